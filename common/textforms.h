@@ -1,0 +1,35 @@
+#pragma once
+// Text forms of reals.
+//
+// Files: the default form and the fixed form w:d, always with a point.
+// Both start from the value's decimal expansion to 18 significant digits and
+// round it at the wanted digit, a 5 or more in the next digit rounding away
+// from zero.
+//
+// Readouts: realToText, the general form with at most 15 significant digits
+// and the user's decimal separator.
+
+#include <string>
+
+namespace nav {
+
+// 23 characters: sign (blank for zero and positive values, '-' for negative
+// ones), one digit, '.', 14 digits, 'E', exponent sign, 4 exponent digits.
+// 47.33 -> " 4.73300000000000E+0001"; -121.89 -> "-1.21890000000000E+0002".
+// +Inf, -Inf and NaN are "+Inf", "-Inf", "Nan" right-justified in 23.
+std::string formatDefault(double v);
+
+// Fixed form w:d: '-' if negative (also when it rounds to zero; negative zero
+// has no sign), integer digits without leading zeros (a single 0 below 1),
+// for d > 0 a point and d decimals, right-justified in w (never cut).
+// +Inf, -Inf and NaN are "+Inf", "-Inf", "Nan" right-justified in w.
+std::string formatFixed(double v, int w, int d);
+
+// General form: at most 15 significant digits, no trailing zeros, no trailing
+// separator, `sep` as decimal separator; scientific ("1E-7", "-2.5E-6",
+// "1.5E20") when the rounded value is below 0.00001 (zero excepted) or has
+// more than 15 digits before the separator. Zero and negative zero are "0";
+// infinities and NaN are "INF", "-INF", "NAN".
+std::string realToText(double v, char sep);
+
+}  // namespace nav

@@ -1,0 +1,29 @@
+#include "navsim/core/form.h"
+
+#include "common/localereal.h"
+#include "common/textforms.h"
+
+namespace navsim {
+
+std::string Memo::text() const {
+  std::string s;
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    if (i) s += '\n';
+    s += lines_[i];
+  }
+  return s;
+}
+
+TForm1::TForm1()
+    : memo{Memo("Memo1"),  Memo("Memo2"),  Memo("Memo3"),  Memo("Memo4"),  Memo("Memo5"),
+           Memo("Memo6"),  Memo("Memo7"),  Memo("Memo8"),  Memo("Memo9"),  Memo("Memo10"),
+           Memo("Memo11"), Memo("Memo12"), Memo("Memo13"), Memo("Memo14"), Memo("Memo15"),
+           Memo("Memo16"), Memo("Memo17")} {
+  for (int i = 0; i < 8; ++i) edit[i] = "Edit" + std::to_string(i + 1);
+}
+
+double TForm1::readEdit(int n) const { return nav::strToFloat(edit[n - 1], decimalSeparator); }
+
+std::string TForm1::real(double v) const { return nav::realToText(v, decimalSeparator); }
+
+}  // namespace navsim

@@ -1,0 +1,38 @@
+#pragma once
+// What a run needs from its surroundings: the millisecond tick, a way to wait,
+// the cursor, the canvas, the boards and the console. The window, batch mode
+// and the tests each provide their own.
+
+#include <cstdint>
+#include <string_view>
+
+#include "common/canvas.h"
+#include "navsim/core/board.h"
+
+namespace navsim {
+
+class RunHost {
+ public:
+  virtual ~RunHost() = default;
+
+  // The system's 32-bit millisecond counter; it wraps around.
+  virtual uint32_t tick() = 0;
+  // Waits about `ms` milliseconds (at least 1) while a run paces itself. The
+  // window keeps itself alive meanwhile; a simulated tick just moves on.
+  virtual void idle(uint32_t ms) = 0;
+  // The cursor position in window client pixels, read once per cycle; `t` is
+  // the run time of the cycle (after its time step).
+  virtual nav::TPoint cursor(double t) = 0;
+  virtual nav::Canvas& canvas() = 0;
+  virtual Board& board() = 0;
+  // One line of the console (standard output); the line end is added.
+  virtual void consoleLine(std::string_view line) = 0;
+  // Called at the end of every cycle: the window shows the memos and the
+  // canvas as they now are.
+  virtual void cycleEnd() {}
+  // True once the user has asked to close the window during a run: the run
+  // ends after the current cycle.
+  virtual bool closeRequested() { return false; }
+};
+
+}  // namespace navsim

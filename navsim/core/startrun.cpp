@@ -1,0 +1,7 @@
+#include "navsim/core/form.h"
+
+namespace navsim {
+
+void TForm1::Button1Click() {}
+
+}  // namespace navsim

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what building, testing and running need, and only what is missing.
+set -euo pipefail
+
+need=()
+have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+for pkg in cmake make g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev locales xvfb xauth; do
+  have_pkg "$pkg" || need+=("$pkg")
+done
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+if [ ${#need[@]} -gt 0 ]; then
+  echo "setup: installing ${need[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+fi
+
+# A locale with a decimal comma, for the edit-box conversion tests.
+if ! locale -a 2>/dev/null | grep -qi '^fr_FR\.utf-\?8$'; then
+  echo "setup: generating the fr_FR.UTF-8 locale"
+  if [ -f /etc/locale.gen ]; then
+    $SUDO sed -i 's/^# *fr_FR.UTF-8 UTF-8/fr_FR.UTF-8 UTF-8/' /etc/locale.gen
+    grep -q '^fr_FR.UTF-8 UTF-8' /etc/locale.gen || echo 'fr_FR.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  fi
+  $SUDO locale-gen >/dev/null 2>&1 || $SUDO localedef -i fr_FR -f UTF-8 fr_FR.UTF-8 || true
+fi
