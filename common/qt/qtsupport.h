@@ -1,0 +1,42 @@
+#pragma once
+// The thin Qt layer both programs share.
+
+#include <QWidget>
+#include <optional>
+#include <string>
+
+#include "common/canvas.h"
+
+namespace nav {
+
+// Shows a canvas image (retained, never erased) as a window's background,
+// clipped to the widget; a repaint shows what was drawn. Controls are its
+// children and lie on top of it.
+class CanvasView : public QWidget {
+  Q_OBJECT
+ public:
+  CanvasView(const Image* image, QWidget* parent = nullptr);
+  // Schedules a repaint (coalesced by Qt: at most one per event-loop pass).
+  void imageChanged();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  const Image* image_;
+};
+
+// Saves the image as PNG; false on failure.
+bool savePng(const Image& image, const std::string& path);
+
+// Loads a bitmap file with the platform's image reader; empty when it cannot
+// be opened or is not an image.
+std::optional<Image> loadBitmap(const std::string& path);
+
+// The standard error box: the message and an OK button.
+void showErrorBox(QWidget* parent, const std::string& message);
+
+// The window font: Tahoma 8 points, or the nearest sans-serif where Tahoma is absent.
+QFont windowFont();
+
+}  // namespace nav
