@@ -2,6 +2,7 @@
 // The thin Qt layer both programs share.
 
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -35,6 +36,12 @@ std::optional<Image> loadBitmap(const std::string& path);
 
 // The standard error box: the message and an OK button.
 void showErrorBox(QWidget* parent, const std::string& message);
+
+// Replaces what showErrorBox does (tests record the message instead of
+// blocking on a modal box); an empty function restores the box. Returns the
+// hook that was set before.
+using ErrorBoxHook = std::function<void(QWidget* parent, const std::string& message)>;
+ErrorBoxHook setErrorBoxHook(ErrorBoxHook hook);
 
 // The window font: Tahoma 8 points, or the nearest sans-serif where Tahoma is absent.
 QFont windowFont();

@@ -1,0 +1,98 @@
+#include "common/qt/qtsupport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFontDatabase>
+#include <QImage>
+#include <QMessageBox>
+#include <QPaintEvent>
+#include <QPainter>
+#include <cstring>
+#include <utility>
+
+namespace nav {
+
+namespace {
+
+// The image's pixels seen as a QImage, without a copy. The pixels are
+// 0xAARRGGBB words, which is QImage's 32-bit layout; the canvases are opaque,
+// so the alpha byte is ignored.
+QImage wrap(const Image& image) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() < static_cast<size_t>(image.width) * static_cast<size_t>(image.height))
+    return {};
+  return QImage(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height,
+                static_cast<qsizetype>(image.width) * 4, QImage::Format_RGB32);
+}
+
+QString fileName(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+ErrorBoxHook& errorBoxHook() {
+  static ErrorBoxHook hook;
+  return hook;
+}
+
+}  // namespace
+
+CanvasView::CanvasView(const Image* image, QWidget* parent) : QWidget(parent), image_(image) {
+  // Every pixel is painted by paintEvent: no erase before it.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void CanvasView::imageChanged() { update(); }
+
+void CanvasView::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  const QRect dirty = event->rect();
+  QImage shown = image_ ? wrap(*image_) : QImage();
+  const QRect inside = dirty.intersected(shown.rect());
+  if (!inside.isEmpty()) painter.drawImage(inside.topLeft(), shown, inside);
+  // Beyond the image (a window enlarged past it) the window's face colour.
+  const QRegion rest = QRegion(dirty).subtracted(QRegion(inside));
+  const QColor face = QColor::fromRgb(toArgb(clBtnFace));
+  for (const QRect& r : rest) painter.fillRect(r, face);
+}
+
+bool savePng(const Image& image, const std::string& path) {
+  QImage shown = wrap(image);
+  if (shown.isNull()) return false;
+  return shown.save(fileName(path), "PNG");
+}
+
+std::optional<Image> loadBitmap(const std::string& path) {
+  QImage loaded;
+  if (!loaded.load(fileName(path))) return std::nullopt;
+  loaded = loaded.convertToFormat(QImage::Format_ARGB32);
+  if (loaded.isNull()) return std::nullopt;
+  Image image;
+  image.width = loaded.width();
+  image.height = loaded.height();
+  image.pixels.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+  for (int y = 0; y < image.height; ++y)
+    std::memcpy(image.pixels.data() + static_cast<size_t>(y) * image.width, loaded.constScanLine(y),
+                static_cast<size_t>(image.width) * 4);
+  return image;
+}
+
+void showErrorBox(QWidget* parent, const std::string& message) {
+  if (const ErrorBoxHook& hook = errorBoxHook()) {
+    hook(parent, message);
+    return;
+  }
+  QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(),
+                  QString::fromStdString(message), QMessageBox::Ok, parent);
+  box.exec();
+}
+
+ErrorBoxHook setErrorBoxHook(ErrorBoxHook hook) { return std::exchange(errorBoxHook(), std::move(hook)); }
+
+QFont windowFont() {
+  const QString tahoma = QStringLiteral("Tahoma");
+  if (QFontDatabase::families().contains(tahoma, Qt::CaseInsensitive)) return QFont(tahoma, 8);
+  QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  font.setStyleHint(QFont::SansSerif);
+  font.setPointSize(8);
+  return font;
+}
+
+}  // namespace nav
