@@ -1,7 +1,149 @@
-#include "navsim/core/form.h"
+// The "start" run: a new flight from the edit boxes, paced to real time, for
+// up to 10800 simulated seconds under the autopilot.
+
+#include <cmath>
+
+#include "navsim/core/dynamics.h"
+#include "navsim/core/regulation.h"
+#include "navsim/core/run.h"
 
 namespace navsim {
+namespace {
 
-void TForm1::Button1Click() {}
+void setUp(TForm1& f, Run& r) {
+  r.cardsonoff = true;
+  r.mas0 = 3663;
+  storeBasePoint(r);
+  f.x = f.y = f.z = f.rx = f.ry = f.rz = f.t = 0;
+  r.xabsref = r.yabsref = r.tref = 0;
+  f.ivoy = 1;
+  f.motzag = f.motzad = f.motzdg = f.motzdd = 30000;
+  f.motxag = f.motxad = f.motxrg = f.motxrd = 0;
+  f.vx = f.vy = f.vz = f.vrx = f.vry = f.vrz = 0;
+  // The last-record position starts at 0, not at the typed position: the
+  // first record places the vehicle relative to the base point.
+  f.xabs = f.x;
+  f.yabs = f.y;
+  r.xabsanc = f.xabs;
+  r.yabsanc = f.yabs;
+  r.epszmax = 100;
+  r.epsxmax = 100;
+  r.epstetamax = 3.1415926535;
+  r.ok3 = true;
+  r.witsel1 = 108.864;
+  r.witsel2 = 0;
+  r.witsel3 = 108.864;
+  r.witsel4 = 0;
+  r.vzanc = r.corvit = 0;
+  r.dt = 0.2;
+  r.nbrdt = 0;
+  r.sx = 4;
+  r.sy = 10;
+  r.sz = 10;
+
+  // The initial conditions, in this order; a text that is not a number ends
+  // the click here, before any file is touched.
+  f.xabs = f.readEdit(2);
+  f.yabs = f.readEdit(3);
+  f.z = f.readEdit(1);
+  f.vz = f.readEdit(6) / 3.6;
+  f.mascomb = f.readEdit(7);
+  f.mascarb = f.readEdit(8);
+  f.mas = f.mascomb + f.mascarb + r.mas0;
+  const double total = (f.readEdit(4) + 0.1) / 3.6;  // typed total speed, plus 0.1 km/h
+  f.vx = std::sqrt(total * total - f.vz * f.vz);
+  f.rz = f.readEdit(5) * 3.1415926 / 180;
+  nav::fpCheck();
+
+  r.rzobj = 0;
+  paintBackground(f, PanelColours{});
+  bindRunFiles(f);
+  openLog(f);
+  r.vejgaz = 0.8;
+  alignStart(f, r);
+  r.tmax = 10800;
+}
+
+// One part in 63.7991 of the propellant used is fuel, the rest oxidiser.
+void consumeMass(TForm1& f, Run& r) {
+  r.consomdt = ((f.motzag + f.motzad + f.motzdg + f.motzdd + f.motxag + f.motxad + f.motxrg + f.motxrd) /
+                120000) *
+               (1.0156742023006595 * r.vejgaz) * r.dt;
+  f.mascarb = f.mascarb - r.consomdt * 1.0 / 63.7991;
+  f.mascomb = f.mascomb - 0.9843257976993406 * r.consomdt;
+  f.mas = r.mas0 + f.mascarb + f.mascomb;
+  nav::fpCheck();
+}
+
+// Fixed squares, engine bars, airbrake and next-leg zones.
+void drawPanel(TForm1& f, Run& r) {
+  drawFixedSquares(f, nav::clOrange);
+  drawEngineBars(f, nav::clOrange, /*tradedBars=*/false);
+  airbrakeZone(f, r);
+  nextLegZone(f, r);
+}
+
+void readouts(TForm1& f, Run& r) {
+  show(f, 1, "Hauteur(m) = " + f.real(f.z));
+  show(f, 2, "Avancement Nord(m) = " + f.real(f.xabs));
+  show(f, 3, "Avancement Est(m) = " + f.real(f.yabs));
+  show(f, 4, "vitesse x local (km/h) = " + f.real(3.6 * f.vx));
+  show(f, 17, "vitesse y local (km/h) = " + f.real(3.6 * f.vy));
+  show(f, 5, "compas (degre)(°) = " + f.real(f.rz * 180 / 3.1415926535));
+  show(f, 6, "vitesse vertiale (km/h) = " + f.real(3.6 * f.vz));
+  objectiveHeading(f, r);
+  show(f, 8, f.real(f.mas) + "kg");
+  show(f, 12, f.real(f.mascomb) + "kg");
+  show(f, 13, f.real(f.mascarb) + "kg");
+  referenceZone(f, r);
+  referenceReadouts(f, r);
+  show(f, 10, f.real(r.gz) + "m/s2");
+  show(f, 9, f.real(r.glat) + "m/s2");
+  show(f, 11, std::to_string(f.ivoy));
+  legNavigation(f, r, /*squaredAltitude=*/false);
+}
+
+// One cycle. Each stage works on what the stages before it left: stages up to
+// the regulation see the previous cycle's dynamics, the stop zone sees the
+// cursor read in the previous cycle, the dynamics use the commands the
+// regulation has just set, and those commands are burnt, written to the
+// engine files and sent to the boards in the next cycle.
+void cycle(TForm1& f, Run& r) {
+  f.test = 0;
+  f.t = f.t + r.dt;
+  r.cardsonoff = !r.cardsonoff;
+  consumeMass(f, r);
+  pace(f, r);
+  writeEngineFiles(f, r, /*boards=*/true);
+  r.nbrdt = r.nbrdt + 1;
+  if (r.nbrdt == 300 && f.test != 1) recordPosition(f, r);
+  legLimits(f, r);
+  stopZone(f, r);
+  atmosphere(f, r, /*trace=*/true);
+  readCursor(f, r);
+  drawBarFrames(f, r);
+  regulate(f, r);
+  drawPanel(f, r);
+  dynamics(f, r);
+  drawAttitude(f, r);
+  drawCompass(f, r);
+  readouts(f, r);
+  descentWarning(f, r);
+}
+
+}  // namespace
+
+void TForm1::Button1Click() {
+  nav::fpClear();
+  Run r;
+  EngineFilesReleaser releaser(*this);
+  setUp(*this, r);
+  while (t < r.tmax) {
+    cycle(*this, r);
+    host->cycleEnd();
+    if (host->closeRequested()) r.tmax = 0;
+  }
+  trajectoire.close();
+}
 
 }  // namespace navsim

@@ -1,0 +1,156 @@
+// The instrument panel painted on the window canvas during a run: background,
+// engine bars in their frames, fixed squares, cursor-zone marks, attitude
+// indicator, compass bar and descent warning. Pen, brush and pen position
+// stay on the canvas from one call to the next, so the order of the calls
+// decides the colours.
+
+#include <cmath>
+
+#include "navsim/core/run.h"
+
+namespace navsim {
+
+using namespace nav;
+
+int32_t barTop(double m) { return roundEven(800 - m / 30000 * 200); }
+int32_t barTopMagnified(double m) { return roundEven(800 - m / 30000 * 2000); }
+
+// Painted once per run. The pen stays as set here until the attitude
+// indicator of the first cycle.
+void paintBackground(TForm1& f, const PanelColours& c) {
+  Painter d(f.host->canvas());
+  d.pen(clWhite);
+  d.brush(c.topBrush);
+  d.rect(0, 0, 1440, 900);
+  d.pen(c.horizonPen);
+  d.moveTo(1, 550);
+  d.lineTo(1440, 550);
+  d.brush(c.lowerBrush);
+  d.rect(0, 550, 1440, 900);
+}
+
+void drawBarFrames(TForm1& f, Run&) {
+  Painter d(f.host->canvas());
+  d.brush(clGreen);
+  for (int k = 0; k < 8; ++k) d.rect(70 + 170 * k, 600, 170 + 170 * k, 800);
+  d.brush(clBlue);
+  d.rect(300, 530, 350, 580);
+}
+
+// The brush is still blue from the bar frames.
+void drawFixedSquares(TForm1& f, TColor orange) {
+  Painter d(f.host->canvas());
+  d.rect(860, 560, 910, 610);
+  d.rect(1200, 560, 1250, 610);
+  d.brush(orange);
+  d.rect(400, 530, 450, 580);
+  d.rect(860, 650, 910, 700);
+  d.rect(1200, 650, 1250, 700);
+  d.brush(clGreen);
+  d.rect(350, 530, 400, 580);
+  d.brush(clBlue);
+  d.rect(760, 810, 790, 840);
+  d.brush(orange);
+  d.rect(810, 810, 840, 840);
+  d.brush(clGreen);
+  d.rect(790, 810, 810, 840);
+}
+
+// Eight bars on the baseline y = 800, 200 pixels at full thrust. A horizontal
+// pair whose commands differ by more than 1 (the heading differential acting)
+// is drawn in the pair colour, with bars ten times magnified below 1500 N.
+void drawEngineBars(TForm1& f, TColor orange, bool tradedBars) {
+  Painter d(f.host->canvas());
+  d.brush(clRed);
+  d.rect(70, barTop(f.motzag), 170, 800);
+  d.rect(240, barTop(tradedBars ? f.motzad : f.motzdg), 340, 800);
+  d.rect(410, barTop(tradedBars ? f.motzdg : f.motzad), 510, 800);
+  d.rect(580, barTop(f.motzdd), 680, 800);
+  if (std::fabs(f.motxrg - f.motxrd) > 1.0) d.brush(orange);
+  d.rect(1090, barTop(f.motxrg), 1190, 800);
+  d.rect(1260, barTop(f.motxrd), 1360, 800);
+  d.brush(clRed);
+  const bool differential = std::fabs(f.motxag - f.motxad) > 1.0;
+  if (differential) d.brush(orange);
+  d.rect(750, barTop(f.motxag), 850, 800);
+  d.rect(920, barTop(f.motxad), 1020, 800);
+  d.brush(orange);
+  if (differential && f.motxag < 1500) d.rect(750, barTopMagnified(f.motxag), 850, 800);
+  if (differential && f.motxad < 1500) d.rect(920, barTopMagnified(f.motxad), 1020, 800);
+}
+
+// The airbrake stays out for the rest of the run once the cursor rests on it.
+void airbrakeZone(TForm1& f, Run& r) {
+  Painter d(f.host->canvas());
+  d.brush(clYellow);
+  d.rect(500, 100, 530, 130);
+  if (500 < r.pt.x && r.pt.x < 530 && 100 < r.pt.y && r.pt.y < 130) r.sz = 100;
+}
+
+// Moves the plan to its next leg; shares its 5-second lockout with the
+// reference zone. The leg index stays within the plan's 20 rows.
+void nextLegZone(TForm1& f, Run& r) {
+  Painter d(f.host->canvas());
+  d.brush(clRed);
+  d.rect(400, 100, 430, 130);
+  if (r.ttop < f.t && 400 < r.pt.x && r.pt.x < 430 && 100 < r.pt.y && r.pt.y < 130) {
+    if (f.ivoy < 20) f.ivoy = f.ivoy + 1;
+    r.ttop = f.t + 5;
+  }
+}
+
+// Attitude indicator (ground polygon below the horizon line, tilted by the
+// roll, moved by the pitch) and the white compass box; leaves the brush blue.
+void drawAttitude(TForm1& f, Run& r) {
+  Painter d(f.host->canvas());
+  d.pen(clBlue);
+  d.brush(clWhite);
+  d.rect(720, 100, 1020, 400);
+  d.brush(clBlue);
+  d.ellipse(720, 100, 1020, 400);
+  d.brush(clBlack);
+  r.surfhor[0] = {720, 400};
+  r.surfhor[1] = {720, 250 + roundEven(150 * std::sin(f.ry) + 150 * std::sin(f.rx))};
+  r.surfhor[2] = {1020, 250 + roundEven(150 * std::sin(f.ry) - 150 * std::sin(f.rx))};
+  r.surfhor[3] = {1020, 400};
+  d.polygon(r.surfhor, 4);
+  d.brush(clWhite);
+  d.rect(1050, 250, 1350, 350);
+  d.brush(clBlue);
+}
+
+// Reduces a heading by whole turns of 6.283185307 while it lies above `above`,
+// then adds turns while it lies below `below`, one turn at a time as the
+// readouts expect. A heading too large to be reduced that way in reasonable
+// time (or not at all, once a turn is below its precision) is an invalid
+// operation rather than a hang.
+void reduceTurns(double& a, double above, double below) {
+  if (std::fabs(a) > 6.283185307e7) {
+    std::feraiseexcept(FE_INVALID);
+    fpCheck();
+  }
+  while (a > above) a = a - 6.283185307;
+  while (a < below) a = a + 6.283185307;
+}
+
+// Keeps rz within one turn (in the state itself) and draws the compass bar:
+// its right edge at 1200 for north, toward 1350 east of north, toward 1050
+// west of it.
+void drawCompass(TForm1& f, Run& r) {
+  reduceTurns(f.rz, 6.283185307, 0);
+  if (f.rz < 3.1415926535)
+    r.rza = f.rz;
+  else
+    r.rza = f.rz - 6.2831852;
+  Painter d(f.host->canvas());
+  d.rect(1050, 250, 1200 + roundEven(150 * r.rza / 3.1415926535), 350);
+}
+
+// A descent faster than 10 km/h near the ground paints the top of the panel red.
+void descentWarning(TForm1& f, Run& r) {
+  Painter d(f.host->canvas());
+  d.brush(clRed);
+  if (3.6 * r.vzanc < -10.0 && f.z < 0.3) d.rect(1, 1, 1024, 400);
+}
+
+}  // namespace navsim

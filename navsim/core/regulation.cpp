@@ -1,0 +1,149 @@
+// The start run's autopilot: altitude, distance and heading loops, then the
+// engine limits and cut-offs. It sees the state the previous cycle's dynamics
+// left, and the objective heading the previous cycle's readouts computed.
+
+#include <cmath>
+
+#include "navsim/core/regulation.h"
+
+namespace navsim {
+namespace {
+
+// If a > hi then a := hi; then, if a < lo then a := lo.
+inline void clamp(double& a, double lo, double hi) {
+  if (a > hi) a = hi;
+  if (a < lo) a = lo;
+}
+
+void cutAll(TForm1& f) {
+  f.motzag = f.motzad = f.motzdg = f.motzdd = 0;
+  f.motxag = f.motxad = f.motxrg = f.motxrd = 0;
+}
+
+}  // namespace
+
+// B. Altitude loop: incremental below 13 m/s of vertical limit, integral above.
+void altitudeLoop(TForm1& f, Run& r, const double* row) {
+  r.epsz = row[3] - f.z;
+  clamp(r.epsz, -r.epszmax, r.epszmax);
+  r.zint = r.zint + 2.4 * r.epsz;
+  clamp(r.zint, 0, 300 * r.epszmax);
+  if (r.vmax < 13.0) {
+    r.zreganc = r.zreg;
+    if (f.vz > 0) r.zreg = r.zreganc - 1;
+    if (f.vz < 0) r.zreg = r.zreganc + 1;
+    if (r.epsz > 0) r.zreg = r.zreg + 1;
+    if (r.epsz < 0) r.zreg = r.zreg - 1;
+    if (f.vz < -5.0) r.zreg = r.zreganc + 30;
+    if (f.vz > 5.0) r.zreg = r.zreganc - 30;
+    r.zint = 0;
+  } else {
+    // The integral runs backwards while the vehicle moves toward the target
+    // faster than the limit.
+    if ((r.epsz > 0 && f.vz > r.vmax) || (r.epsz < 0 && f.vz < -r.vmax)) r.zint = r.zint - 4.8 * r.epsz;
+    r.zreg = r.zint;
+  }
+}
+
+// C. Distance loop. The incremental mode adds its steps to the running xreg.
+void distanceLoop(TForm1& f, Run& r, const double* row) {
+  const double dn = row[1] - f.xabs;
+  const double de = row[2] - f.yabs;
+  r.epsx = std::sqrt(dn * dn + de * de);
+  if (r.epsx > r.epsxmax) r.epsx = r.epsxmax;
+  r.xint = r.xint + 2.4 * r.epsx;
+  clamp(r.xint, -300 * r.epsxmax, 300 * r.epsxmax);
+  if (r.vmaxx < 13.0) {
+    if (f.vx > 0) r.xreg = r.xreg - 1;
+    if (f.vx < 0) r.xreg = r.xreg + 1;
+    if (f.vx > 5.0) r.xreg = r.xreg - 30;
+    if (f.vx < -5.0) r.xreg = r.xreg + 30;
+    if (r.epsx > 0) r.xreg = r.xreg + 1;
+    r.xint = 0;
+  } else {
+    if (r.epsx > 0 && f.vx > r.vmaxx) r.xint = r.xint - 4.8 * r.epsx;
+    r.xreg = r.xint;
+  }
+}
+
+// F. Heading loop: a proportional-integral differential toward rzobj.
+void headingLoop(TForm1& f, Run& r) {
+  r.epsteta = r.rzobj - f.rz;
+  if (r.epsteta > 3.14159265355) r.epsteta = r.epsteta - 6.283185307;
+  if (r.epsteta < -3.14159265355) r.epsteta = r.epsteta + 6.283185307;
+  if (std::fabs(r.epsteta) < 0.017453292519444445) r.vmaxteta = r.vmaxteta / 12;
+  clamp(r.epsteta, -r.epstetamax, r.epstetamax);
+  r.tint = r.tint + (1 - std::exp(-r.dt / 0.14)) * r.epsteta;
+  clamp(r.tint, -r.epstetamax / 300, r.epstetamax / 300);
+  r.dx = -105000 * r.epsteta + 102000 * r.tint;
+  clamp(r.dx, -50, 50);
+}
+
+void regulate(TForm1& f, Run& r) {
+  const double* row = f.voyage[legRow(f)];
+  altitudeLoop(f, r, row);
+  distanceLoop(f, r, row);
+  nav::fpCheck();
+
+  // D. Vertical commands with a one-second dither and the trims.
+  f.motzag = r.zreg;
+  if (f.t - std::trunc(f.t) < 0.5)
+    f.motzag = f.motzag + 100;
+  else
+    f.motzag = f.motzag - 100;
+  f.motzad = f.motzag - r.witsel1;
+  f.motzdg = f.motzag - r.witsel2 * 0;
+  f.motzdd = f.motzag - r.witsel3;
+
+  // E. Forward and reverse demands; a demand not set keeps its value.
+  if (r.xreg > 0) {
+    r.motxagdem = r.xreg;
+    r.motxaddem = r.xreg;
+  }
+  if (r.motxagdem > 28000) r.motxagdem = 28000;
+  if (r.motxaddem > 28000) r.motxaddem = 28000;
+  if (r.xreg < 0) {
+    r.motxrgdem = -r.xreg;
+    r.motxrddem = -r.xreg;
+  }
+
+  headingLoop(f, r);
+  nav::fpCheck();
+
+  // G. Vertical limits.
+  for (double* m : {&f.motzag, &f.motzad, &f.motzdg, &f.motzdd}) {
+    if (*m < 0) *m = 0;
+    if (*m > 30000) *m = 30000;
+  }
+
+  // H. Heading law of the leg: the differential above on code-4 legs, a
+  // small dead band elsewhere.
+  if (!(row[8] == 4)) {
+    r.dx = 0;
+    const double d = r.epsteta * 180 / 3.1416;
+    if (d > 2.0) r.dx = -5;
+    if (d < -2.0) r.dx = 5;
+  }
+
+  // I. Horizontal commands: the differential on one forward engine, held back
+  // while the yaw rate is over its limit.
+  f.motxag = r.dx < 0 ? r.motxagdem + std::fabs(r.dx) : r.motxagdem;
+  if (f.vrz > r.vmaxteta) f.motxag = r.motxagdem - 30;
+  if (f.motxag < 0) f.motxag = 0;
+  f.motxad = r.dx > 0 ? r.motxaddem + std::fabs(r.dx) : r.motxaddem;
+  if (f.vrz < -r.vmaxteta) f.motxad = r.motxaddem - 30;
+  if (f.motxad < 0) f.motxad = 0;
+  f.motxrg = r.motxrgdem;
+  f.motxrd = r.motxrddem;
+  for (double* m : {&f.motxrg, &f.motxrd}) {
+    if (*m > 30000) *m = 30000;
+    if (*m < 0) *m = 0;
+  }
+
+  // J. Cut-offs: propellant exhausted, or below the ground.
+  if (f.mascomb < 0 || f.mascarb < 0) cutAll(f);
+  if (f.z < -0.0001) cutAll(f);
+  nav::fpCheck();
+}
+
+}  // namespace navsim

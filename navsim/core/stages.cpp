@@ -1,0 +1,199 @@
+// Stages the runs share: pacing, engine files and boards, position record,
+// leg limits, stop zone, atmosphere, cursor.
+
+#include <cmath>
+
+#include "common/textforms.h"
+#include "navsim/core/run.h"
+
+namespace navsim {
+
+void show(TForm1& f, int memo, std::string text) {
+  nav::fpCheck();
+  f.memoN(memo).set(std::move(text));
+}
+
+// Every drag term is integrated explicitly over one cycle. When the drag is
+// large against the mass and the speed it acts on, one cycle's change would be
+// larger than the speed itself and reverse it (a vehicle entering the water at
+// 99 m/s would leave it upwards at over 800 m/s). Such a drag is lowered to
+// what stops the speed exactly within the cycle. The test multiplies instead
+// of dividing so that it raises no floating-point fault of its own; below the
+// threshold the drag is returned untouched, bit for bit.
+double dragWithin(double drag, double v, double mas, double dt) {
+  if (std::fabs(drag) * dt > std::fabs(v) * mas) return v * mas / dt;
+  return drag;
+}
+
+int legRow(const TForm1& f) {
+  if (f.ivoy < 1) return 1;
+  if (f.ivoy > 20) return 20;
+  return f.ivoy;
+}
+
+void storeBasePoint(Run& r) {
+  r.latitudedeg = 47.33;
+  r.latitudemin = 0;
+  r.latitudesec = 0;
+  r.longitudedeg = -121.89;
+  r.longitudemin = 0;
+  r.longitudesec = 0;
+}
+
+void bindRunFiles(TForm1& f) {
+  for (int i = 0; i < 8; ++i) f.mot[i].assign("mot" + std::to_string(i + 1) + ".txt");
+  f.trajectoire.assign("trajectoire.txt");
+  f.carte.assign("carte.txt");
+}
+
+// A log left open by an earlier run is closed first, so its text reaches the
+// disk before the file is truncated for this run's own log.
+void openLog(TForm1& f) {
+  if (f.test != 1) f.trajectoire.rewrite();
+  f.test = 0;
+}
+
+// Waits for a tick reading within the first 5 ms of a whole second. The tick
+// is taken as an unsigned 32-bit counter, so this ends within about a second
+// whatever its value, across its wrap-around too.
+void alignStart(TForm1& f, Run& r) {
+  RunHost& h = *f.host;
+  r.t0 = h.tick();
+  while (r.t0 % 1000 > 5) {
+    h.idle(1000 - r.t0 % 1000);
+    r.t0 = h.tick();
+  }
+}
+
+// Cycle n (t = n x 0.2 s) goes on no earlier than t after the aligned start.
+// The elapsed time is the 32-bit difference of two ticks, right across the
+// tick's wrap-around. A late cycle does not wait. The run sleeps until the
+// cycle is due rather than spinning.
+void pace(TForm1& f, Run& r) {
+  RunHost& h = *f.host;
+  r.tvrai = h.tick();
+  for (;;) {
+    int32_t elapsed = static_cast<int32_t>(r.tvrai - r.t0);
+    if (!(static_cast<double>(elapsed) / 1000 < f.t)) break;
+    double missing = std::ceil(f.t * 1000 - elapsed);
+    h.idle(missing >= 1 && missing < 1e6 ? static_cast<uint32_t>(missing) : 1);
+    r.tvrai = h.tick();
+  }
+}
+
+static std::string engineLine(double m) { return nav::formatFixed(m / 30000, 10, 3) + "\r\n"; }
+
+// The eight engine files, each holding its command as a fraction of full
+// thrust; the boards (start run only) take board 0 in even cycles, board 1 in
+// odd ones, in the order of the files they sit between.
+void writeEngineFiles(TForm1& f, Run& r, bool boards) {
+  const double commands[8] = {f.motzag, f.motzad, f.motzdg, f.motzdd,
+                              f.motxag, f.motxad, f.motxrg, f.motxrd};
+  Board& b = f.host->board();
+  for (int i = 0; i < 8; ++i) {
+    std::string line = engineLine(commands[i]);
+    nav::fpCheck();
+    f.mot[i].rewriteWhole(line);
+    if (boards && i == 0 && r.cardsonoff) {
+      b.setCurrentDevice(0);
+      b.openDevice(0);
+      int32_t v1 = boardValue(f.motzag);
+      nav::fpCheck();
+      b.outputAnalogChannel(1, v1);
+      int32_t v2 = boardValue(f.motxrg);
+      nav::fpCheck();
+      b.outputAnalogChannel(2, v2);
+    }
+    if (boards && i == 5 && !r.cardsonoff) {
+      b.setCurrentDevice(1);
+      b.openDevice(1);
+      int32_t v4 = boardValue(f.motxad);
+      nav::fpCheck();
+      b.outputAnalogChannel(4, v4);
+    }
+  }
+}
+
+// Every 300 cycles: the geographic position to carte.txt (replaced whole) and
+// two lines to the trajectory log (flushed, so nothing recorded is lost).
+void recordPosition(TForm1& f, Run& r) {
+  using nav::formatDefault;
+  using nav::formatFixed;
+  r.latitude = (r.latitudemin / 60 + r.latitudedeg) + r.latitudesec / 3600;
+  r.longitude = (r.longitudemin / 60 + r.longitudedeg) + r.longitudesec / 3600;
+  r.latitude = (f.xabs - r.xabsanc) / 6378000 * 180 / 3.1415926535 + r.latitude;
+  r.longitude = ((f.yabs - r.yabsanc) / 6378000 * 180 / 3.1415926535) /
+                    std::cos(3.1415926535 * r.latitude / 180) +
+                r.longitude;
+  double speed = std::sqrt(f.vx * f.vx + f.vy * f.vy + f.vz * f.vz) * 3.6;
+  nav::fpCheck();
+  f.carte.replaceAtomically(formatDefault(r.latitude) + " " + formatDefault(r.longitude) + " " +
+                            formatDefault(speed) + "\r\n");
+
+  r.latitudedeg = nav::intPart(r.latitude);
+  r.latitudemin = nav::intPart((r.latitude - r.latitudedeg) * 60);
+  r.latitudesec = nav::intPart(((r.latitude - r.latitudedeg) - r.latitudemin / 60) * 3600);
+  r.longitudedeg = nav::intPart(r.longitude);
+  r.longitudemin = nav::intPart((r.longitude - r.longitudedeg) * 60);
+  r.longitudesec = nav::intPart(((r.longitude - r.longitudedeg) - r.longitudemin / 60) * 3600);
+
+  double vz36 = 3.6 * f.vz;
+  nav::fpCheck();
+  f.trajectoire.write("lat(deg,min,sec) : " + formatFixed(r.latitudedeg, 3, 3) + "," +
+                      formatFixed(r.latitudemin, 2, 2) + "," + formatFixed(r.latitudesec, 7, 3) +
+                      "long(deg,min,sec) :" + formatFixed(r.longitudedeg, 3, 3) + "," +
+                      formatFixed(r.longitudemin, 2, 2) + "," + formatFixed(r.longitudesec, 7, 3) +
+                      " z(m)= " + formatDefault(f.z) + "\r\n");
+  f.trajectoire.write("v tot(km/h) = " + formatDefault(speed) + "vz (km/h) = " + formatDefault(vz36) +
+                      " t(sec)= " + formatDefault(f.t) + "\r\n");
+  f.trajectoire.flush();
+
+  r.nbrdt = 0;
+  r.xabsanc = f.xabs;
+  r.yabsanc = f.yabs;
+}
+
+void legLimits(TForm1& f, Run& r) {
+  const int row = legRow(f);
+  r.vmax = f.voyage[row][5] / 3.6;
+  r.vmaxx = f.voyage[row][4] / 3.6;
+  r.vmaxteta = 0.010471975511666667;
+}
+
+// The stop mark, and the cursor of the previous cycle tested against it.
+void stopZone(TForm1& f, Run& r) {
+  Painter d(f.host->canvas());
+  d.brush(nav::clGreen);
+  d.rect(250, 100, 290, 120);
+  if (250 < r.pt.x && r.pt.x < 290 && 100 < r.pt.y && r.pt.y < 120) r.tmax = 0;
+}
+
+// Temperature, pressure and density from the altitude. The start run also
+// writes its console trace and has thin air above 20000 m; the older runs have
+// none there.
+void atmosphere(TForm1& f, Run& r, bool trace) {
+  const double z = f.z;
+  if (z < 10000)
+    r.temp = (1 / std::sqrt(std::sqrt(2.0)) * (z / 10000) + (10000 - z) / 10000 * 1.0) * 293.16;
+  else
+    r.temp = 293.16 / std::sqrt(std::sqrt(2.0));
+  if (z < 10000)
+    r.p = ((10000 - z) / 10000 * 1.0 + z / 10000 * 0.25) * 101300;
+  else if (z < 20000)
+    r.p = ((20000 - z) / 10000 * 0.25 + (z - 10000) / 10000 * 0.1) * 101300;
+  else if (trace)
+    r.p = std::exp(((z - 20000) * -9.81) / (287 * r.temp)) * 10130;
+  else
+    r.p = 0;
+  r.rho = r.p / (287 * r.temp);
+  if (!trace) return;
+  double qx = f.vx * f.vx * r.rho / 2;
+  double qz = f.vz * f.vz * r.rho / 2;
+  nav::fpCheck();
+  f.host->consoleLine(nav::formatFixed(r.p, 8, 3) + " " + nav::formatFixed(r.temp, 8, 3) + " " +
+                      nav::formatFixed(qx, 8, 3) + " " + nav::formatFixed(qz, 8, 3));
+}
+
+void readCursor(TForm1& f, Run& r) { r.pt = f.host->cursor(f.t); }
+
+}  // namespace navsim
