@@ -87,8 +87,13 @@ void showErrorBox(QWidget* parent, const std::string& message) {
 ErrorBoxHook setErrorBoxHook(ErrorBoxHook hook) { return std::exchange(errorBoxHook(), std::move(hook)); }
 
 QFont windowFont() {
-  const QString tahoma = QStringLiteral("Tahoma");
-  if (QFontDatabase::families().contains(tahoma, Qt::CaseInsensitive)) return QFont(tahoma, 8);
+  // Tahoma where it is installed; else a narrow sans-serif, so that captions
+  // laid out for Tahoma's widths still fit their controls; else the system's.
+  const QStringList families = QFontDatabase::families();
+  for (const char* name : {"Tahoma", "DejaVu Sans Condensed"}) {
+    const QString family = QString::fromLatin1(name);
+    if (families.contains(family, Qt::CaseInsensitive)) return QFont(family, 8);
+  }
   QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   font.setStyleHint(QFont::SansSerif);
   font.setPointSize(8);

@@ -1,0 +1,269 @@
+#include "navsim/app/mainwindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <cstdio>
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+#include "common/fpfault.h"
+#include "navsim/core/clocks.h"
+
+namespace navsim {
+
+namespace {
+
+enum class Kind { Button, Edit, Memo, Label };
+
+struct ControlSpec {
+  const char* name;
+  Kind kind;
+  int number;  // Button1 -> 1, Edit4 -> 4, Memo12 -> 12; labels 0
+  int left, top, width, height;
+  const char* text;  // caption, or initial text
+};
+
+// The controls in declaration order, which is also the tab order of those
+// that take the focus (labels take none).
+constexpr ControlSpec kControls[] = {
+    {"Button1", Kind::Button, 1, 89, 90, 137, 65, "start"},
+    {"Button2", Kind::Button, 2, 232, 129, 194, 65, "vieille regulation : definitely out of use"},
+    {"Button3", Kind::Button, 3, 432, 90, 121, 65, "copie manuelle"},
+    {"Button4", Kind::Button, 4, 432, 161, 145, 33, "plan de vol en txt"},
+    {"Memo1", Kind::Memo, 1, 96, 200, 242, 33, "Memo1"},
+    {"Memo2", Kind::Memo, 2, 96, 256, 242, 33, "Memo2"},
+    {"Memo3", Kind::Memo, 3, 96, 312, 242, 33, "Memo3"},
+    {"Edit1", Kind::Edit, 1, 344, 200, 65, 21, "Edit1"},
+    {"Edit2", Kind::Edit, 2, 344, 253, 65, 21, "Edit2"},
+    {"Edit3", Kind::Edit, 3, 344, 312, 65, 21, "Edit3"},
+    {"Memo4", Kind::Memo, 4, 96, 351, 242, 33, "Memo4"},
+    {"Memo5", Kind::Memo, 5, 440, 376, 201, 33, "Memo5"},
+    {"Memo6", Kind::Memo, 6, 96, 432, 242, 33, "Memo6"},
+    {"Memo7", Kind::Memo, 7, 440, 432, 201, 33, "Memo7"},
+    {"Memo8", Kind::Memo, 8, 96, 8, 137, 41, "Memo8"},
+    {"Memo9", Kind::Memo, 9, 440, 312, 209, 41, "Memo9"},
+    {"Memo10", Kind::Memo, 10, 440, 256, 209, 33, "Memo10"},
+    {"Memo11", Kind::Memo, 11, 440, 200, 209, 33, "Memo11"},
+    {"Edit4", Kind::Edit, 4, 344, 376, 65, 21, "Edit4"},
+    {"Edit5", Kind::Edit, 5, 664, 376, 49, 21, "Edit5"},
+    {"Edit6", Kind::Edit, 6, 344, 432, 65, 21, "Edit6"},
+    {"Edit7", Kind::Edit, 7, 280, 8, 169, 21, "Edit7"},
+    {"Label1", Kind::Label, 0, 8, 200, 55, 13, "altitude (m)"},
+    {"Label2", Kind::Label, 0, 8, 256, 81, 13, "latitude Nord (m)"},
+    {"Label3", Kind::Label, 0, 8, 312, 81, 13, "londitude Est (m)"},
+    {"Label4", Kind::Label, 0, 0, 376, 88, 13, "vitesse abs (km/h)"},
+    {"Label5", Kind::Label, 0, 0, 432, 91, 13, "vitesse vert (km/h)"},
+    {"Label6", Kind::Label, 0, 664, 408, 62, 13, "lacet (degre)"},
+    {"Label7", Kind::Label, 0, 136, 55, 30, 13, "masse"},
+    {"Button5", Kind::Button, 5, 96, 161, 97, 33, "conversion"},
+    {"Edit8", Kind::Edit, 8, 280, 48, 169, 21, "Edit8"},
+    {"Memo12", Kind::Memo, 12, 464, 8, 137, 41, "Memo12"},
+    {"Memo13", Kind::Memo, 13, 464, 48, 137, 41, "Memo13"},
+    {"comburant", Kind::Label, 0, 407, 29, 51, 13, "comburant"},
+    {"carburant", Kind::Label, 0, 411, 75, 47, 13, "carburant"},
+    {"Memo14", Kind::Memo, 14, 649, 13, 208, 44, "Memo14"},
+    {"Memo15", Kind::Memo, 15, 649, 48, 208, 40, "Memo15"},
+    {"Memo16", Kind::Memo, 16, 649, 90, 208, 45, "Memo16"},
+    {"Memo17", Kind::Memo, 17, 96, 392, 242, 34, "Memo17"},
+};
+
+// Buttons 1 to 3 start flight runs; 4 and 5 are quick file commands.
+constexpr bool isRunButton(int n) { return n <= 3; }
+
+void (TForm1::*const kHandlers[5])() = {&TForm1::Button1Click, &TForm1::Button2Click, &TForm1::Button3Click,
+                                        &TForm1::Button4Click, &TForm1::Button5Click};
+
+}  // namespace
+
+// ---- WindowHost ----
+
+uint32_t WindowHost::tick() { return RealTick::now(); }
+
+void WindowHost::processEvents() {
+  nav::FpFlagsGuard keepFlags;
+  QCoreApplication::processEvents();
+  lastEvents_ = RealTick::now();
+}
+
+void WindowHost::idle(uint32_t ms) {
+  const uint32_t due = RealTick::now() + ms;
+  for (;;) {
+    processEvents();
+    const uint32_t now = RealTick::now();
+    const int32_t left = static_cast<int32_t>(due - now);
+    if (left <= 0) break;
+    RealTick::sleepUntilTick(now + std::min<uint32_t>(static_cast<uint32_t>(left), kSliceMs));
+  }
+}
+
+nav::TPoint WindowHost::cursor(double) {
+  nav::FpFlagsGuard keepFlags;
+  const QPoint p = window_.canvasView()->mapFromGlobal(QCursor::pos());
+  return {p.x(), p.y()};
+}
+
+nav::Canvas& WindowHost::canvas() { return window_.canvas(); }
+
+void WindowHost::consoleLine(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
+void WindowHost::cycleEnd() {
+  std::fflush(stdout);
+  {
+    nav::FpFlagsGuard keepFlags;
+    window_.showModel();
+  }
+  if (static_cast<uint32_t>(RealTick::now() - lastEvents_) > kEventGapMs) processEvents();
+}
+
+bool WindowHost::closeRequested() { return window_.closeRequested(); }
+
+// ---- MainWindow ----
+
+MainWindow::MainWindow(TForm1& form, QWidget* parent)
+    : QMainWindow(parent), form_(form), canvas_(kCanvasWidth, kCanvasHeight, nav::clBtnFace), host_(*this) {
+  setWindowTitle(QStringLiteral("pilotage annexe KLYM1"));
+  setFont(nav::windowFont());
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, QColor::fromRgb(nav::toArgb(nav::clBtnFace)));
+  setPalette(pal);
+
+  view_ = new nav::CanvasView(&canvas_.image(), this);
+  view_->setObjectName(QStringLiteral("canvas"));
+  setCentralWidget(view_);
+  createControls();
+
+  resize(kClientWidth, kClientHeight);
+  move(0, 0);
+  form_.host = &host_;
+  canvasVersion_ = canvas_.version();
+}
+
+MainWindow::~MainWindow() {
+  if (form_.host == &host_) form_.host = nullptr;
+}
+
+void MainWindow::createControls() {
+  QWidget* previous = nullptr;
+  std::vector<QLabel*> labels;
+  for (const ControlSpec& c : kControls) {
+    const QString text = QString::fromUtf8(c.text);
+    QWidget* w = nullptr;
+    switch (c.kind) {
+      case Kind::Button: {
+        auto* b = new QPushButton(text, view_);
+        b->setAutoDefault(false);
+        const int n = c.number;
+        connect(b, &QPushButton::clicked, this,
+                [this, n] { click([this, n] { (form_.*kHandlers[n - 1])(); }, isRunButton(n)); });
+        buttons_[n - 1] = b;
+        w = b;
+        break;
+      }
+      case Kind::Edit: {
+        auto* e = new QLineEdit(view_);
+        const int i = c.number - 1;
+        e->setText(QString::fromStdString(form_.edit[i]));
+        connect(e, &QLineEdit::textChanged, this, [this, i](const QString& s) { form_.edit[i] = s.toStdString(); });
+        edits_[i] = e;
+        w = e;
+        break;
+      }
+      case Kind::Memo: {
+        auto* m = new QPlainTextEdit(view_);
+        const int i = c.number - 1;
+        m->setTabChangesFocus(true);
+        m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m->setPlainText(QString::fromStdString(form_.memo[i].text()));
+        memoVersions_[i] = form_.memo[i].version();
+        memos_[i] = m;
+        w = m;
+        break;
+      }
+      case Kind::Label: {
+        auto* l = new QLabel(text, view_);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        labels.push_back(l);
+        w = l;
+        break;
+      }
+    }
+    w->setObjectName(QString::fromUtf8(c.name));
+    w->setGeometry(c.left, c.top, c.width, c.height);
+    // Labels size themselves to their text; the sizes listed are those of the
+    // design font, and a wider substitute font must not cut a caption.
+    if (c.kind == Kind::Label)
+      w->resize(std::max(c.width, w->sizeHint().width()), std::max(c.height, w->sizeHint().height()));
+    if (c.kind != Kind::Label) {
+      if (previous) QWidget::setTabOrder(previous, w);
+      previous = w;
+    }
+  }
+  // Labels lie under the other controls, as they are painted on the window itself.
+  for (QLabel* l : labels) l->lower();
+}
+
+void MainWindow::setControlsEnabled(bool on) {
+  for (QPushButton* b : buttons_) b->setEnabled(on);
+  for (QLineEdit* e : edits_) e->setEnabled(on);
+}
+
+void MainWindow::showModel() {
+  for (size_t i = 0; i < memos_.size(); ++i) {
+    const Memo& m = form_.memo[i];
+    if (m.version() == memoVersions_[i]) continue;
+    memoVersions_[i] = m.version();
+    memos_[i]->setPlainText(QString::fromStdString(m.text()));
+  }
+  if (canvas_.version() != canvasVersion_) {
+    canvasVersion_ = canvas_.version();
+    view_->imageChanged();
+  }
+}
+
+void MainWindow::click(const std::function<void()>& handler, bool isRun) {
+  if (running_) return;  // a click delivered while a run waits: not taken
+  if (isRun) {
+    running_ = true;
+    setControlsEnabled(false);
+  }
+  std::string error;
+  nav::fpClear();
+  try {
+    handler();
+  } catch (const nav::ClickError& e) {
+    error = e.what();
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  nav::FpFlagsGuard keepFlags;
+  std::fflush(stdout);
+  if (isRun) {
+    running_ = false;
+    setControlsEnabled(true);
+  }
+  showModel();
+  if (!error.empty()) nav::showErrorBox(this, error);
+  if (closeRequested_) close();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (running_) {
+    // The run ends after its current cycle; the window closes after it.
+    closeRequested_ = true;
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+}  // namespace navsim

@@ -1,0 +1,102 @@
+#pragma once
+// The navsim window: the controls bound to TForm1's texts over the canvas the
+// runs paint on. It holds no simulation: each button calls its handler.
+
+#include <QMainWindow>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "common/qt/qtsupport.h"
+#include "common/raster.h"
+#include "navsim/core/board.h"
+#include "navsim/core/form.h"
+#include "navsim/core/host.h"
+
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace navsim {
+
+class MainWindow;
+
+// What a run reaches from the window: the real tick, a wait that keeps the
+// window alive, the cursor over the canvas, the canvas, the console.
+class WindowHost final : public RunHost {
+ public:
+  explicit WindowHost(MainWindow& window) : window_(window) {}
+
+  uint32_t tick() override;
+  // Sleeps in slices of at most kSliceMs, handling the window's events
+  // between them; the last slice ends when the tick has advanced by `ms`.
+  void idle(uint32_t ms) override;
+  nav::TPoint cursor(double t) override;
+  nav::Canvas& canvas() override;
+  Board& board() override { return board_; }
+  void consoleLine(std::string_view line) override;
+  // Shows the memos and the canvas; handles the window's events when more than
+  // kEventGapMs went by without, so back-to-back late cycles keep it alive.
+  void cycleEnd() override;
+  bool closeRequested() override;
+
+  static constexpr uint32_t kSliceMs = 10;
+  static constexpr uint32_t kEventGapMs = 30;
+
+ private:
+  void processEvents();
+
+  MainWindow& window_;
+  NullBoard board_;
+  uint32_t lastEvents_ = 0;
+};
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+ public:
+  static constexpr int kClientWidth = 877;
+  static constexpr int kClientHeight = 534;
+  static constexpr int kCanvasWidth = 1440;
+  static constexpr int kCanvasHeight = 900;
+
+  explicit MainWindow(TForm1& form, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // One button click: clears the floating-point flags, calls `handler`, and
+  // shows a ClickError in the error box; the state stays as the handler left
+  // it. A run (`isRun`) disables the buttons and edit boxes while it lasts,
+  // and a close asked for meanwhile closes the window once it has ended.
+  void click(const std::function<void()>& handler, bool isRun);
+
+  TForm1& form() { return form_; }
+  nav::RasterCanvas& canvas() { return canvas_; }
+  nav::CanvasView* canvasView() { return view_; }
+  WindowHost& host() { return host_; }
+  bool runInProgress() const { return running_; }
+  bool closeRequested() const { return closeRequested_; }
+
+  // Puts the model's memo texts into the memo boxes that changed, and asks
+  // for a repaint of the canvas when it was painted on.
+  void showModel();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void createControls();
+  void setControlsEnabled(bool on);
+
+  TForm1& form_;
+  nav::RasterCanvas canvas_;
+  nav::CanvasView* view_ = nullptr;
+  WindowHost host_;
+  std::array<QPushButton*, 5> buttons_{};
+  std::array<QLineEdit*, 8> edits_{};
+  std::array<QPlainTextEdit*, 17> memos_{};
+  std::array<uint64_t, 17> memoVersions_{};
+  uint64_t canvasVersion_ = 0;
+  bool running_ = false;
+  bool closeRequested_ = false;
+};
+
+}  // namespace navsim

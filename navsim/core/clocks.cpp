@@ -1,0 +1,40 @@
+#include "navsim/core/clocks.h"
+
+#include <cerrno>
+#include <ctime>
+
+namespace navsim {
+
+namespace {
+
+constexpr int64_t kNsPerMs = 1000000;
+
+int64_t monotonicNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+}  // namespace
+
+uint32_t RealTick::now() { return static_cast<uint32_t>(monotonicNs() / kNsPerMs); }
+
+uint32_t RealTick::tick() { return now(); }
+
+void RealTick::idle(uint32_t ms) { sleepUntilTick(now() + ms); }
+
+void RealTick::sleepUntilTick(uint32_t due) {
+  const int64_t nowMs = monotonicNs() / kNsPerMs;
+  const int32_t ahead = static_cast<int32_t>(due - static_cast<uint32_t>(nowMs));
+  if (ahead <= 0) return;
+  // The tick turns to `due` at the start of that millisecond of the full
+  // (unwrapped) monotonic clock.
+  const int64_t wakeNs = (nowMs + ahead) * kNsPerMs;
+  timespec wake{};
+  wake.tv_sec = static_cast<time_t>(wakeNs / 1000000000);
+  wake.tv_nsec = static_cast<long>(wakeNs % 1000000000);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
+  }
+}
+
+}  // namespace navsim
