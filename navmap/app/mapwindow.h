@@ -1,0 +1,54 @@
+#pragma once
+// The navmap window: two buttons over the canvas that the handlers paint on.
+// The canvas keeps what was drawn (a repaint shows it again) and the drawing
+// state between presses; the window holds no map logic.
+
+#include <QMainWindow>
+#include <string>
+
+#include "common/qt/qtsupport.h"
+#include "common/raster.h"
+#include "navmap/core/mapform.h"
+
+class QCheckBox;
+class QPushButton;
+class QTimer;
+
+namespace navmap {
+
+class MapWindow : public QMainWindow {
+  Q_OBJECT
+ public:
+  static constexpr int kClientWidth = 472;
+  static constexpr int kClientHeight = 243;
+  // "suivi auto" presses "View later" this often while it is checked.
+  static constexpr int kAutoViewMs = 3000;
+
+  explicit MapWindow(BitmapLoader loadBitmap, QWidget* parent = nullptr);
+
+  TForm1& form() { return form_; }
+  const nav::RasterCanvas& canvas() const { return canvas_; }
+
+ private slots:
+  void Button1Click();  // "View later"
+  void Button2Click();  // "init"
+  void autoViewToggled(bool on);
+  void autoViewTick();
+
+ private:
+  // Runs a handler and asks for a repaint of what it drew; the message of
+  // the ClickError that ended it, or empty.
+  std::string run(void (TForm1::*handler)());
+  // The standard error box, unless `error` is empty.
+  void showError(const std::string& error);
+
+  nav::RasterCanvas canvas_;
+  TForm1 form_;
+  nav::CanvasView* view_ = nullptr;
+  QPushButton* button1_ = nullptr;
+  QPushButton* button2_ = nullptr;
+  QCheckBox* autoView_ = nullptr;
+  QTimer* autoTimer_ = nullptr;
+};
+
+}  // namespace navmap

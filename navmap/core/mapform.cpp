@@ -1,0 +1,128 @@
+#include "navmap/core/mapform.h"
+
+#include <cmath>
+#include <utility>
+
+#include "common/fpfault.h"
+#include "common/numreader.h"
+
+namespace navmap {
+
+namespace {
+
+// Opens a text file of the working folder for reading numbers.
+nav::NumberReader openText(const char* name) {
+  std::optional<nav::NumberReader> reader = nav::NumberReader::open(name);
+  if (!reader) throw nav::ClickError(kFileNotFound);
+  return std::move(*reader);
+}
+
+// Reads one number; the end of the file reads as 0, a token that is not a
+// number ends the click.
+void readReal(nav::NumberReader& reader, double& value) {
+  double v = 0;
+  if (reader.read(v) == nav::NumberReader::Result::NotANumber) throw nav::ClickError(kNotANumber);
+  value = v;
+}
+
+}  // namespace
+
+TForm1::TForm1(nav::Canvas& canvas, BitmapLoader loadBitmap)
+    : canvas_(canvas), loadBitmap_(std::move(loadBitmap)) {}
+
+// Every pixel position is checked for a floating-point fault before it is
+// drawn: a coordinate whose position lies outside the 32-bit range raises the
+// invalid operation in roundEven and ends the click there.
+
+void TForm1::Button1Click() {
+  nav::fpClear();
+  echelle = kEchelleTrack;
+  canvas_.setPenColor(nav::clRed);
+  canvas_.setPenWidth(5);
+
+  nav::NumberReader f = openText(kPositionFile);
+  readReal(f, coord[1]);
+  readReal(f, coord[2]);
+  readReal(f, coord[3]);
+  f.skipLine();
+
+  // Colour by speed, km/h: each test overrides the one before.
+  double v = coord[3];
+  if (v < 29000) canvas_.setPenColor(nav::clFuchsia);
+  if (v < 1083) canvas_.setPenColor(nav::clBlue);
+  if (v < 18) canvas_.setPenColor(nav::clLightGreen);
+
+  int32_t x = nav::roundEven(coord[2] / 15 * 2 * 1701000 / 2 * echelle + 720 - 12);
+  int32_t y = nav::roundEven(-coord[1] / 15 * 1701000 * echelle + 641.0457951706911 - 246);
+  nav::fpCheck();
+  canvas_.lineTo(x, y);
+}
+
+void TForm1::Button2Click() {
+  nav::fpClear();
+  canvas_.setBrushColor(nav::clBlue);
+  canvas_.rectangle(1, 1, 1440, 960);
+
+  std::optional<nav::Image> map;
+  {
+    nav::FpFlagsGuard guard;  // the loader may be toolkit code
+    map = loadBitmap_(kMapFile);
+  }
+  if (!map || map->width <= 0 || map->height <= 0) throw nav::ClickError(kMapUnreadable);
+  canvas_.stretchDraw(1, 1, 1440, 603, *map);
+  map.reset();
+
+  echelle = kEchelleRoute;
+  canvas_.setPenColor(nav::clYellow);
+  canvas_.setPenWidth(5);
+  {
+    // 48.0 N, 122.5 W
+    int32_t x = nav::roundEven(-13891500 * echelle + 720 - 12);
+    int32_t y = nav::roundEven(-5443200 * echelle + 641.0457951706911 - 246);
+    nav::fpCheck();
+    canvas_.moveTo(x, y);
+  }
+
+  // The route: rows 1..7 of ten values; value 1 is the waypoint's offset
+  // north and value 2 its offset east of the base point, in metres. A read
+  // passes over line ends, and after the tenth value of a row the rest of
+  // that line is skipped.
+  double trajetasuivre[11][11] = {};  // [value j][row k], 1-based
+  nav::NumberReader f = openText(kRouteFile);
+  int j = 1;
+  int k = 1;
+  while (k < 8) {
+    readReal(f, trajetasuivre[j][k]);
+    j = j + 1;
+    if (j == 11) {
+      drawLeg(trajetasuivre[1][k], trajetasuivre[2][k]);
+      j = 1;
+      k = k + 1;
+      f.skipLine();
+    }
+  }
+
+  {
+    // 47.33 N, 121.87 W: where the next "View later" starts its segment.
+    int32_t x = nav::roundEven(-13820058 * echelle + 720 - 12);
+    int32_t y = nav::roundEven(-5367222 * echelle + 641.0457951706911 - 246);
+    nav::fpCheck();
+    canvas_.moveTo(x, y);
+  }
+}
+
+// Leg to a route vertex given as metres north and east of the base point
+// (47.33 N, 121.89 W). The east offset is divided by the mean of the cosines
+// of 47.33 and 43.87 degrees (with pi taken as 3.1416), and the vertices lie
+// 24 pixels to the right of a track position with the same coordinates
+// (+ 720 + 12 against + 720 - 12).
+void TForm1::drawLeg(double north, double east) {
+  double a1 = 47.33 * 3.1416 / 180;
+  double a2 = 43.87 * 3.1416 / 180;
+  int32_t x = nav::roundEven((east / (std::cos(a1) + std::cos(a2)) * 2 - 13822326) * echelle + 720 + 12);
+  int32_t y = nav::roundEven((-north - 5367222) * echelle + 641.0457951706911 - 246);
+  nav::fpCheck();
+  canvas_.lineTo(x, y);
+}
+
+}  // namespace navmap

@@ -1,0 +1,68 @@
+#pragma once
+// TForm1: the map viewer's window as a model, free of any toolkit.
+//
+// It draws on a canvas that keeps its pen, brush and pen position from one
+// click to the next (the track is drawn from the pen position), and it reads
+// the bitmap through a loader the caller supplies (the platform's image
+// reader in the program, a stub in tests).
+//
+// A handler that fails throws nav::ClickError; the caller shows the message
+// (error box or batch output) and what was drawn before the failing step
+// stays on the canvas.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "common/canvas.h"
+
+namespace navmap {
+
+// Loads a Windows bitmap file; empty when it cannot be opened or read.
+using BitmapLoader = std::function<std::optional<nav::Image>(const std::string&)>;
+
+// File names, all in the working folder.
+inline constexpr const char* kPositionFile = "carte.txt";
+inline constexpr const char* kRouteFile = "cheminspatial.txt";
+inline constexpr const char* kMapFile = "monde4.bmp";
+
+// Error texts of the file failures.
+inline constexpr const char* kFileNotFound = "Fichier introuvable";
+inline constexpr const char* kNotANumber = "Entrée numérique non valide";
+inline constexpr const char* kMapUnreadable = "Impossible d'ouvrir le fichier monde4.bmp";
+
+// Canvas size the drawing spans: the window shows its top-left part.
+inline constexpr int kCanvasWidth = 1440;
+inline constexpr int kCanvasHeight = 960;
+
+// Drawing scales, pixels per map unit (one degree = 113400 map units).
+inline constexpr double kEchelleTrack = 2.9444791016843418e-05;  // "View later"
+inline constexpr double kEchelleRoute = 2.9445525777311974e-05;  // "init"
+
+class TForm1 {
+ public:
+  TForm1(nav::Canvas& canvas, BitmapLoader loadBitmap);
+
+  // The record last read from the position file: [1] latitude, degrees north;
+  // [2] longitude, degrees east; [3] total speed, km/h. Index 0 unused.
+  double coord[4] = {};
+  // Drawing scale of the handler that drew last, pixels per map unit.
+  double echelle = 0;
+
+  // "View later": one segment of the track, from the pen position to the
+  // position read from carte.txt, coloured by the speed.
+  void Button1Click();
+  // "init": blue background, the world map, the route from cheminspatial.txt;
+  // leaves the pen at the track's starting point.
+  void Button2Click();
+
+  nav::Canvas& canvas() { return canvas_; }
+
+ private:
+  void drawLeg(double north, double east);
+
+  nav::Canvas& canvas_;
+  BitmapLoader loadBitmap_;
+};
+
+}  // namespace navmap
