@@ -170,3 +170,12 @@ class EngineFilesReleaser {
 };
 
 }  // namespace navsim
+
+namespace navsim {
+
+// The start run's set-up and one of its cycles (Button1Click loops over
+// these; benchmarks and tests call them directly).
+void startRunSetUp(TForm1& f, Run& r);
+void startRunCycle(TForm1& f, Run& r);
+
+}  // namespace navsim

@@ -10,7 +10,9 @@
 namespace navsim {
 namespace {
 
-void setUp(TForm1& f, Run& r) {
+}  // namespace
+
+void startRunSetUp(TForm1& f, Run& r) {
   r.cardsonoff = true;
   r.mas0 = 3663;
   storeBasePoint(r);
@@ -64,6 +66,8 @@ void setUp(TForm1& f, Run& r) {
   r.tmax = 10800;
 }
 
+namespace {
+
 // One part in 63.7991 of the propellant used is fuel, the rest oxidiser.
 void consumeMass(TForm1& f, Run& r) {
   r.consomdt = ((f.motzag + f.motzad + f.motzdg + f.motzdd + f.motxag + f.motxad + f.motxrg + f.motxrd) /
@@ -103,12 +107,14 @@ void readouts(TForm1& f, Run& r) {
   legNavigation(f, r, /*squaredAltitude=*/false);
 }
 
+}  // namespace
+
 // One cycle. Each stage works on what the stages before it left: stages up to
 // the regulation see the previous cycle's dynamics, the stop zone sees the
 // cursor read in the previous cycle, the dynamics use the commands the
 // regulation has just set, and those commands are burnt, written to the
 // engine files and sent to the boards in the next cycle.
-void cycle(TForm1& f, Run& r) {
+void startRunCycle(TForm1& f, Run& r) {
   f.test = 0;
   f.t = f.t + r.dt;
   r.cardsonoff = !r.cardsonoff;
@@ -131,15 +137,13 @@ void cycle(TForm1& f, Run& r) {
   descentWarning(f, r);
 }
 
-}  // namespace
-
 void TForm1::Button1Click() {
   nav::fpClear();
   Run r;
   EngineFilesReleaser releaser(*this);
-  setUp(*this, r);
+  startRunSetUp(*this, r);
   while (t < r.tmax) {
-    cycle(*this, r);
+    startRunCycle(*this, r);
     host->cycleEnd();
     if (host->closeRequested()) r.tmax = 0;
   }
