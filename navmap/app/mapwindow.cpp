@@ -30,6 +30,7 @@ MapWindow::MapWindow(BitmapLoader loadBitmap, QWidget* parent)
   autoView_->setObjectName(QStringLiteral("autoView"));
   autoView_->setGeometry(40, 88, 97, 17);
   autoTimer_ = new QTimer(this);
+  autoTimer_->setObjectName(QStringLiteral("autoViewTimer"));
   autoTimer_->setInterval(kAutoViewMs);
 
   // Tab order: "View later", "init", then the check box.

@@ -1,0 +1,100 @@
+#include "navmap/core/batch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "mapfixture.h"
+
+namespace navmap::test {
+namespace {
+
+class BatchTest : public TempDirTest {
+ protected:
+  int run(const std::vector<std::string>& args) {
+    BatchEnv env{[this](const std::string& name) -> std::optional<nav::Image> {
+                   loads.push_back(name);
+                   if (!mapPresent) return std::nullopt;
+                   return nav::Image{1439, 602, std::vector<uint32_t>(size_t{1439} * 602, 0xFF808080u)};
+                 },
+                 [this](const nav::Image& image, const std::string& path) {
+                   saved = image;
+                   savedPath = path;
+                   return saveWorks;
+                 },
+                 err};
+    return runBatch(args, env);
+  }
+  uint32_t snapshotPixel(int x, int y) const { return saved.pixels[static_cast<size_t>(y) * saved.width + x]; }
+
+  std::ostringstream err;
+  bool mapPresent = true;
+  bool saveWorks = true;
+  std::vector<std::string> loads;
+  nav::Image saved;
+  std::string savedPath;
+};
+
+TEST_F(BatchTest, UsageErrorsRunNothing) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--press", "init"},                              // not batch mode
+      {"--window"},
+      {"--batch"},                                      // no press
+      {"--batch", "--press"},                           // press without button
+      {"--batch", "--press", "fly"},                    // unknown button
+      {"--batch", "--press", "Init"},
+      {"--batch", "--snapshot", "a.png"},               // snapshot but no press
+      {"--batch", "--snapshot", "a.png", "--snapshot", "b.png", "--press", "init"},
+      {"--batch", "--batch", "--press", "init"},
+      {"--batch", "--press", "init", "extra"},
+  };
+  for (const auto& args : cases) {
+    err.str("");
+    std::string joined;
+    for (const auto& a : args) joined += a + " ";
+    EXPECT_EQ(run(args), 2) << joined;
+    EXPECT_EQ(err.str().rfind("usage: navmap", 0), 0u) << joined;
+  }
+  EXPECT_TRUE(loads.empty());
+  EXPECT_TRUE(savedPath.empty());
+}
+
+TEST_F(BatchTest, PressesRunInOrderOnOneStateAndSaveTheLastPicture) {
+  writeFile("cheminspatial.txt", "0 0 0 0 0 0 0 0 0 0\n");
+  writeFile("carte.txt", "0 0 500\n");
+  EXPECT_EQ(run({"--batch", "--snapshot", "out.png", "--press", "init", "--press", "view"}), 0);
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(savedPath, "out.png");
+  ASSERT_EQ(saved.width, 1440);
+  ASSERT_EQ(saved.height, 960);
+  EXPECT_EQ(snapshotPixel(0, 0), nav::toArgb(nav::clBtnFace));
+  EXPECT_EQ(snapshotPixel(312, 236), nav::toArgb(nav::clYellow));  // route
+  EXPECT_EQ(snapshotPixel(504, 316), nav::toArgb(nav::clBlue));    // (301, 237) -> (708, 395)
+}
+
+TEST_F(BatchTest, AFailedPressIsReportedAndTheNextOnesStillRun) {
+  mapPresent = false;
+  writeFile("carte.txt", "");
+  EXPECT_EQ(run({"--batch", "--press", "init", "--press", "view", "--snapshot", "s.png"}), 1);
+  EXPECT_EQ(err.str(), "error: Impossible d'ouvrir le fichier monde4.bmp\n");
+  EXPECT_EQ(snapshotPixel(700, 700), nav::toArgb(nav::clBlue));         // the background stays
+  EXPECT_EQ(snapshotPixel(354, 197), nav::toArgb(nav::clLightGreen));   // (0, 0) -> (708, 395)
+
+  err.str("");
+  std::remove("carte.txt");
+  EXPECT_EQ(run({"--batch", "--press", "view", "--press", "view"}), 1);
+  EXPECT_EQ(err.str(), "error: Fichier introuvable\nerror: Fichier introuvable\n");
+}
+
+TEST_F(BatchTest, ASnapshotThatCannotBeWrittenFails) {
+  writeFile("carte.txt", "0 0 0");
+  saveWorks = false;
+  EXPECT_EQ(run({"--batch", "--snapshot", "no/such/dir.png", "--press", "view"}), 1);
+  EXPECT_EQ(err.str(), "error: cannot write no/such/dir.png\n");
+}
+
+}  // namespace
+}  // namespace navmap::test

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPushButton>
+#include <QTimer>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/qt/qtsupport.h"
+#include "navmap/app/mapwindow.h"
+
+namespace navmap {
+namespace {
+
+QApplication& app() {
+  static int argc = 1;
+  static char name[] = "test_qt";
+  static char* argv[] = {name, nullptr};
+  if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
+  static QApplication* created = new QApplication(argc, argv);
+  return *created;
+}
+
+void writeFile(const std::string& name, const std::string& content) {
+  std::ofstream(name, std::ios::binary) << content;
+}
+
+// The window in a temporary working folder, error boxes recorded instead of
+// shown.
+class NavmapWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app();
+    oldDir_ = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "navmap-window-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    std::filesystem::current_path(dir_);
+    oldHook_ = nav::setErrorBoxHook([this](QWidget*, const std::string& m) { errors.push_back(m); });
+    window = std::make_unique<MapWindow>(nav::loadBitmap);
+    window->show();
+    button1 = window->findChild<QPushButton*>("Button1");
+    button2 = window->findChild<QPushButton*>("Button2");
+    autoView = window->findChild<QCheckBox*>("autoView");
+    ASSERT_TRUE(button1 && button2 && autoView);
+  }
+  void TearDown() override {
+    window.reset();
+    nav::setErrorBoxHook(oldHook_);
+    std::filesystem::current_path(oldDir_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  void copySampleMap() {
+    std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/monde4.bmp", "monde4.bmp");
+  }
+  uint32_t pixel(int x, int y) const { return window->canvas().pixel(x, y); }
+
+  std::filesystem::path oldDir_, dir_;
+  nav::ErrorBoxHook oldHook_;
+  std::vector<std::string> errors;
+  std::unique_ptr<MapWindow> window;
+  QPushButton* button1 = nullptr;
+  QPushButton* button2 = nullptr;
+  QCheckBox* autoView = nullptr;
+};
+
+TEST_F(NavmapWindowTest, LayoutCaptionAndTabOrder) {
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Carte1"));
+  EXPECT_EQ(window->size(), QSize(472, 243));
+  EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(0, 0));
+
+  EXPECT_EQ(button2->text(), QStringLiteral("init"));
+  EXPECT_EQ(button2->geometry(), QRect(40, 8, 73, 34));
+  EXPECT_EQ(button1->text(), QStringLiteral("View later"));
+  EXPECT_EQ(button1->geometry(), QRect(40, 48, 73, 33));
+  EXPECT_EQ(button1->nextInFocusChain(), button2);
+  EXPECT_EQ(button2->nextInFocusChain(), autoView);
+
+  // The automatic press: off, and clear of the two buttons.
+  EXPECT_EQ(autoView->text(), QStringLiteral("suivi auto"));
+  EXPECT_FALSE(autoView->isChecked());
+  EXPECT_FALSE(autoView->geometry().intersects(button1->geometry()));
+  EXPECT_FALSE(autoView->geometry().intersects(button2->geometry()));
+
+  // The canvas behind the controls starts in the window colour.
+  EXPECT_EQ(window->canvas().image().width, 1440);
+  EXPECT_EQ(window->canvas().image().height, 960);
+  EXPECT_EQ(pixel(300, 200), nav::toArgb(nav::clBtnFace));
+}
+
+TEST_F(NavmapWindowTest, InitDrawsTheShippedMapAndTheRouteAndARepaintShowsThem) {
+  copySampleMap();
+  writeFile("cheminspatial.txt", "0 0 0 0 0 0 0 0 0 0\n");
+  button2->click();
+  EXPECT_TRUE(errors.empty());
+
+  // The platform's reader takes the shipped bitmap, and the stretch copies it.
+  const std::optional<nav::Image> map = nav::loadBitmap("monde4.bmp");
+  ASSERT_TRUE(map.has_value());
+  ASSERT_EQ(map->width, 1439);
+  ASSERT_EQ(map->height, 602);
+  EXPECT_EQ(map->pixels[0], 0xFF5F7387u);  // sea beyond the pole
+  for (int v = 0; v < 602; v += 13)
+    for (int u = 0; u < 1439; u += 3)
+      if (std::abs(u + 1 - 312) > 20 || std::abs(v + 1 - 236) > 10)  // away from the route
+        ASSERT_EQ(pixel(1 + u, 1 + v), map->pixels[static_cast<size_t>(v) * 1439 + u]) << u << ", " << v;
+  EXPECT_EQ(pixel(312, 236), nav::toArgb(nav::clYellow));
+  EXPECT_EQ(pixel(700, 700), nav::toArgb(nav::clBlue));
+  EXPECT_EQ(window->canvas().penPos(), (nav::TPoint{301, 237}));
+
+  // What was drawn shows in the window, clipped to it, behind the controls.
+  QCoreApplication::processEvents();
+  const QImage shown = window->grab().toImage();
+  ASSERT_EQ(shown.size(), QSize(472, 243));
+  EXPECT_EQ(shown.pixel(312, 236), pixel(312, 236));
+  EXPECT_EQ(shown.pixel(400, 50), pixel(400, 50));
+  EXPECT_EQ(shown.pixel(470, 240), pixel(470, 240));
+}
+
+TEST_F(NavmapWindowTest, AFailedPressShowsTheErrorBoxAndKeepsThePicture) {
+  writeFile("carte.txt", "0 0 500");
+  button1->click();
+  std::remove("carte.txt");
+  button1->click();
+  EXPECT_EQ(errors, std::vector<std::string>{"Fichier introuvable"});
+  EXPECT_EQ(window->canvas().penPos(), (nav::TPoint{708, 395}));
+  EXPECT_EQ(pixel(354, 197), nav::toArgb(nav::clBlue));
+}
+
+TEST_F(NavmapWindowTest, SuiviAutoPressesViewLaterUntilItFails) {
+  auto* timer = window->findChild<QTimer*>("autoViewTimer");
+  ASSERT_NE(timer, nullptr);
+  EXPECT_FALSE(timer->isActive());
+  autoView->setChecked(true);
+  EXPECT_TRUE(timer->isActive());
+  EXPECT_EQ(timer->interval(), 3000);
+
+  writeFile("carte.txt", "0 0 500");
+  timer->setInterval(5);
+  QElapsedTimer clock;
+  clock.start();
+  while (window->canvas().penPos() != nav::TPoint{708, 395} && clock.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(window->canvas().penPos(), (nav::TPoint{708, 395}));
+  EXPECT_TRUE(errors.empty());
+
+  // A failing automatic press turns itself off: one box, not one per tick.
+  std::remove("carte.txt");
+  clock.restart();
+  while (errors.empty() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  clock.restart();
+  while (clock.elapsed() < 50) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(errors, std::vector<std::string>{"Fichier introuvable"});
+  EXPECT_FALSE(autoView->isChecked());
+  EXPECT_FALSE(timer->isActive());
+}
+
+}  // namespace
+}  // namespace navmap
