@@ -1,0 +1,301 @@
+// The navsim window: layout, tab order, binding to TForm1, clicks and errors.
+
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cfenv>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/fpfault.h"
+#include "common/qt/qtsupport.h"
+#include "navsim/app/mainwindow.h"
+#include "navsim/core/clocks.h"
+
+namespace navsim {
+namespace {
+
+// One application object for the whole test program, made by whichever test needs it first.
+void ensureApplication() {
+  if (QApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "test_qt";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+}
+
+enum class Kind { Button, Edit, Memo, Label };
+struct Control {
+  const char* name;
+  Kind kind;
+  QRect geometry;
+  const char* text;
+};
+
+// The window's design, in tab order for the controls that take the focus.
+const Control kDesign[] = {
+    {"Button1", Kind::Button, {89, 90, 137, 65}, "start"},
+    {"Button2", Kind::Button, {232, 129, 194, 65}, "vieille regulation : definitely out of use"},
+    {"Button3", Kind::Button, {432, 90, 121, 65}, "copie manuelle"},
+    {"Button4", Kind::Button, {432, 161, 145, 33}, "plan de vol en txt"},
+    {"Memo1", Kind::Memo, {96, 200, 242, 33}, "Memo1"},
+    {"Memo2", Kind::Memo, {96, 256, 242, 33}, "Memo2"},
+    {"Memo3", Kind::Memo, {96, 312, 242, 33}, "Memo3"},
+    {"Edit1", Kind::Edit, {344, 200, 65, 21}, "Edit1"},
+    {"Edit2", Kind::Edit, {344, 253, 65, 21}, "Edit2"},
+    {"Edit3", Kind::Edit, {344, 312, 65, 21}, "Edit3"},
+    {"Memo4", Kind::Memo, {96, 351, 242, 33}, "Memo4"},
+    {"Memo5", Kind::Memo, {440, 376, 201, 33}, "Memo5"},
+    {"Memo6", Kind::Memo, {96, 432, 242, 33}, "Memo6"},
+    {"Memo7", Kind::Memo, {440, 432, 201, 33}, "Memo7"},
+    {"Memo8", Kind::Memo, {96, 8, 137, 41}, "Memo8"},
+    {"Memo9", Kind::Memo, {440, 312, 209, 41}, "Memo9"},
+    {"Memo10", Kind::Memo, {440, 256, 209, 33}, "Memo10"},
+    {"Memo11", Kind::Memo, {440, 200, 209, 33}, "Memo11"},
+    {"Edit4", Kind::Edit, {344, 376, 65, 21}, "Edit4"},
+    {"Edit5", Kind::Edit, {664, 376, 49, 21}, "Edit5"},
+    {"Edit6", Kind::Edit, {344, 432, 65, 21}, "Edit6"},
+    {"Edit7", Kind::Edit, {280, 8, 169, 21}, "Edit7"},
+    {"Button5", Kind::Button, {96, 161, 97, 33}, "conversion"},
+    {"Edit8", Kind::Edit, {280, 48, 169, 21}, "Edit8"},
+    {"Memo12", Kind::Memo, {464, 8, 137, 41}, "Memo12"},
+    {"Memo13", Kind::Memo, {464, 48, 137, 41}, "Memo13"},
+    {"Memo14", Kind::Memo, {649, 13, 208, 44}, "Memo14"},
+    {"Memo15", Kind::Memo, {649, 48, 208, 40}, "Memo15"},
+    {"Memo16", Kind::Memo, {649, 90, 208, 45}, "Memo16"},
+    {"Memo17", Kind::Memo, {96, 392, 242, 34}, "Memo17"},
+    {"Label1", Kind::Label, {8, 200, 55, 13}, "altitude (m)"},
+    {"Label2", Kind::Label, {8, 256, 81, 13}, "latitude Nord (m)"},
+    {"Label3", Kind::Label, {8, 312, 81, 13}, "londitude Est (m)"},
+    {"Label4", Kind::Label, {0, 376, 88, 13}, "vitesse abs (km/h)"},
+    {"Label5", Kind::Label, {0, 432, 91, 13}, "vitesse vert (km/h)"},
+    {"Label6", Kind::Label, {664, 408, 62, 13}, "lacet (degre)"},
+    {"Label7", Kind::Label, {136, 55, 30, 13}, "masse"},
+    {"comburant", Kind::Label, {407, 29, 51, 13}, "comburant"},
+    {"carburant", Kind::Label, {411, 75, 47, 13}, "carburant"},
+};
+
+class NavsimWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ensureApplication(); }
+
+  void SetUp() override {
+    previousHook_ = nav::setErrorBoxHook([this](QWidget*, const std::string& m) { errors.push_back(m); });
+    window = std::make_unique<MainWindow>(form);
+    window->show();
+    QCoreApplication::processEvents();
+  }
+  void TearDown() override {
+    window.reset();
+    nav::setErrorBoxHook(previousHook_);
+  }
+
+  template <typename W>
+  W* control(const char* name) {
+    W* w = window->findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+
+  TForm1 form;
+  std::unique_ptr<MainWindow> window;
+  std::vector<std::string> errors;
+
+ private:
+  nav::ErrorBoxHook previousHook_;
+};
+
+// Runs a test in a fresh temporary folder and goes back afterwards.
+class InTempDir {
+ public:
+  InTempDir() : old_(std::filesystem::current_path()) {
+    dir_ = std::filesystem::temp_directory_path() / ("navsim-window-test-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+  }
+  ~InTempDir() {
+    std::filesystem::current_path(old_);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+ private:
+  std::filesystem::path old_, dir_;
+};
+
+TEST_F(NavsimWindow, CaptionPlaceAndClientArea) {
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("pilotage annexe KLYM1"));
+  EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(0, 0));
+  EXPECT_EQ(window->size(), QSize(877, 534));
+  // The canvas fills the client area and carries the controls.
+  EXPECT_EQ(window->canvasView()->geometry(), QRect(0, 0, 877, 534));
+  EXPECT_EQ(window->canvas().image().width, 1440);
+  EXPECT_EQ(window->canvas().image().height, 900);
+  EXPECT_EQ(window->canvas().pixel(1439, 899), nav::toArgb(nav::clBtnFace));
+}
+
+TEST_F(NavsimWindow, EveryControlAtItsPlaceWithItsText) {
+  for (const Control& c : kDesign) {
+    SCOPED_TRACE(c.name);
+    QWidget* w = control<QWidget>(c.name);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->parentWidget(), window->canvasView());
+    const QString text = QString::fromUtf8(c.text);
+    switch (c.kind) {
+      case Kind::Button:
+        ASSERT_NE(qobject_cast<QPushButton*>(w), nullptr);
+        EXPECT_EQ(qobject_cast<QPushButton*>(w)->text(), text);
+        break;
+      case Kind::Edit:
+        ASSERT_NE(qobject_cast<QLineEdit*>(w), nullptr);
+        EXPECT_EQ(qobject_cast<QLineEdit*>(w)->text(), text);
+        break;
+      case Kind::Memo:
+        ASSERT_NE(qobject_cast<QPlainTextEdit*>(w), nullptr);
+        EXPECT_EQ(qobject_cast<QPlainTextEdit*>(w)->toPlainText(), text);
+        break;
+      case Kind::Label:
+        ASSERT_NE(qobject_cast<QLabel*>(w), nullptr);
+        EXPECT_EQ(qobject_cast<QLabel*>(w)->text(), text);
+        EXPECT_EQ(w->focusPolicy(), Qt::NoFocus);
+        break;
+    }
+    if (c.kind == Kind::Label) {
+      // A label is as large as its text needs, never smaller than designed.
+      EXPECT_EQ(w->pos(), c.geometry.topLeft());
+      EXPECT_GE(w->width(), c.geometry.width());
+      EXPECT_GE(w->height(), c.geometry.height());
+    } else {
+      EXPECT_EQ(w->geometry(), c.geometry);
+    }
+  }
+}
+
+TEST_F(NavsimWindow, TabOrderFollowsTheDesign) {
+  std::vector<QString> expected;
+  for (const Control& c : kDesign)
+    if (c.kind != Kind::Label) expected.push_back(QString::fromLatin1(c.name));
+  std::vector<QString> chain;
+  QWidget* first = control<QWidget>("Button1");
+  QWidget* w = first;
+  do {
+    if ((w->focusPolicy() & Qt::TabFocus) && w->parentWidget() == window->canvasView())
+      chain.push_back(w->objectName());
+    w = w->nextInFocusChain();
+  } while (w && w != first);
+  EXPECT_EQ(chain, expected);
+}
+
+TEST_F(NavsimWindow, TypingIntoAnEditBoxUpdatesTheModel) {
+  QLineEdit* edit = control<QLineEdit>("Edit1");
+  ASSERT_NE(edit, nullptr);
+  edit->setFocus();
+  edit->selectAll();
+  for (QChar ch : QStringLiteral("12,5")) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+    QCoreApplication::sendEvent(edit, &press);
+  }
+  EXPECT_EQ(form.edit[0], "12,5");
+  EXPECT_EQ(form.edit[1], "Edit2");
+  control<QLineEdit>("Edit8")->setText(QStringLiteral("2000"));
+  EXPECT_EQ(form.edit[7], "2000");
+}
+
+TEST_F(NavsimWindow, PlanButtonLoadsThePlanOfTheWorkingFolder) {
+  InTempDir dir;
+  std::ofstream("cheminspatial.txt") << "1 2 3 4 5 6 7 8 9 10\r\n11 12 13 14 15 16 17 18 19 20\r\n";
+  control<QPushButton>("Button4")->click();
+  EXPECT_EQ(form.voyage[1][1], 1);
+  EXPECT_EQ(form.voyage[1][8], 8);
+  EXPECT_EQ(form.voyage[2][1], 11);
+  EXPECT_EQ(form.voyage[2][8], 18);
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(NavsimWindow, ClickErrorShowsTheErrorBoxAndTheWindowGoesOn) {
+  window->click([&] {
+    form.memoN(2).set("avant");
+    throw nav::ClickError(nav::kDivisionByZero);
+  }, /*isRun=*/true);
+  ASSERT_EQ(errors, std::vector<std::string>{nav::kDivisionByZero});
+  // What the handler did before the error stays and shows; the controls are back.
+  EXPECT_EQ(control<QPlainTextEdit>("Memo2")->toPlainText(), QStringLiteral("avant"));
+  EXPECT_TRUE(control<QPushButton>("Button1")->isEnabled());
+  EXPECT_TRUE(window->isVisible());
+
+  // The start run with the design-time texts: the conversion error of Edit2, read first.
+  errors.clear();
+  control<QPushButton>("Button1")->click();
+  EXPECT_EQ(errors, std::vector<std::string>{"'Edit2' n'est pas une valeur en virgule flottante correcte"});
+  EXPECT_TRUE(control<QLineEdit>("Edit1")->isEnabled());
+}
+
+TEST_F(NavsimWindow, RunDisablesInputShowsItsWorkAndDefersAClose) {
+  bool disabledDuring = true;
+  bool sawClose = false;
+  window->click([&] {
+    for (const Control& c : kDesign)
+      if (c.kind == Kind::Button || c.kind == Kind::Edit)
+        disabledDuring = disabledDuring && !control<QWidget>(c.name)->isEnabled();
+    // The run paints and writes a readout, then the user closes the window.
+    nav::Canvas& canvas = window->host().canvas();
+    canvas.setBrushColor(nav::clGreen);
+    canvas.rectangle(250, 100, 290, 120);
+    form.memoN(11).set("3");
+    window->close();
+    sawClose = window->host().closeRequested();
+    EXPECT_TRUE(window->isVisible()) << "the window stays until the run has ended";
+  }, /*isRun=*/true);
+  EXPECT_TRUE(disabledDuring);
+  EXPECT_TRUE(sawClose);
+  EXPECT_EQ(control<QPlainTextEdit>("Memo11")->toPlainText(), QStringLiteral("3"));
+  EXPECT_FALSE(window->isVisible()) << "closed once the run has ended";
+
+  // The canvas view shows what was painted.
+  const QImage shown = window->canvasView()->grab().toImage();
+  EXPECT_EQ(shown.pixel(270, 110), nav::toArgb(nav::clGreen));
+  EXPECT_EQ(shown.pixel(600, 520), nav::toArgb(nav::clBtnFace));
+}
+
+TEST_F(NavsimWindow, CloseDuringAQuickCommandClosesAtOnce) {
+  window->click([&] { window->close(); }, /*isRun=*/false);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_FALSE(window->closeRequested());
+}
+
+TEST_F(NavsimWindow, HostWaitsOnTheRealTickAndKeepsTheRunsFlags) {
+  WindowHost& host = window->host();
+  nav::fpClear();
+  std::feraiseexcept(FE_DIVBYZERO);
+  const uint32_t before = host.tick();
+  host.idle(25);
+  EXPECT_GE(static_cast<int32_t>(host.tick() - before), 25);
+  host.cycleEnd();
+  host.cursor(0.2);
+  EXPECT_EQ(std::fetestexcept(nav::kFaultFlags), FE_DIVBYZERO);
+  nav::fpClear();
+  host.idle(1);
+  host.cursor(0.4);
+  EXPECT_EQ(std::fetestexcept(nav::kFaultFlags), 0);
+}
+
+TEST_F(NavsimWindow, CursorIsReadInCanvasPixels) {
+  const QPoint target = window->canvasView()->mapToGlobal(QPoint(260, 110));
+  QCursor::setPos(target);
+  if (QCursor::pos() != target) GTEST_SKIP() << "this platform does not move the cursor";
+  EXPECT_EQ(window->host().cursor(0.2), (nav::TPoint{260, 110}));
+}
+
+}  // namespace
+}  // namespace navsim
