@@ -207,3 +207,27 @@ TEST_F(StartRunEdges, PacingAcrossTheTickWrapAround) {
 
 }  // namespace
 }  // namespace navsim
+
+namespace navsim {
+namespace {
+
+// The sample plan shipped for newcomers flies leg by leg to its final hold.
+TEST(SamplePlan, FastRunReachesTheLastLeg) {
+  testing::TempDir dir;
+  std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
+  testing::FakeHost host;
+  host.keepConsole = false;
+  host.closeAfter = 6000;
+  TForm1 f;
+  f.host = &host;
+  f.edit = {"0", "0", "0", "0", "0", "0", "3000", "500"};
+  f.Button5Click();
+  f.Button4Click();
+  EXPECT_EQ(f.voyage[7][8], 6);
+  f.Button1Click();
+  EXPECT_EQ(f.ivoy, 7);
+  EXPECT_EQ(f.memo[10].text(), "7");
+}
+
+}  // namespace
+}  // namespace navsim
