@@ -21,7 +21,7 @@ namespace {
 
 enum class Kind { Button, Edit, Memo, Label };
 
-struct ControlSpec {
+struct ControlDesign {
   const char* name;
   Kind kind;
   int number;  // Button1 -> 1, Edit4 -> 4, Memo12 -> 12; labels 0
@@ -31,7 +31,7 @@ struct ControlSpec {
 
 // The controls in declaration order, which is also the tab order of those
 // that take the focus (labels take none).
-constexpr ControlSpec kControls[] = {
+constexpr ControlDesign kControls[] = {
     {"Button1", Kind::Button, 1, 89, 90, 137, 65, "start"},
     {"Button2", Kind::Button, 2, 232, 129, 194, 65, "vieille regulation : definitely out of use"},
     {"Button3", Kind::Button, 3, 432, 90, 121, 65, "copie manuelle"},
@@ -154,7 +154,7 @@ MainWindow::~MainWindow() {
 void MainWindow::createControls() {
   QWidget* previous = nullptr;
   std::vector<QLabel*> labels;
-  for (const ControlSpec& c : kControls) {
+  for (const ControlDesign& c : kControls) {
     const QString text = QString::fromUtf8(c.text);
     QWidget* w = nullptr;
     switch (c.kind) {

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cfenv>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,6 +21,7 @@
 #include "common/fpfault.h"
 #include "common/qt/qtsupport.h"
 #include "navsim/app/mainwindow.h"
+#include "navsim/core/batch.h"
 #include "navsim/core/clocks.h"
 
 namespace navsim {
@@ -295,6 +298,55 @@ TEST_F(NavsimWindow, CursorIsReadInCanvasPixels) {
   QCursor::setPos(target);
   if (QCursor::pos() != target) GTEST_SKIP() << "this platform does not move the cursor";
   EXPECT_EQ(window->host().cursor(0.2), (nav::TPoint{260, 110}));
+}
+
+// The same short flight through the window and through batch mode: the same
+// console trace, the same readouts, the same engine files. The cursor rests on
+// the stop zone, so the run ends after its second cycle.
+TEST_F(NavsimWindow, WindowAndBatchFlyTheSameFlight) {
+  InTempDir dir;
+  const char* values[8] = {"120", "-35", "60", "50", "45", "2", "10000", "2000"};
+  for (int i = 0; i < 8; ++i)
+    control<QLineEdit>(("Edit" + std::to_string(i + 1)).c_str())->setText(QString::fromLatin1(values[i]));
+  QCursor::setPos(window->canvasView()->mapToGlobal(QPoint(260, 110)));
+  if (window->host().cursor(0) != nav::TPoint{260, 110}) GTEST_SKIP() << "this platform does not move the cursor";
+
+  ::testing::internal::CaptureStdout();
+  control<QPushButton>("Button1")->click();
+  std::fflush(stdout);
+  const std::string windowTrace = ::testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(errors.empty()) << errors.front();
+  std::string windowOut = windowTrace;
+  for (int n = 1; n <= 17; ++n) windowOut += "Memo" + std::to_string(n) + ": " + form.memoN(n).text() + "\n";
+  std::vector<std::string> windowFiles;
+  for (int n = 1; n <= 8; ++n) {
+    std::ifstream in("mot" + std::to_string(n) + ".txt", std::ios::binary);
+    windowFiles.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  std::ofstream("cursor.txt") << "0 260 110\n";
+  std::vector<std::string> args = {"--batch", "--fast", "--cursor", "cursor.txt", "--press", "start"};
+  const char* options[8] = {"--altitude", "--north", "--east", "--speed", "--heading", "--vspeed", "--oxidiser", "--fuel"};
+  for (int i = 0; i < 8; ++i) {
+    args.push_back(options[i]);
+    args.push_back(values[i]);
+  }
+  char* outBuf = nullptr;
+  size_t outLen = 0;
+  std::FILE* out = open_memstream(&outBuf, &outLen);
+  const int status = runBatch(args, out, stderr, nullptr);
+  std::fclose(out);
+  const std::string batchOut(outBuf, outLen);
+  std::free(outBuf);
+
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(std::count(windowTrace.begin(), windowTrace.end(), '\n'), 2);
+  EXPECT_EQ(batchOut, windowOut);
+  for (int n = 1; n <= 8; ++n) {
+    std::ifstream in("mot" + std::to_string(n) + ".txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), windowFiles[n - 1])
+        << "mot" << n << ".txt";
+  }
 }
 
 }  // namespace
