@@ -84,6 +84,7 @@ TEST_F(NavmapWindowTest, LayoutCaptionAndTabOrder) {
   EXPECT_EQ(button2->geometry(), QRect(40, 8, 73, 34));
   EXPECT_EQ(button1->text(), QStringLiteral("View later"));
   EXPECT_EQ(button1->geometry(), QRect(40, 48, 73, 33));
+  EXPECT_EQ(window->focusWidget(), button1);  // first in the tab order
   EXPECT_EQ(button1->nextInFocusChain(), button2);
   EXPECT_EQ(button2->nextInFocusChain(), autoView);
 
