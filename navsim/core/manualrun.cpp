@@ -1,7 +1,348 @@
-#include "navsim/core/form.h"
+// The "copie manuelle" run: the previous flight continued under the user's
+// hand. No regulation, no flight plan, no boards: the engine commands change
+// only while the cursor rests on one of the control squares painted on the
+// panel. Position, attitude, speeds, commands and the total mass are taken
+// over from whatever run came before; only the clock, the two propellant
+// masses and the run's own quantities start afresh.
+
+#include <cmath>
+#include <string>
+
+#include "navsim/core/dynamics.h"
+#include "navsim/core/run.h"
 
 namespace navsim {
+namespace {
 
-void TForm1::Button3Click() {}
+using nav::roundEven;
+
+void setUp(TForm1& f, Run& r) {
+  r.xabsref = r.yabsref = r.tref = 0;  // no reference zone: readouts from the origin
+  f.t = 0;
+  r.dt = 0.2;
+  r.sx = 4;
+  r.sy = 10;
+  r.sz = 10;
+  r.nbrdt = 0;
+  f.trajectoire.assign("trajectoire.txt");
+  f.carte.assign("carte.txt");
+  openLog(f);
+  storeBasePoint(r);
+  paintBackground(f, PanelColours{nav::clBlack, nav::clYellow, nav::clGreen});
+  for (int i = 0; i < 8; ++i) {
+    f.mot[i].assign("mot" + std::to_string(i + 1) + ".txt");
+    f.enggo[i].assign("eng" + std::to_string(i + 1) + "go.txt");  // bound, never opened
+  }
+  r.vejgaz = 1.0;
+  // A text that is not a number ends the click here, with the log already
+  // truncated and the background painted.
+  f.mascomb = f.readEdit(7);
+  f.mascarb = f.readEdit(8);
+  show(f, 12, f.real(f.mascomb) + "kg");
+  show(f, 13, f.real(f.mascarb) + "kg");
+  r.t0 = f.host->tick();  // no wait for a whole second
+  r.tmax = 16200;
+  r.motzaganc = r.motzadanc = r.motzdganc = r.motzddanc = 0;
+  // mas is not recomputed from the propellant masses: it goes on from the
+  // previous run.
+}
+
+// One part in 15.91 of the propellant used is fuel, the rest oxidiser; the
+// total mass goes down by what was used.
+void consumeMass(TForm1& f, Run& r) {
+  r.consomdt = ((f.motzag + f.motzad + f.motzdg + f.motzdd + f.motxag + f.motxad + f.motxrg + f.motxrd) /
+                120000) *
+               (1.05 * r.vejgaz) * r.dt;
+  f.mascarb = f.mascarb - r.consomdt * 1.0 / 15.91;
+  f.mascomb = f.mascomb - 0.9371464487743557 * r.consomdt;
+  f.mas = f.mas - r.consomdt;
+  nav::fpCheck();
+}
+
+// Below the dry mass every engine stops; at exactly 3663 kg they run on.
+void propellantCut(TForm1& f) {
+  if (f.mas < 3663) {
+    f.motzag = f.motzad = f.motzdg = f.motzdd = 0;
+    f.motxag = f.motxad = f.motxrg = f.motxrd = 0;
+  }
+}
+
+// Change of each vertical command since it was saved before the previous
+// cycle's control squares; the change bars show it.
+void verticalChanges(TForm1& f, Run& r) {
+  r.motzagmoy = f.motzag - r.motzaganc;
+  r.motzadmoy = f.motzad - r.motzadanc;
+  r.motzdgmoy = f.motzdg - r.motzdganc;
+  r.motzddmoy = f.motzdd - r.motzddanc;
+  nav::fpCheck();
+}
+
+void saveVerticals(TForm1& f, Run& r) {
+  r.motzaganc = f.motzag;
+  r.motzadanc = f.motzad;
+  r.motzdganc = f.motzdg;
+  r.motzddanc = f.motzdd;
+}
+
+void addVerticals(TForm1& f, double d) {
+  f.motzag = f.motzag + d;
+  f.motzad = f.motzad + d;
+  f.motzdg = f.motzdg + d;
+  f.motzdd = f.motzdd + d;
+}
+
+// Paints a control square and tells whether the cursor is strictly inside it
+// (a cursor on an edge is in no square).
+bool square(Painter& d, nav::TPoint pt, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  d.rect(x1, y1, x2, y2);
+  return x1 < pt.x && pt.x < x2 && y1 < pt.y && pt.y < y2;
+}
+
+// The hand controls, painted and tested row by row. An effect acts in every
+// cycle while the cursor stays inside its square. Of the two bottom rows,
+// which sit under the eight engine bars, only the squares under the fifth bar
+// (motxag) act; after their fine steps the two forward engines are held
+// within 300 N of each other.
+void controlSquares(TForm1& f, Run& r) {
+  Painter d(f.host->canvas());
+  const nav::TPoint pt = r.pt;
+  // 1. The blue square of the bar frames: vertical commands up.
+  if (300 < pt.x && pt.x < 350 && 530 < pt.y && pt.y < 580) addVerticals(f, 75);
+  // 2.-3. Brush still blue: forward pair up, reverse pair up.
+  if (square(d, pt, 860, 560, 910, 610)) {
+    f.motxag = f.motxag + 300;
+    f.motxad = f.motxad + 300;
+  }
+  if (square(d, pt, 1200, 560, 1250, 610)) {
+    f.motxrg = f.motxrg + 300;
+    f.motxrd = f.motxrd + 300;
+  }
+  // 4.-6. Yellow: vertical commands down, forward pair down, reverse pair down.
+  d.brush(nav::clYellow);
+  if (square(d, pt, 400, 530, 450, 580)) addVerticals(f, -75);
+  if (square(d, pt, 860, 650, 910, 700)) {
+    f.motxag = f.motxag - 300;
+    f.motxad = f.motxad - 300;
+  }
+  if (square(d, pt, 1200, 650, 1250, 700)) {
+    f.motxrg = f.motxrg - 300;
+    f.motxrd = f.motxrd - 300;
+  }
+  // 7. Green: vertical commands down by a fine step.
+  d.brush(nav::clGreen);
+  if (square(d, pt, 350, 530, 400, 580)) addVerticals(f, -15);
+  // 8. Blue squares under the bars: the fifth raises motxag by a fine step.
+  d.brush(nav::clBlue);
+  d.rect(80, 810, 110, 840);
+  d.rect(250, 810, 280, 840);
+  d.rect(420, 810, 450, 840);
+  d.rect(590, 810, 620, 840);
+  if (square(d, pt, 760, 810, 790, 840)) f.motxag = f.motxag + 6;
+  // 9. Every cycle.
+  if (f.motxad + 300 < f.motxag) f.motxag = f.motxad + 300;
+  // 10. Inactive.
+  d.rect(930, 810, 960, 840);
+  d.rect(1100, 810, 1130, 840);
+  d.rect(1270, 810, 1300, 840);
+  // 11. Yellow squares under the bars: the fifth raises motxad by a fine step.
+  d.brush(nav::clYellow);
+  d.rect(130, 810, 160, 840);
+  d.rect(300, 810, 330, 840);
+  d.rect(470, 810, 500, 840);
+  d.rect(640, 810, 670, 840);
+  if (square(d, pt, 810, 810, 840, 840)) f.motxad = f.motxad + 6;
+  // 12. Every cycle.
+  if (f.motxad - 300 > f.motxag) f.motxad = f.motxag + 300;
+  // 13. Inactive.
+  d.rect(980, 810, 1010, 840);
+  d.rect(1150, 810, 1180, 840);
+  d.rect(1320, 810, 1350, 840);
+  // 14. Green, between the two: motxag takes motxad's command.
+  d.brush(nav::clGreen);
+  if (square(d, pt, 790, 810, 810, 840)) f.motxag = f.motxad;
+  nav::fpCheck();
+}
+
+// Eight bars on the baseline y = 800: the vertical engines in the order
+// motzag, motzad, motzdg, motzdd, the reverse pair always red, the forward
+// pair yellow (with bars magnified ten times below 1500 N) when it differs by
+// more than 1 N. Leaves the brush yellow.
+void drawEngineBarsManual(TForm1& f) {
+  Painter d(f.host->canvas());
+  d.brush(nav::clRed);
+  d.rect(70, barTop(f.motzag), 170, 800);
+  d.rect(240, barTop(f.motzad), 340, 800);
+  d.rect(410, barTop(f.motzdg), 510, 800);
+  d.rect(580, barTop(f.motzdd), 680, 800);
+  d.rect(1090, barTop(f.motxrg), 1190, 800);
+  d.rect(1260, barTop(f.motxrd), 1360, 800);
+  const bool differential = std::fabs(f.motxag - f.motxad) > 1.0;
+  if (differential) d.brush(nav::clYellow);
+  d.rect(750, barTop(f.motxag), 850, 800);
+  d.rect(920, barTop(f.motxad), 1020, 800);
+  d.brush(nav::clYellow);
+  if (differential && f.motxag < 1500) d.rect(750, barTopMagnified(f.motxag), 850, 800);
+  if (differential && f.motxad < 1500) d.rect(920, barTopMagnified(f.motxad), 1020, 800);
+}
+
+// Above each vertical bar, from y = 700, the change of its command over the
+// previous cycle: 50000 pixels at full scale, so a rise of 75 N is 125 pixels,
+// a fall reaches down, and a rise of 90 N or more is not drawn. In the yellow
+// left by the engine bars.
+void drawChangeBars(TForm1& f, Run& r) {
+  Painter d(f.host->canvas());
+  const struct {
+    double change;
+    int32_t x1, x2;
+  } bars[4] = {{r.motzagmoy, 120, 170}, {r.motzadmoy, 290, 340}, {r.motzdgmoy, 460, 510}, {r.motzddmoy, 630, 680}};
+  for (const auto& b : bars) {
+    const double h = b.change / 30000 * 50000;
+    if (h < 150) d.rect(b.x1, roundEven(700 - h), b.x2, 700);
+  }
+}
+
+void limitCommands(TForm1& f) {
+  for (double* m : {&f.motzag, &f.motzad, &f.motzdg, &f.motzdd, &f.motxag, &f.motxad, &f.motxrg, &f.motxrd}) {
+    if (*m > 30000) *m = 30000;
+    if (*m < 0) *m = 0;
+  }
+}
+
+void massReadouts(TForm1& f) {
+  show(f, 12, f.real(f.mascomb) + "kg");
+  show(f, 13, f.real(f.mascarb) + "kg");
+}
+
+// The older dynamics: roll and pitch under the full weight (pitch lever 1),
+// the local speeds turned against the heading change, no felt accelerations,
+// no position limit, no heading correction, and a plain ground at z <= 0
+// after the altitude has moved.
+void dynamicsManual(TForm1& f, Run& r) {
+  const double dt = r.dt;
+  // 1. Weight lightened by horizontal speed over a curved earth (varg).
+  r.vargas = (f.vx * f.vx + f.vy * f.vy) / ((6500000 + f.z) * 9.81);
+  nav::fpCheck();
+  // 2.-4. Speeds.
+  integrateSpeeds(f, r, r.vargas);
+  // 5.-7. Rates: roll, pitch, yaw.
+  f.vrx = f.vrx + ((f.motzad - f.motzag + f.motzdd - f.motzdg) - std::sin(f.rx) * (9.81 * f.mas)) * dt /
+                      (0.7 * f.mas * 0.7);
+  nav::fpCheck();
+  f.vry = f.vry + ((f.motzag * 2.0 + f.motzad * 2.0 - f.motzdg * 2.0 - f.motzdd * 2.0) -
+                   std::sin(f.ry) * (9.81 * f.mas)) *
+                      dt / (f.mas * 1.5 * 1.5);
+  nav::fpCheck();
+  f.vrz = f.vrz + (0.5 * f.motxag - 0.5 * f.motxad - 0.5 * f.motxrg + 0.5 * f.motxrd) * dt / f.mas;
+  nav::fpCheck();
+  // 8. Turn of the local speeds, the opposite way to the start run.
+  turnSpeeds(f, r, -1);
+  // 9.-10. Positions and angles.
+  f.x = f.x + f.vx * dt;
+  f.y = f.y + f.vy * dt;
+  f.z = f.z + f.vz * dt;
+  moveAngles(f, r);
+  moveOverGround(f, r);
+  // 11.-12.
+  r.vzanc = f.vz;
+  if (f.z <= 0) {
+    f.z = 0;
+    f.vz = 0;
+    f.vx = 0;
+    f.vy = 0;
+    f.vrz = 0;
+  }
+}
+
+// Heading within about half a turn either side of north, in the state itself;
+// the bar's right edge at 1200 for north. The brush is blue from the attitude
+// indicator.
+void drawCompassManual(TForm1& f) {
+  reduceTurns(f.rz, 3.1415926535, -3.1415926535);
+  Painter d(f.host->canvas());
+  d.rect(1050, 250, 1200 + roundEven(150 * f.rz / 3.1415926535), 350);
+}
+
+// Memo7 and rzobj: the bearing back to the base point, without heading
+// correction. Within 1 m of the base point's north coordinate it snaps to
+// east or west, within 1 m on both axes to north.
+void homeBearing(TForm1& f, Run& r) {
+  f.memoN(7).clear();
+  if (std::fabs(f.xabs) > 1.0) {
+    r.rzobj = std::atan(f.yabs / f.xabs);
+    if (f.xabs > 0) r.rzobj = r.rzobj - 3.1415926535;
+  } else if (std::fabs(f.yabs) < 1.0) {
+    r.rzobj = 0;
+  } else if (f.yabs > 0) {
+    r.rzobj = -1.57079632675;
+  } else {
+    r.rzobj = 1.57079632675;
+  }
+  while (r.rzobj < 0) r.rzobj = r.rzobj + 6.283185307;
+  std::string text = "objectif(degre)(°) = " + f.real(r.rzobj * 180 / 3.1415926535);
+  nav::fpCheck();
+  f.memoN(7).add(std::move(text));
+}
+
+// Memo9, Memo10 and Memo11 keep whatever they showed.
+void readouts(TForm1& f, Run& r) {
+  show(f, 1, "Hauteur(m) = " + f.real(f.z));
+  show(f, 2, "Avancement Nord(m) = " + f.real(f.xabs));
+  show(f, 3, "Avancement Est(m) = " + f.real(f.yabs));
+  show(f, 4, "vitesse locale x (km/h) = " + f.real(3.6 * f.vx));
+  show(f, 17, "vitesse locale y (km/h) = " + f.real(3.6 * f.vy));
+  r.rza = f.rz > 0 ? f.rz : 6.2831852 + f.rz;  // 6.2831852 here, not 6.283185307
+  show(f, 5, "compas (degre)(°) = " + f.real(r.rza * 180 / 3.1415926535));
+  show(f, 6, "vitesse vertiale (km/h) = " + f.real(3.6 * f.vz));
+  homeBearing(f, r);
+  show(f, 8, f.real(f.mas));
+}
+
+// One cycle. The stop zone sees the cursor read in the previous cycle, the
+// control squares the one read in this cycle; the change bars compare the
+// vertical commands with those saved before the previous cycle's squares;
+// the dynamics use the commands as the squares and the limits left them, and
+// those commands are burnt and written to the engine files in the next cycle.
+void cycle(TForm1& f, Run& r) {
+  f.t = f.t + r.dt;
+  consumeMass(f, r);
+  propellantCut(f);
+  verticalChanges(f, r);
+  pace(f, r);
+  writeEngineFiles(f, r, /*boards=*/false);
+  stopZone(f, r);
+  atmosphere(f, r, /*trace=*/false);
+  readCursor(f, r);
+  drawBarFrames(f, r);
+  saveVerticals(f, r);
+  controlSquares(f, r);
+  drawEngineBarsManual(f);
+  drawChangeBars(f, r);
+  limitCommands(f);
+  massReadouts(f);
+  r.nbrdt = r.nbrdt + 1;
+  if (r.nbrdt == 300) recordPosition(f, r);
+  referenceReadouts(f, r);
+  dynamicsManual(f, r);
+  drawAttitude(f, r);
+  drawCompassManual(f);
+  readouts(f, r);
+  descentWarning(f, r);
+}
+
+}  // namespace
+
+// The log stays open when the run ends, every record already on disk; the
+// conversion command or the next run closes it.
+void TForm1::Button3Click() {
+  nav::fpClear();
+  Run r;
+  EngineFilesReleaser releaser(*this);
+  setUp(*this, r);
+  while (t < r.tmax) {
+    cycle(*this, r);
+    host->cycleEnd();
+    if (host->closeRequested()) r.tmax = 0;
+  }
+}
 
 }  // namespace navsim
