@@ -2,6 +2,8 @@
 // A canvas that paints into an image in memory, pixel-exact and without
 // antialiasing. The windows show this image; batch mode saves it as PNG.
 
+#include <cstddef>
+
 #include "common/canvas.h"
 
 namespace nav {
