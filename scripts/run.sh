@@ -40,7 +40,7 @@ status=0
 if [ "$prog" = navsim ]; then
   echo "run: converting and loading the flight plan, then flying it (fast simulated time; a full run of three simulated hours takes a little while)"
   "$bin" --batch --fast --altitude 0 --north 0 --east 0 --speed 0 --heading 0 --vspeed 0 \
-    --oxidiser 10000 --fuel 2000 --press conversion --press plan --press start \
+    --oxidiser 3000 --fuel 500 --press conversion --press plan --press start \
     --snapshot navsim.png >console.txt || status=$?
   echo "run: console trace and final readouts: $run/console.txt"
   echo "run: instrument panel at the end:       $run/navsim.png"

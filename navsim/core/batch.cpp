@@ -224,8 +224,10 @@ bool CursorTrack::parse(std::string_view text, std::string& error) {
 }
 
 nav::TPoint CursorTrack::at(double t) const {
-  // The first sample beyond t (margin included); the one before it applies.
-  const auto after = std::upper_bound(samples_.begin(), samples_.end(), t + kMargin,
+  // The first sample beyond t; the one before it applies (T <= t exactly, as
+  // the run's own t stands, even where a sum of 0.2 s steps lands a hair
+  // below the decimal value written in the file).
+  const auto after = std::upper_bound(samples_.begin(), samples_.end(), t,
                                       [](double v, const Sample& s) { return v < s.t; });
   if (after == samples_.begin()) return {0, 0};
   return std::prev(after)->p;

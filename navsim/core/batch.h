@@ -47,10 +47,6 @@ class CursorTrack {
   nav::TPoint at(double t) const;
   const std::vector<Sample>& samples() const { return samples_; }
 
-  // Run time is a sum of 0.2 s steps and lands a hair beside the decimal
-  // values written in a file (0.6000000000000001 for 0.6): a line counts as
-  // reached within this margin.
-  static constexpr double kMargin = 1e-6;
 
  private:
   std::vector<Sample> samples_;

@@ -50,15 +50,7 @@ void dynamics(TForm1& f, Run& r) {
                    std::sin(f.ry) * ((1 - r.vargas) * (9.81 * f.mas)) * 2.0) *
                       dt / (f.mas * 1.5 * 1.5);
   nav::fpCheck();
-  f.vrz = f.vrz + (0.5 * f.motxag - 0.5 * f.motxad - 0.5 * f.motxrg + 0.5 * f.motxrd) * dt / (f.mas * 1.0 * 1.0);
-  nav::fpCheck();
-  // 8.-9. Felt accelerations (the heading itself, not its rate, in glat).
-  r.gz = (1 - r.vargas) * 9.81 * 1.0 + (f.vz - r.vzanc) / dt;
-  nav::fpCheck();
-  double ax = (f.vx - r.vxanc) / dt;
-  double ay = (f.vy - r.vyanc) / dt;
-  r.glat = std::sqrt(ax * ax + ay * ay) + f.rz * f.rz * 2.5 * 1.0;
-  nav::fpCheck();
+  yawAndFeltAccelerations(f, r);
   // 10. Turn of the local speeds with the heading change.
   turnSpeeds(f, r, +1);
   // 11.-13. Positions and angles.
@@ -96,6 +88,20 @@ void dynamics(TForm1& f, Run& r) {
   r.vzanc = f.vz;
   r.vxanc = f.vx;
   r.vyanc = f.vy;
+  nav::fpCheck();
+}
+
+// Steps 7 to 9: the yaw rate (no damping), then the felt vertical and
+// horizontal accelerations (the heading itself, not its rate, in glat).
+void yawAndFeltAccelerations(TForm1& f, Run& r) {
+  const double dt = r.dt;
+  f.vrz = f.vrz + (0.5 * f.motxag - 0.5 * f.motxad - 0.5 * f.motxrg + 0.5 * f.motxrd) * dt / (f.mas * 1.0 * 1.0);
+  nav::fpCheck();
+  r.gz = (1 - r.vargas) * 9.81 * 1.0 + (f.vz - r.vzanc) / dt;
+  nav::fpCheck();
+  const double ax = (f.vx - r.vxanc) / dt;
+  const double ay = (f.vy - r.vyanc) / dt;
+  r.glat = std::sqrt(ax * ax + ay * ay) + f.rz * f.rz * 2.5 * 1.0;
   nav::fpCheck();
 }
 

@@ -338,11 +338,7 @@ void TForm1::Button3Click() {
   Run r;
   EngineFilesReleaser releaser(*this);
   setUp(*this, r);
-  while (t < r.tmax) {
-    cycle(*this, r);
-    host->cycleEnd();
-    if (host->closeRequested()) r.tmax = 0;
-  }
+  runCycles(*this, r, cycle);
 }
 
 }  // namespace navsim

@@ -182,14 +182,7 @@ void oldDynamics(TForm1& f, Run& r) {
                    std::sin(f.ry) * (9.81 * f.mas) * 2.0) *
                       dt / (f.mas * 1.5 * 1.5);
   nav::fpCheck();
-  f.vrz = f.vrz + (0.5 * f.motxag - 0.5 * f.motxad - 0.5 * f.motxrg + 0.5 * f.motxrd) * dt / (f.mas * 1.0 * 1.0);
-  nav::fpCheck();
-  r.gz = (1 - r.vargas) * 9.81 * 1.0 + (f.vz - r.vzanc) / dt;
-  nav::fpCheck();
-  const double ax = (f.vx - r.vxanc) / dt;
-  const double ay = (f.vy - r.vyanc) / dt;
-  r.glat = std::sqrt(ax * ax + ay * ay) + f.rz * f.rz * 2.5 * 1.0;
-  nav::fpCheck();
+  yawAndFeltAccelerations(f, r);
   turnSpeeds(f, r, +1);
   f.x = f.x + f.vx * dt;
   f.y = f.y + f.vy * dt;
@@ -268,11 +261,7 @@ void TForm1::Button2Click() {
   Run r;
   EngineFilesReleaser releaser(*this);
   setUp(*this, r);
-  while (t < r.tmax) {
-    cycle(*this, r);
-    host->cycleEnd();
-    if (host->closeRequested()) r.tmax = 0;
-  }
+  runCycles(*this, r, cycle);
 }
 
 }  // namespace navsim

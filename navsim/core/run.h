@@ -118,6 +118,10 @@ void legLimits(TForm1& f, Run& r);
 void stopZone(TForm1& f, Run& r);
 void atmosphere(TForm1& f, Run& r, bool trace);  // trace: the start run's console line and air above 20000 m
 void readCursor(TForm1& f, Run& r);
+// Cycles while t < tmax. After each one the window shows what changed; a
+// request to close the window ends the run after the current cycle, as the
+// stop zone does.
+void runCycles(TForm1& f, Run& r, void (*cycle)(TForm1&, Run&));
 void bindRunFiles(TForm1& f);                   // mot1..mot8, trajectoire, carte
 void openLog(TForm1& f);                        // truncate the trajectory log for this run
 void storeBasePoint(Run& r);                    // stored latitude and longitude of the base point

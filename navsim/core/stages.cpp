@@ -196,4 +196,12 @@ void atmosphere(TForm1& f, Run& r, bool trace) {
 
 void readCursor(TForm1& f, Run& r) { r.pt = f.host->cursor(f.t); }
 
+void runCycles(TForm1& f, Run& r, void (*cycle)(TForm1&, Run&)) {
+  while (f.t < r.tmax) {
+    cycle(f, r);
+    f.host->cycleEnd();
+    if (f.host->closeRequested()) r.tmax = 0;
+  }
+}
+
 }  // namespace navsim

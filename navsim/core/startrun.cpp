@@ -142,11 +142,7 @@ void TForm1::Button1Click() {
   Run r;
   EngineFilesReleaser releaser(*this);
   startRunSetUp(*this, r);
-  while (t < r.tmax) {
-    startRunCycle(*this, r);
-    host->cycleEnd();
-    if (host->closeRequested()) r.tmax = 0;
-  }
+  runCycles(*this, r, startRunCycle);
   trajectoire.close();
 }
 

@@ -199,7 +199,7 @@ TEST(CursorTrack, LastLineReachedGivesThePosition) {
   };
   const Case cases[] = {
       {0.0, {0, 0}},      {0.2, {0, 0}},     {0.4, {10, 20}},           {0.2 + 0.2, {10, 20}},
-      {0.9999999999999999, {30, 40}},  // a sum of 0.2 steps just short of 1.0 counts as 1.0
+      {0.9999999999999999, {10, 20}},  // T <= t exactly: just short of 1.0 is not 1.0 yet
       {1.0, {30, 40}},    {2.4, {30, 40}},   {2.5, {1, 2}},             {10800, {1, 2}},
   };
   for (const Case& c : cases) EXPECT_EQ(track.at(c.t), c.p) << "t = " << c.t;
