@@ -50,9 +50,7 @@ void setUp(TForm1& f, Run& r) {
 // One part in 15.91 of the propellant used is fuel, the rest oxidiser; the
 // total mass goes down by what was used.
 void consumeMass(TForm1& f, Run& r) {
-  r.consomdt = ((f.motzag + f.motzad + f.motzdg + f.motzdd + f.motxag + f.motxad + f.motxrg + f.motxrd) /
-                120000) *
-               (1.05 * r.vejgaz) * r.dt;
+  r.consomdt = propellantUsed(f, 1.05 * r.vejgaz, r.dt);
   f.mascarb = f.mascarb - r.consomdt * 1.0 / 15.91;
   f.mascomb = f.mascomb - 0.9371464487743557 * r.consomdt;
   f.mas = f.mas - r.consomdt;
@@ -334,11 +332,7 @@ void cycle(TForm1& f, Run& r) {
 // The log stays open when the run ends, every record already on disk; the
 // conversion command or the next run closes it.
 void TForm1::Button3Click() {
-  nav::fpClear();
-  Run r;
-  EngineFilesReleaser releaser(*this);
-  setUp(*this, r);
-  runCycles(*this, r, cycle);
+  fly(*this, setUp, cycle);
 }
 
 }  // namespace navsim

@@ -137,9 +137,7 @@ void setUp(TForm1& f, Run& r) {
 // The mass alone goes down by the propellant used; the two tanks stay as
 // they are.
 void consumeMass(TForm1& f, Run& r) {
-  r.consomdt = ((f.motzag + f.motzad + f.motzdg + f.motzdd + f.motxag + f.motxad + f.motxrg + f.motxrd) /
-                120000) *
-               (1.05 * r.vejgaz) * r.dt;
+  r.consomdt = propellantUsed(f, 1.05 * r.vejgaz, r.dt);
   f.mas = f.mas - (1.0 + r.pourairliq) * r.consomdt;
   nav::fpCheck();
 }
@@ -257,11 +255,7 @@ void cycle(TForm1& f, Run& r) {
 }  // namespace
 
 void TForm1::Button2Click() {
-  nav::fpClear();
-  Run r;
-  EngineFilesReleaser releaser(*this);
-  setUp(*this, r);
-  runCycles(*this, r, cycle);
+  fly(*this, setUp, cycle);
 }
 
 }  // namespace navsim

@@ -122,6 +122,12 @@ void readCursor(TForm1& f, Run& r);
 // request to close the window ends the run after the current cycle, as the
 // stop zone does.
 void runCycles(TForm1& f, Run& r, void (*cycle)(TForm1&, Run&));
+// A whole run: fault flags cleared, set-up, cycles; the engine files'
+// descriptors are let go however it ends.
+void fly(TForm1& f, void (*setUp)(TForm1&, Run&), void (*cycle)(TForm1&, Run&));
+// Propellant burnt in one cycle by the eight engines:
+// ((sum of the commands) / 120000) x factor x dt.
+double propellantUsed(const TForm1& f, double factor, double dt);
 void bindRunFiles(TForm1& f);                   // mot1..mot8, trajectoire, carte
 void openLog(TForm1& f);                        // truncate the trajectory log for this run
 void storeBasePoint(Run& r);                    // stored latitude and longitude of the base point

@@ -196,12 +196,29 @@ void atmosphere(TForm1& f, Run& r, bool trace) {
 
 void readCursor(TForm1& f, Run& r) { r.pt = f.host->cursor(f.t); }
 
+double propellantUsed(const TForm1& f, double factor, double dt) {
+  return ((f.motzag + f.motzad + f.motzdg + f.motzdd + f.motxag + f.motxad + f.motxrg + f.motxrd) / 120000) *
+         factor * dt;
+}
+
 void runCycles(TForm1& f, Run& r, void (*cycle)(TForm1&, Run&)) {
   while (f.t < r.tmax) {
     cycle(f, r);
     f.host->cycleEnd();
     if (f.host->closeRequested()) r.tmax = 0;
   }
+}
+
+}  // namespace navsim
+
+namespace navsim {
+
+void fly(TForm1& f, void (*setUp)(TForm1&, Run&), void (*cycle)(TForm1&, Run&)) {
+  nav::fpClear();
+  Run r;
+  EngineFilesReleaser releaser(f);
+  setUp(f, r);
+  runCycles(f, r, cycle);
 }
 
 }  // namespace navsim

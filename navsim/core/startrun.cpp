@@ -70,9 +70,7 @@ namespace {
 
 // One part in 63.7991 of the propellant used is fuel, the rest oxidiser.
 void consumeMass(TForm1& f, Run& r) {
-  r.consomdt = ((f.motzag + f.motzad + f.motzdg + f.motzdd + f.motxag + f.motxad + f.motxrg + f.motxrd) /
-                120000) *
-               (1.0156742023006595 * r.vejgaz) * r.dt;
+  r.consomdt = propellantUsed(f, 1.0156742023006595 * r.vejgaz, r.dt);
   f.mascarb = f.mascarb - r.consomdt * 1.0 / 63.7991;
   f.mascomb = f.mascomb - 0.9843257976993406 * r.consomdt;
   f.mas = r.mas0 + f.mascarb + f.mascomb;
@@ -138,11 +136,7 @@ void startRunCycle(TForm1& f, Run& r) {
 }
 
 void TForm1::Button1Click() {
-  nav::fpClear();
-  Run r;
-  EngineFilesReleaser releaser(*this);
-  startRunSetUp(*this, r);
-  runCycles(*this, r, startRunCycle);
+  fly(*this, startRunSetUp, startRunCycle);
   trajectoire.close();
 }
 
