@@ -1,5 +1,6 @@
 #include "common/textforms.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -53,6 +54,29 @@ Digits expand(double v) {
   return x;
 }
 
+// The first `keep` significant digits of |v| (v finite), rounded once from the
+// exact binary value, half-up. The 18-digit expansion decides every case but
+// one: when its digits after the kept ones read 5 then zeros, the exact value
+// may lie just below the half, on it or just above, and only the exact digits
+// tell. Half-up then needs just the first digit dropped.
+Digits expandRounded(double v, int keep) {
+  Digits x = expand(v);
+  bool ambiguous = keep >= 0 && keep < 18 && x.d[keep] == '5';
+  for (int i = keep + 1; ambiguous && i < 18; ++i) ambiguous = x.d[i] == '0';
+  if (ambiguous) {
+    // A double's exact decimal expansion has at most 767 significant digits:
+    // 780 decimals after the first digit print it whole, without rounding.
+    char buf[800];
+    auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 780);
+    const char* e = std::find(buf, r.ptr, 'e');
+    x.d[0] = buf[0];
+    for (int i = 1; i < 18; ++i) x.d[i] = buf[i + 1];  // truncated, not rounded
+    std::from_chars(e[1] == '+' ? e + 2 : e + 1, r.ptr, x.exp);
+  }
+  x.roundTo(keep);
+  return x;
+}
+
 // "+Inf", "-Inf" or "Nan" for a value that is not finite.
 const char* specialText(double v) {
   if (std::isnan(v)) return "Nan";
@@ -72,8 +96,7 @@ bool negative(double v) { return std::signbit(v) && v != 0; }
 
 std::string formatDefault(double v) {
   if (!std::isfinite(v)) return padLeft(specialText(v), 23);
-  Digits x = expand(v);
-  x.roundTo(15);
+  Digits x = expandRounded(v, 15);
   std::string s;
   s.reserve(23);
   s += negative(v) ? '-' : ' ';
@@ -113,8 +136,7 @@ std::string realToText(double v, char sep) {
   if (std::isnan(v)) return "NAN";
   if (std::isinf(v)) return std::signbit(v) ? "-INF" : "INF";
   if (v == 0) return "0";
-  Digits x = expand(v);
-  x.roundTo(15);
+  Digits x = expandRounded(v, 15);
   int n = 15;  // significant digits without the trailing zeros
   while (n > 1 && x.d[n - 1] == '0') --n;
   std::string s;

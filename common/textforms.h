@@ -2,12 +2,12 @@
 // Text forms of reals.
 //
 // Files: the default form and the fixed form w:d, always with a point.
-// Both start from the value's decimal expansion to 18 significant digits and
-// round it at the wanted digit, a 5 or more in the next digit rounding away
-// from zero.
-//
 // Readouts: realToText, the general form with at most 15 significant digits
 // and the user's decimal separator.
+//
+// Halves round away from zero. The default form and the readout form round
+// the exact binary value once to 15 significant digits; the fixed form rounds
+// the value's 18-digit decimal expansion at its last decimal.
 
 #include <string>
 
