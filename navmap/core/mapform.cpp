@@ -5,6 +5,7 @@
 
 #include "common/fpfault.h"
 #include "common/numreader.h"
+#include "common/speedband.h"
 
 namespace navmap {
 
@@ -46,16 +47,20 @@ void TForm1::Button1Click() {
   readReal(f, coord[3]);
   f.skipLine();
 
-  // Colour by speed, km/h: each test overrides the one before.
+  // Colour by speed, km/h: the map's speed bands.
   double v = coord[3];
-  if (v < 29000) canvas_.setPenColor(nav::clFuchsia);
-  if (v < 1083) canvas_.setPenColor(nav::clBlue);
-  if (v < 18) canvas_.setPenColor(nav::clLightGreen);
+  canvas_.setPenColor(nav::speedBandColour(v));
 
-  int32_t x = nav::roundEven(coord[2] / 15 * 2 * 1701000 / 2 * echelle + 720 - 12);
-  int32_t y = nav::roundEven(-coord[1] / 15 * 1701000 * echelle + 641.0457951706911 - 246);
+  const nav::TPoint p = trackPixel(coord[1], coord[2]);
   nav::fpCheck();
-  canvas_.lineTo(x, y);
+  canvas_.lineTo(p.x, p.y);
+}
+
+nav::TPoint trackPixel(double latitude, double longitude) {
+  const double echelle = kEchelleTrack;
+  int32_t x = nav::roundEven(longitude / 15 * 2 * 1701000 / 2 * echelle + 720 - 12);
+  int32_t y = nav::roundEven(-latitude / 15 * 1701000 * echelle + 641.0457951706911 - 246);
+  return {x, y};
 }
 
 void TForm1::Button2Click() {

@@ -39,6 +39,11 @@ inline constexpr int kCanvasHeight = 960;
 inline constexpr double kEchelleTrack = 2.9444791016843418e-05;  // "View later"
 inline constexpr double kEchelleRoute = 2.9445525777311974e-05;  // "init"
 
+// Pixel of a track position (degrees north, degrees east) at the scale of
+// "View later". A position whose pixel lies outside the 32-bit range raises
+// the invalid-operation flag (see nav::roundEven).
+nav::TPoint trackPixel(double latitude, double longitude);
+
 class TForm1 {
  public:
   TForm1(nav::Canvas& canvas, BitmapLoader loadBitmap);

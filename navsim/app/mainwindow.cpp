@@ -14,6 +14,7 @@
 
 #include "common/fpfault.h"
 #include "navsim/core/clocks.h"
+#include "navsim/core/flightdata.h"
 
 namespace navsim {
 
@@ -163,7 +164,14 @@ void MainWindow::createControls() {
         b->setAutoDefault(false);
         const int n = c.number;
         connect(b, &QPushButton::clicked, this,
-                [this, n] { click([this, n] { (form_.*kHandlers[n - 1])(); }, isRunButton(n)); });
+                [this, n] {
+                  click(
+                      [this, n] {
+                        if (form_.observer) form_.observer->buttonPressed(n);
+                        (form_.*kHandlers[n - 1])();
+                      },
+                      isRunButton(n));
+                });
         buttons_[n - 1] = b;
         w = b;
         break;

@@ -50,6 +50,7 @@ struct Options {
   std::optional<std::string> cursorFile;
   std::optional<std::string> snapshot;
   std::vector<const Button*> presses;
+  DataOptions data;
 };
 
 std::string_view trimBlanks(std::string_view s) {
@@ -93,6 +94,10 @@ std::optional<Options> parseArgs(const std::vector<std::string>& args, std::stri
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--batch") continue;
+    if (takeDataOption(args, i, o.data, error)) {
+      if (!error.empty()) return std::nullopt;
+      continue;
+    }
     if (a == "--fast") {
       if (fastSeen) return error = "--fast given twice", std::nullopt;
       fastSeen = o.fast = true;
@@ -235,7 +240,8 @@ nav::TPoint CursorTrack::at(double t) const {
 
 const char* usageText() { return kUsage; }
 
-int runBatch(const std::vector<std::string>& args, std::FILE* out, std::FILE* err, PngWriter savePng) {
+int runBatch(const std::vector<std::string>& args, std::FILE* out, std::FILE* err, PngWriter savePng,
+             const SessionWriters& writers) {
   std::string reason;
   const std::optional<Options> opts = parseArgs(args, reason);
   if (!opts) return usageError(err, reason);
@@ -260,17 +266,22 @@ int runBatch(const std::vector<std::string>& args, std::FILE* out, std::FILE* er
   SimTick simTick(0);
   TickClock& clock = opts->fast ? static_cast<TickClock&>(simTick) : realTick;
 
+  std::unique_ptr<FlightData> data;
+  if (opts->data.any()) data = std::make_unique<FlightData>(opts->data, writers, err);
+
   int status = 0;
   {
     BatchHost host(clock, canvas, cursor, out, !opts->fast);
     TForm1 form;
     form.host = &host;
     form.decimalSeparator = nav::localeDecimalSeparator();
+    form.observer = data.get();
     for (size_t k = 0; k < opts->edits.size(); ++k)
       if (opts->edits[k]) form.edit[k] = *opts->edits[k];
 
     for (const Button* b : opts->presses) {
       nav::fpClear();
+      if (data) data->buttonPressed(static_cast<int>(b - kButtons.data()) + 1);
       try {
         (form.*(b->handler))();
       } catch (const nav::ClickError& e) {

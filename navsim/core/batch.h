@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "common/canvas.h"
+#include "navsim/core/flightdata.h"
 
 namespace navsim {
 
@@ -55,8 +56,11 @@ class CursorTrack {
 using PngWriter = std::function<bool(const nav::Image&, const std::string&)>;
 
 // `args` are the command-line arguments after the program name; "--batch"
-// itself may appear among them anywhere and is passed over.
-int runBatch(const std::vector<std::string>& args, std::FILE* out, std::FILE* err, PngWriter savePng);
+// itself may appear among them anywhere and is passed over. The flight data
+// options (--telemetry, --track, --plot, --nmea) may be given too; `writers`
+// write the track files and the plot.
+int runBatch(const std::vector<std::string>& args, std::FILE* out, std::FILE* err, PngWriter savePng,
+             const SessionWriters& writers = {});
 
 // The usage text of the program, ending with a line end.
 const char* usageText();

@@ -20,6 +20,8 @@
 
 namespace navsim {
 
+class FlightObserver;
+
 // A memo box: its lines of text. A readout clears it and adds one line.
 class Memo {
  public:
@@ -79,6 +81,8 @@ class TForm1 {
   RunHost* host = nullptr;
   // Decimal separator used to read the edit boxes and write the readouts.
   char decimalSeparator = '.';
+  // Sees every cycle and the end of every run (flight data outputs); none by default.
+  FlightObserver* observer = nullptr;
 
   // ---- Click handlers ----
   void Button1Click();  // "start": the flight run

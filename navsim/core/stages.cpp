@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "common/textforms.h"
+#include "navsim/core/flightdata.h"
+#include "navsim/core/geoposition.h"
 #include "navsim/core/run.h"
 
 namespace navsim {
@@ -121,10 +123,7 @@ void recordPosition(TForm1& f, Run& r) {
   using nav::formatFixed;
   r.latitude = (r.latitudemin / 60 + r.latitudedeg) + r.latitudesec / 3600;
   r.longitude = (r.longitudemin / 60 + r.longitudedeg) + r.longitudesec / 3600;
-  r.latitude = (f.xabs - r.xabsanc) / 6378000 * 180 / 3.1415926535 + r.latitude;
-  r.longitude = ((f.yabs - r.yabsanc) / 6378000 * 180 / 3.1415926535) /
-                    std::cos(3.1415926535 * r.latitude / 180) +
-                r.longitude;
+  movePosition(r.latitude, r.longitude, f.xabs - r.xabsanc, f.yabs - r.yabsanc);
   double speed = std::sqrt(f.vx * f.vx + f.vy * f.vy + f.vz * f.vz) * 3.6;
   nav::fpCheck();
   f.carte.replaceAtomically(formatDefault(r.latitude) + " " + formatDefault(r.longitude) + " " +
@@ -204,6 +203,7 @@ double propellantUsed(const TForm1& f, double factor, double dt) {
 void runCycles(TForm1& f, Run& r, void (*cycle)(TForm1&, Run&)) {
   while (f.t < r.tmax) {
     cycle(f, r);
+    if (f.observer) f.observer->cycle(f, r);
     f.host->cycleEnd();
     if (f.host->closeRequested()) r.tmax = 0;
   }
@@ -218,6 +218,7 @@ void fly(TForm1& f, void (*setUp)(TForm1&, Run&), void (*cycle)(TForm1&, Run&)) 
   Run r;
   EngineFilesReleaser releaser(f);
   setUp(f, r);
+  RunEndNotice notice(f, r);
   runCycles(f, r, cycle);
 }
 

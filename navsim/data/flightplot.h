@@ -1,0 +1,42 @@
+#pragma once
+// One picture of the whole session: altitude, horizontal and vertical speed,
+// mass and leg number against time, leg changes marked; beside it a plan
+// view in metres (north up, east right, equal scales) with the plan's
+// waypoints, their capture circles and the track in the map's speed colours.
+// Drawn with Qt Charts off-screen.
+
+#include <QColor>
+#include <QImage>
+#include <string>
+
+#include "navsim/core/flightdata.h"
+
+namespace navsim {
+
+// Colours of the time series (the track uses the speed bands).
+struct PlotColours {
+  static inline const QColor altitude{31, 78, 156};
+  static inline const QColor horizontal{230, 120, 0};
+  static inline const QColor vertical{0, 150, 140};
+  static inline const QColor mass{150, 30, 30};
+  static inline const QColor leg{110, 50, 160};
+  static inline const QColor legChange{160, 160, 160};
+  static inline const QColor waypoint{0, 0, 0};
+  static inline const QColor capture{120, 120, 120};
+};
+
+inline constexpr int kPlotWidth = 1600;
+inline constexpr int kPlotHeight = 1000;
+
+// The picture; needs a QApplication (see ensurePlotApplication).
+QImage renderPlot(const FlightSession& session);
+
+// Writes the picture as PNG or SVG (by the extension), replacing the file
+// atomically. Makes an off-screen application first when there is none.
+bool writePlot(const FlightSession& session, const std::string& path, std::string& error);
+
+// Makes the application object that widgets need, rendering off-screen, when
+// the program has none (batch mode); keeps the C library's locale as it was.
+void ensurePlotApplication();
+
+}  // namespace navsim
