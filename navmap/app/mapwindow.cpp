@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/fpfault.h"
+#include "navmap/core/telemetrytrack.h"
 
 namespace navmap {
 
@@ -49,7 +50,20 @@ MapWindow::MapWindow(BitmapLoader loadBitmap, QWidget* parent)
 
 void MapWindow::Button1Click() { showError(run(&TForm1::Button1Click)); }
 
-void MapWindow::Button2Click() { showError(run(&TForm1::Button2Click)); }
+// After a successful "init", the whole track of the telemetry file, if one
+// was given; a problem with that file shows in the error box.
+void MapWindow::Button2Click() {
+  std::string error = run(&TForm1::Button2Click);
+  if (error.empty() && !telemetry_.empty()) {
+    try {
+      drawTelemetryTrack(canvas_, telemetry_);
+    } catch (const nav::ClickError& e) {
+      error = e.what();
+    }
+    view_->imageChanged();
+  }
+  showError(error);
+}
 
 void MapWindow::autoViewToggled(bool on) {
   if (on) {

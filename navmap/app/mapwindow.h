@@ -27,6 +27,8 @@ class MapWindow : public QMainWindow {
   explicit MapWindow(BitmapLoader loadBitmap, QWidget* parent = nullptr);
 
   TForm1& form() { return form_; }
+  // A navsim telemetry file whose whole track each "init" draws; none when empty.
+  void setTelemetryFile(std::string path) { telemetry_ = std::move(path); }
   const nav::RasterCanvas& canvas() const { return canvas_; }
 
  private slots:
@@ -49,6 +51,7 @@ class MapWindow : public QMainWindow {
   QPushButton* button2_ = nullptr;
   QCheckBox* autoView_ = nullptr;
   QTimer* autoTimer_ = nullptr;
+  std::string telemetry_;
 };
 
 }  // namespace navmap

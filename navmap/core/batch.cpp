@@ -4,6 +4,7 @@
 
 #include "common/fpfault.h"
 #include "common/raster.h"
+#include "navmap/core/telemetrytrack.h"
 
 namespace navmap {
 
@@ -13,6 +14,7 @@ enum class Button { Init, View };
 
 struct BatchArgs {
   std::optional<std::string> snapshot;
+  std::optional<std::string> telemetry;
   std::vector<Button> presses;
 };
 
@@ -32,6 +34,9 @@ std::optional<BatchArgs> parseArgs(const std::vector<std::string>& args) {
     if (a == "--snapshot") {
       if (parsed.snapshot || value.empty()) return std::nullopt;
       parsed.snapshot = value;
+    } else if (a == "--telemetry") {
+      if (parsed.telemetry || value.empty()) return std::nullopt;
+      parsed.telemetry = value;
     } else if (a == "--press") {
       if (value == "init") {
         parsed.presses.push_back(Button::Init);
@@ -64,6 +69,7 @@ int runBatch(const std::vector<std::string>& args, const BatchEnv& env) {
     try {
       if (b == Button::Init) {
         form.Button2Click();
+        if (parsed->telemetry) drawTelemetryTrack(canvas, *parsed->telemetry);
       } else {
         form.Button1Click();
       }

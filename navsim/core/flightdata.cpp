@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "common/fpfault.h"
+#include "common/telemetry.h"
 #include "navsim/core/form.h"
 #include "navsim/core/geoposition.h"
 #include "navsim/core/nmea.h"
@@ -167,11 +168,7 @@ const char* dataOptionsUsage() {
 // ---- Telemetry table ----
 
 const std::vector<std::string>& TelemetryCsv::columns() {
-  static const std::vector<std::string> names = {
-      "run",        "t_s",         "leg",         "north_m",      "east_m",      "altitude_m",   "latitude_deg",
-      "longitude_deg", "vx_kmh",   "vy_kmh",      "vz_kmh",       "speed_kmh",   "heading_deg",  "mass_kg",
-      "oxidiser_kg", "fuel_kg",    "motzag",      "motzad",       "motzdg",      "motzdd",       "motxag",
-      "motxad",     "motxrg",      "motxrd",      "rho_kgm3",     "gz_ms2",      "glat_ms2"};
+  static const std::vector<std::string> names(nav::kTelemetryColumns.begin(), nav::kTelemetryColumns.end());
   return names;
 }
 
