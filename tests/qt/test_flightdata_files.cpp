@@ -1,0 +1,231 @@
+// The session files that outside programs read: GPX and KML read back by
+// gpsbabel and checked by xmllint, the plot's picture, and the map window's
+// whole track after "init".
+
+#include <QApplication>
+#include <QImage>
+#include <QPushButton>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/qt/qtsupport.h"
+#include "common/speedband.h"
+#include "common/telemetry.h"
+#include "navmap/core/mapform.h"
+#include "navmap/app/mapwindow.h"
+#include "navsim/core/batch.h"
+#include "navsim/data/flightplot.h"
+#include "navsim/data/trackfiles.h"
+
+namespace navsim {
+namespace {
+
+void ensureApplication() {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  static int argc = 1;
+  static char name[] = "test_qt";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+}
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> splitText(const std::string& s, char sep) {
+  std::vector<std::string> out(1);
+  for (char c : s) {
+    if (c == sep) {
+      out.emplace_back();
+    } else if (c != '\r') {
+      out.back().push_back(c);
+    }
+  }
+  if (out.back().empty()) out.pop_back();
+  return out;
+}
+
+double number(const std::string& s) {
+  double v = 0;
+  std::from_chars(s.data(), s.data() + s.size(), v);
+  return v;
+}
+
+// Runs a command; its exit status.
+int sh(const std::string& command) { return std::system((command + " 2>>tools.err").c_str()); }
+
+// Points gpsbabel reads from a file: [latitude, longitude] of each track point.
+std::vector<std::pair<double, double>> gpsbabelTrack(const std::string& format, const std::string& file) {
+  std::vector<std::pair<double, double>> pts;
+  EXPECT_EQ(sh("gpsbabel -t -i " + format + " -f " + file + " -o unicsv -F " + file + ".csv"), 0)
+      << readText("tools.err");
+  const std::vector<std::string> lines = splitText(readText(file + ".csv"), '\n');
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const std::vector<std::string> f = splitText(lines[i], ',');
+    if (f.size() >= 3) pts.push_back({number(f[1]), number(f[2])});
+  }
+  return pts;
+}
+
+class SessionFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ensureApplication();
+    old_ = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "navsim-data-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    std::filesystem::current_path(dir_);
+    std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+  // The sample flight in batch mode: a start run of 400 s, then 100 s of the
+  // old regulation, with the given data options.
+  int fly(std::vector<std::string> extra, std::string& err) {
+    std::ofstream("cursor.txt") << "400 260 110\n";
+    std::vector<std::string> args = {"--batch", "--fast", "--altitude", "0", "--north", "0", "--east", "0",
+                                     "--speed", "0", "--heading", "0", "--vspeed", "0", "--oxidiser", "3000",
+                                     "--fuel", "500", "--cursor", "cursor.txt", "--press", "conversion",
+                                     "--press", "plan", "--press", "start"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::FILE* out = std::fopen("console.txt", "wb");
+    std::FILE* e = std::fopen("err.txt", "wb");
+    const int status = runBatch(args, out, e, nav::savePng, sessionWriters());
+    std::fclose(out);
+    std::fclose(e);
+    err = readText("err.txt");
+    return status;
+  }
+  std::filesystem::path old_, dir_;
+};
+
+TEST_F(SessionFiles, TracksReadBackByGpsbabelAndValidXml) {
+  std::string err;
+  ASSERT_EQ(fly({"--telemetry", "t.csv", "--track", "t.gpx", "--track", "t.kml", "--plot", "p.svg"}, err), 0);
+  EXPECT_EQ(err, "");
+  const std::vector<std::string> rows = splitText(readText("t.csv"), '\n');
+  ASSERT_EQ(rows.size(), 2003u);  // header and 2002 cycles (the stop zone acts two cycles on)
+  const auto latLon = [](const std::string& row) {
+    const std::vector<std::string> f = splitText(row, ',');
+    return std::pair{number(f[6]), number(f[7])};
+  };
+  EXPECT_EQ(sh("xmllint --noout t.gpx t.kml p.svg"), 0) << readText("tools.err");
+
+  const auto gpx = gpsbabelTrack("gpx", "t.gpx");
+  ASSERT_EQ(gpx.size(), 2002u);
+  const auto kml = gpsbabelTrack("kml", "t.kml");
+  ASSERT_GE(kml.size(), 2002u);  // a stretch in a new speed band repeats the point before it
+  for (const auto* track : {&gpx, &kml}) {
+    EXPECT_NEAR(track->front().first, latLon(rows[1]).first, 1e-6);
+    EXPECT_NEAR(track->front().second, latLon(rows[1]).second, 1e-6);
+    EXPECT_NEAR(track->back().first, latLon(rows.back()).first, 1e-6);
+    EXPECT_NEAR(track->back().second, latLon(rows.back()).second, 1e-6);
+  }
+  // The plan's seven waypoints, as points of the KML.
+  ASSERT_EQ(sh("gpsbabel -i kml -f t.kml -o unicsv -F w.csv"), 0);
+  const std::vector<std::string> waypoints = splitText(readText("w.csv"), '\n');
+  ASSERT_EQ(waypoints.size(), 8u);
+  EXPECT_NE(waypoints[7].find("\"leg 7\""), std::string::npos) << waypoints[7];
+  // Time of a GPX point: the run's start plus its run time, UTC.
+  const std::string gpxText = readText("t.gpx");
+  EXPECT_NE(gpxText.find("<trk>"), std::string::npos);
+  EXPECT_NE(gpxText.find("Z</time>"), std::string::npos);
+}
+
+TEST_F(SessionFiles, ThePlotShowsEverySeries) {
+  std::string err;
+  ASSERT_EQ(fly({"--press", "old", "--plot", "p.png"}, err), 0);
+  EXPECT_EQ(err, "");
+  QImage image(QStringLiteral("p.png"));
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.size(), QSize(kPlotWidth, kPlotHeight));
+  const auto count = [&](const QColor& c) {
+    long n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb p = image.pixel(x, y);
+        n += std::abs(qRed(p) - c.red()) + std::abs(qGreen(p) - c.green()) + std::abs(qBlue(p) - c.blue()) < 24;
+      }
+    return n;
+  };
+  struct Series {
+    const char* name;
+    QColor colour;
+  };
+  const Series series[] = {{"altitude", PlotColours::altitude},
+                           {"horizontal speed", PlotColours::horizontal},
+                           {"vertical speed", PlotColours::vertical},
+                           {"mass", PlotColours::mass},
+                           {"leg", PlotColours::leg},
+                           {"leg changes", PlotColours::legChange},
+                           {"track below 18 km/h", QColor::fromRgb(nav::toArgb(nav::clLightGreen))},
+                           {"track 18 to 1083 km/h", QColor::fromRgb(nav::toArgb(nav::clBlue))}};
+  for (const Series& s : series) EXPECT_GT(count(s.colour), 40) << s.name;
+}
+
+TEST_F(SessionFiles, AnOutputInAMissingFolderIsOneWarningAndNothingElse) {
+  std::string err;
+  ASSERT_EQ(fly({"--snapshot", "s.png"}, err), 0);
+  const std::string console = readText("console.txt");
+  const std::string snapshot = readText("s.png");
+  std::filesystem::remove("s.png");
+  ASSERT_EQ(fly({"--snapshot", "s.png", "--plot", "missing/p.png", "--track", "t.gpx"}, err), 0);
+  EXPECT_EQ(err, "navsim: warning: cannot write the plot 'missing/p.png': No such file or directory\n");
+  EXPECT_EQ(readText("console.txt"), console);
+  EXPECT_EQ(readText("s.png"), snapshot);
+  EXPECT_TRUE(std::filesystem::exists("t.gpx"));
+  EXPECT_FALSE(std::filesystem::exists("missing"));
+}
+
+// The map window draws the whole track of its telemetry file on each "init",
+// and shows one error box for a file it cannot use.
+TEST_F(SessionFiles, MapWindowDrawsTheTrackOnInit) {
+  std::ofstream("cheminspatial.txt") << "0 0 0 0 0 0 0 0 0 0\n";
+  std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/monde4.bmp", "monde4.bmp");
+  std::string header;
+  for (const char* c : nav::kTelemetryColumns) header += std::string(header.empty() ? "" : ",") + c;
+  std::string csv = header + "\r\n";
+  for (int i = 0; i <= 20; ++i) {
+    std::ostringstream row;
+    row << "start";
+    for (size_t k = 1; k < nav::kTelemetryColumns.size(); ++k)
+      row << ',' << (k == 6 ? 47.33 - i : k == 7 ? -121.89 : k == 11 ? 5000.0 : 0.0);
+    csv += row.str() + "\r\n";
+  }
+  std::ofstream("t.csv", std::ios::binary) << csv;
+  std::ofstream("bad.csv", std::ios::binary) << header.substr(0, 20);
+
+  std::vector<std::string> errors;
+  const nav::ErrorBoxHook old = nav::setErrorBoxHook([&](QWidget*, const std::string& m) { errors.push_back(m); });
+  for (const char* file : {"t.csv", "bad.csv"}) {
+    navmap::MapWindow window(nav::loadBitmap);
+    window.setTelemetryFile(file);
+    window.findChild<QPushButton*>("Button2")->click();
+    const nav::TPoint mid = navmap::trackPixel(37.33, -121.89);
+    EXPECT_EQ(window.canvas().pixel(mid.x, mid.y) == nav::toArgb(nav::clFuchsia), std::string(file) == "t.csv");
+    const nav::TPoint route = {312, 236};
+    EXPECT_EQ(window.canvas().pixel(route.x, route.y), nav::toArgb(nav::clYellow)) << file;
+  }
+  nav::setErrorBoxHook(old);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("telemetry file 'bad.csv': unknown column", 0), 0u) << errors[0];
+}
+
+}  // namespace
+}  // namespace navsim
