@@ -31,8 +31,18 @@ for f in Table1.txt cheminspatial.txt monde4.bmp; do
 done
 cd "$run"
 
+# Flight data: navsim writes the per-cycle table, the track files and the plot
+# after each run; navmap draws the whole track of the table after "init".
+if [ "$prog" = navsim ]; then
+  data=(--telemetry telemetry.csv --track track.kml --track track.gpx --plot flight.png)
+elif [ -f telemetry.csv ]; then
+  data=(--telemetry telemetry.csv)
+else
+  data=()
+fi
+
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  exec "$bin"
+  exec "$bin" "${data[@]}"
 fi
 
 echo "run: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); running the sample in batch mode instead"
@@ -41,15 +51,16 @@ if [ "$prog" = navsim ]; then
   echo "run: converting and loading the flight plan, then flying it (fast simulated time; a full run of three simulated hours takes a little while)"
   "$bin" --batch --fast --altitude 0 --north 0 --east 0 --speed 0 --heading 0 --vspeed 0 \
     --oxidiser 3000 --fuel 500 --press conversion --press plan --press start \
-    --snapshot navsim.png >console.txt || status=$?
+    --snapshot navsim.png "${data[@]}" >console.txt || status=$?
   echo "run: console trace and final readouts: $run/console.txt"
   echo "run: instrument panel at the end:       $run/navsim.png"
   echo "run: files written by the run:          $run/mot1.txt .. mot8.txt, carte.txt, trajectoire.txt, cheminspatial.txt"
+  echo "run: flight data:                       $run/telemetry.csv, track.kml, track.gpx, flight.png"
 else
   if [ ! -f carte.txt ]; then
     echo "run: no carte.txt yet: 'View later' needs a position written by navsim (run 'make run' first)"
   fi
-  "$bin" --batch --press init --press view --snapshot navmap.png || status=$?
+  "$bin" --batch --press init --press view --snapshot navmap.png "${data[@]}" || status=$?
   echo "run: map with the route and the track:  $run/navmap.png"
 fi
 if [ "$status" -ne 0 ]; then

@@ -291,7 +291,7 @@ void FlightData::cycle(const TForm1& f, const Run& r) {
         const int e = nmea_->send(sentence);
         // A full send buffer drops the fix quietly; anything else is the
         // host's or the network's, reported once.
-        if (e != 0 && e != EAGAIN && e != EWOULDBLOCK && e != ENOBUFS)
+        if (e != 0 && e != EAGAIN && e != EWOULDBLOCK && e != ENOBUFS && !warned_.count("nmea"))
           warnOnce("nmea", "cannot send NMEA sentences to '" + *options_.nmea + "': " + std::strerror(e) +
                                " (sending goes on)");
       }

@@ -308,7 +308,11 @@ QString summary(const FlightSession& session) {
     const double end = run.points.empty() ? 0 : run.points.back().t;
     runs << QStringLiteral("%1. %2, %3 s").arg(i + 1).arg(QString::fromStdString(run.kind)).arg(end, 0, 'f', 1);
   }
-  return QStringLiteral("navsim flight: ") + (runs.isEmpty() ? QStringLiteral("no run") : runs.join(QStringLiteral("; ")));
+  return QStringLiteral("navsim flight: ") + (runs.isEmpty() ? QStringLiteral("no run") : runs.join(QStringLiteral("; "))) +
+         QStringLiteral(
+             "\nLeft, against the session's time: dashed grey lines where a leg ends, solid black where the next run "
+             "starts. Right: the plan seen from above, north up, one metre the same on both axes; the waypoints, the "
+             "capture circles of the legs that end on a distance, and the track in the map's speed colours.");
 }
 
 // The figure as a widget tree that is never shown.
@@ -329,10 +333,7 @@ std::unique_ptr<QWidget> buildFigure(const FlightSession& session) {
   auto* grid = new QGridLayout(figure.get());
   grid->setContentsMargins(6, 6, 6, 6);
   auto* title = new QLabel(summary(session));
-  QFont f = title->font();
-  f.setPointSizeF(f.pointSizeF() * 1.3);
-  f.setBold(true);
-  title->setFont(f);
+  title->setWordWrap(true);
   grid->addWidget(title, 0, 0, 1, 2);
 
   const auto view = [](QChart* chart) {
