@@ -54,7 +54,6 @@ void consumeMass(TForm1& f, Run& r) {
   f.mascarb = f.mascarb - r.consomdt * 1.0 / 15.91;
   f.mascomb = f.mascomb - 0.9371464487743557 * r.consomdt;
   f.mas = f.mas - r.consomdt;
-  nav::fpCheck();
 }
 
 // Below the dry mass every engine stops; at exactly 3663 kg they run on.
@@ -72,7 +71,6 @@ void verticalChanges(TForm1& f, Run& r) {
   r.motzadmoy = f.motzad - r.motzadanc;
   r.motzdgmoy = f.motzdg - r.motzdganc;
   r.motzddmoy = f.motzdd - r.motzddanc;
-  nav::fpCheck();
 }
 
 void saveVerticals(TForm1& f, Run& r) {
@@ -158,7 +156,6 @@ void controlSquares(TForm1& f, Run& r) {
   // 14. Green, between the two: motxag takes motxad's command.
   d.brush(nav::clGreen);
   if (square(d, pt, 790, 810, 810, 840)) f.motxag = f.motxad;
-  nav::fpCheck();
 }
 
 // Eight bars on the baseline y = 800: the vertical engines in the order
@@ -194,13 +191,13 @@ void drawChangeBars(TForm1& f, Run& r) {
     int32_t x1, x2;
   } bars[4] = {{r.motzagmoy, 120, 170}, {r.motzadmoy, 290, 340}, {r.motzdgmoy, 460, 510}, {r.motzddmoy, 630, 680}};
   for (const auto& b : bars) {
-    const double h = b.change / 30000 * 50000;
+    const nav::Real h = b.change / 30000 * 50000;
     if (h < 150) d.rect(b.x1, roundEven(700 - h), b.x2, 700);
   }
 }
 
 void limitCommands(TForm1& f) {
-  for (double* m : {&f.motzag, &f.motzad, &f.motzdg, &f.motzdd, &f.motxag, &f.motxad, &f.motxrg, &f.motxrd}) {
+  for (nav::Real* m : {&f.motzag, &f.motzad, &f.motzdg, &f.motzdd, &f.motxag, &f.motxad, &f.motxrg, &f.motxrd}) {
     if (*m > 30000) *m = 30000;
     if (*m < 0) *m = 0;
   }
@@ -219,19 +216,15 @@ void dynamicsManual(TForm1& f, Run& r) {
   const double dt = r.dt;
   // 1. Weight lightened by horizontal speed over a curved earth (varg).
   r.vargas = (f.vx * f.vx + f.vy * f.vy) / ((6500000 + f.z) * 9.81);
-  nav::fpCheck();
   // 2.-4. Speeds.
   integrateSpeeds(f, r, r.vargas);
   // 5.-7. Rates: roll, pitch, yaw.
   f.vrx = f.vrx + ((f.motzad - f.motzag + f.motzdd - f.motzdg) - std::sin(f.rx) * (9.81 * f.mas)) * dt /
                       (0.7 * f.mas * 0.7);
-  nav::fpCheck();
   f.vry = f.vry + ((f.motzag * 2.0 + f.motzad * 2.0 - f.motzdg * 2.0 - f.motzdd * 2.0) -
                    std::sin(f.ry) * (9.81 * f.mas)) *
                       dt / (f.mas * 1.5 * 1.5);
-  nav::fpCheck();
   f.vrz = f.vrz + (0.5 * f.motxag - 0.5 * f.motxad - 0.5 * f.motxrg + 0.5 * f.motxrd) * dt / f.mas;
-  nav::fpCheck();
   // 8. Turn of the local speeds, the opposite way to the start run.
   turnSpeeds(f, r, -1);
   // 9.-10. Positions and angles.
@@ -288,7 +281,7 @@ void readouts(TForm1& f, Run& r) {
   show(f, 3, "Avancement Est(m) = " + f.real(f.yabs));
   show(f, 4, "vitesse locale x (km/h) = " + f.real(3.6 * f.vx));
   show(f, 17, "vitesse locale y (km/h) = " + f.real(3.6 * f.vy));
-  r.rza = f.rz > 0 ? f.rz : 6.2831852 + f.rz;  // 6.2831852 here, not 6.283185307
+  r.rza = f.rz > 0 ? double(f.rz) : 6.2831852 + f.rz;  // 6.2831852 here, not 6.283185307
   show(f, 5, "compas (degre)(°) = " + f.real(r.rza * 180 / 3.1415926535));
   show(f, 6, "vitesse vertiale (km/h) = " + f.real(3.6 * f.vz));
   homeBearing(f, r);

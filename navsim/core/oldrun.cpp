@@ -16,7 +16,7 @@ namespace navsim {
 namespace {
 
 // If a > hi then a := hi; then, if a < lo then a := lo.
-inline void clamp(double& a, double lo, double hi) {
+inline void clamp(nav::Real& a, double lo, double hi) {
   if (a > hi) a = hi;
   if (a < lo) a = lo;
 }
@@ -24,7 +24,7 @@ inline void clamp(double& a, double lo, double hi) {
 // Steps 4 to 6 of a horizontal engine: the yaw differential and the yaw-rate
 // trims. `s` is +1 for the engines held back by a positive differential and a
 // positive yaw rate (motxag, motxrd), -1 for their mirrors (motxad, motxrg).
-void turnTrims(double& m, const Run& r, double vrz, int s) {
+void turnTrims(nav::Real& m, const Run& r, double vrz, int s) {
   if (s * r.dx > 0) m = m - std::fabs(r.dx);
   if (s * vrz > r.vmaxteta) m = m - 30;
   if (s * vrz > 2 * r.vmaxteta) m = m - 300;
@@ -45,14 +45,13 @@ void oldRegulation(TForm1& f, Run& r) {
   clamp(r.zint, -r.epszmax / 300, r.epszmax / 300);
 
   // X. Distance loop; the horizontal limit drops to a twelfth near the waypoint.
-  const double dn = row[1] - f.xabs;
-  const double de = row[2] - f.yabs;
+  const nav::Real dn = row[1] - f.xabs;
+  const nav::Real de = row[2] - f.yabs;
   r.epsx = std::sqrt(dn * dn + de * de);
   if (60 * r.vmaxx > std::fabs(r.epsx)) r.vmaxx = r.vmaxx / 12;
   clamp(r.epsx, -r.epsxmax, r.epsxmax);
   r.xint = (1 - std::exp(r.dt / -0.14)) * r.epsx + r.xint;
   clamp(r.xint, -r.epsxmax / 300, r.epsxmax / 300);
-  nav::fpCheck();
 
   // E. Base commands. The reverse pair starts from the forward pair's value
   // (the two sign changes cancel); only group R tells them apart.
@@ -65,11 +64,10 @@ void oldRegulation(TForm1& f, Run& r) {
 
   // H. Heading loop, as in the start run: leaves dx within [-50, 50].
   headingLoop(f, r);
-  nav::fpCheck();
 
   // V. Vertical engines: pushed up when sinking faster than the limit, held
   // back when climbing faster.
-  for (double* m : {&f.motzag, &f.motzad, &f.motzdg, &f.motzdd}) {
+  for (nav::Real* m : {&f.motzag, &f.motzad, &f.motzdg, &f.motzdd}) {
     if (*m < 0) *m = 0;
     if (f.vz < -r.vmax) *m = *m + 3000;
     if (f.vz < -1.5 * r.vmax) *m = *m + 27000;
@@ -104,7 +102,6 @@ void oldRegulation(TForm1& f, Run& r) {
     f.motxag = f.motxad = f.motxrg = f.motxrd = 0;
   }
   if (row[8] == 3) f.motxag = f.motxad = f.motxrg = f.motxrd = 0;
-  nav::fpCheck();
 }
 
 namespace {
@@ -139,7 +136,6 @@ void setUp(TForm1& f, Run& r) {
 void consumeMass(TForm1& f, Run& r) {
   r.consomdt = propellantUsed(f, 1.05 * r.vejgaz, r.dt);
   f.mas = f.mas - (1.0 + r.pourairliq) * r.consomdt;
-  nav::fpCheck();
 }
 
 // Fixed squares and engine bars, yellow where the start run has orange, with
@@ -158,7 +154,7 @@ void lateDifferential(TForm1& f, Run& r) {
 // The position line of the console, with the values before this cycle's moves.
 void consolePosition(TForm1& f) {
   using nav::formatFixed;
-  const double lacet = f.rz * 180 / 3.1416;
+  const nav::Real lacet = f.rz * 180 / 3.1416;
   nav::fpCheck();
   f.host->consoleLine("xabs(m) = " + formatFixed(f.xabs, 10, 3) + "yabs(m) = " + formatFixed(f.yabs, 10, 3) +
                       "z(m) = " + formatFixed(f.z, 10, 3) + "lacet(deg) = " + formatFixed(lacet, 10, 3));
@@ -170,22 +166,18 @@ void consolePosition(TForm1& f) {
 void oldDynamics(TForm1& f, Run& r) {
   const double dt = r.dt;
   r.vargas = (f.vx * f.vx + f.vy * f.vy) / ((6500000 + f.z) * 9.81);
-  nav::fpCheck();
   integrateSpeeds(f, r, r.vargas);
   consolePosition(f);
   f.vrx = f.vrx + ((f.motzad - f.motzag + f.motzdd - f.motzdg) * 1.0 - std::sin(f.rx) * (9.81 * f.mas) * 1.0) *
                       dt / (0.7 * f.mas * 0.7);
-  nav::fpCheck();
   f.vry = f.vry + ((f.motzag * 2.0 + f.motzad * 2.0 - f.motzdg * 2.0 - f.motzdd * 2.0) -
                    std::sin(f.ry) * (9.81 * f.mas) * 2.0) *
                       dt / (f.mas * 1.5 * 1.5);
-  nav::fpCheck();
   yawAndFeltAccelerations(f, r);
   turnSpeeds(f, r, +1);
   f.x = f.x + f.vx * dt;
   f.y = f.y + f.vy * dt;
   f.z = f.z + f.vz * dt;
-  nav::fpCheck();
   moveAngles(f, r);
   moveOverGround(f, r);
   headingCorrection(f, r);

@@ -94,7 +94,7 @@ void nextLegZone(TForm1& f, Run& r) {
   d.brush(clRed);
   d.rect(400, 100, 430, 130);
   if (r.ttop < f.t && 400 < r.pt.x && r.pt.x < 430 && 100 < r.pt.y && r.pt.y < 130) {
-    if (f.ivoy < 20) f.ivoy = f.ivoy + 1;
+    nextLeg(f);
     r.ttop = f.t + 5;
   }
 }
@@ -124,7 +124,7 @@ void drawAttitude(TForm1& f, Run& r) {
 // readouts expect. A heading too large to be reduced that way in reasonable
 // time (or not at all, once a turn is below its precision) is an invalid
 // operation rather than a hang.
-void reduceTurns(double& a, double above, double below) {
+void reduceTurns(nav::Real& a, double above, double below) {
   if (std::fabs(a) > 6.283185307e7) {
     std::feraiseexcept(FE_INVALID);
     fpCheck();

@@ -13,8 +13,8 @@ namespace navsim {
 void objectiveHeading(TForm1& f, Run& r) {
   f.memoN(7).clear();
   const double* row = f.voyage[legRow(f)];
-  const double dn = row[1] - f.xabs;
-  const double de = row[2] - f.yabs;
+  const nav::Real dn = row[1] - f.xabs;
+  const nav::Real de = row[2] - f.yabs;
   if (std::fabs(dn) > 1.0) {
     r.rzobj = std::atan(de / dn);
     if (dn < 0) r.rzobj = r.rzobj - 3.1415926535;
@@ -48,12 +48,12 @@ void referenceZone(TForm1& f, Run& r) {
 
 // Memo14..Memo16: distance, bearing and time from the reference point.
 void referenceReadouts(TForm1& f, Run& r) {
-  const double rn = r.xabsref - f.xabs;
-  const double re = r.yabsref - f.yabs;
+  const nav::Real rn = r.xabsref - f.xabs;
+  const nav::Real re = r.yabsref - f.yabs;
   show(f, 14, f.real(std::sqrt(rn * rn + re * re) / 1000) + " km");
 
-  const double n = f.xabs - r.xabsref;
-  const double d = f.yabs - r.yabsref;
+  const nav::Real n = f.xabs - r.xabsref;
+  const nav::Real d = f.yabs - r.yabsref;
   Memo& m15 = f.memoN(15);
   m15.clear();
   if (d > 1e-08) {
@@ -82,9 +82,6 @@ void referenceReadouts(TForm1& f, Run& r) {
 // made, so two legs can end in one cycle. Codes other than 1 to 5 never end.
 // The leg index stays within the plan's 20 rows.
 void legNavigation(TForm1& f, Run& r, bool squaredAltitude) {
-  auto advance = [&f] {
-    if (f.ivoy < 20) f.ivoy = f.ivoy + 1;
-  };
   auto row = [&f]() -> const double* { return f.voyage[legRow(f)]; };
   auto sq = [](double a) { return a * a; };
 
@@ -92,25 +89,24 @@ void legNavigation(TForm1& f, Run& r, bool squaredAltitude) {
     if (std::fabs((f.rz - r.rzobj) * 180 / 3.1415926535) < 2.0 ||
         (f.rz < 0.017453292519444445 && r.rzobj > 6.265732014480555) ||
         (r.rzobj < 0.017453292519444445 && f.rz > 6.265732014480555))
-      advance();
+      nextLeg(f);
   }
   if (row()[8] == 1) {
     const double* w = row();
-    if (std::sqrt(sq(f.xabs - w[1]) + sq(f.yabs - w[2]) + sq(f.z - w[3])) < w[7]) advance();
+    if (std::sqrt(sq(f.xabs - w[1]) + sq(f.yabs - w[2]) + sq(f.z - w[3])) < w[7]) nextLeg(f);
   }
   if (row()[8] == 2) {
     const double* w = row();
-    if (std::sqrt(sq(f.xabs - w[1]) + sq(f.yabs - w[2])) < w[7]) advance();
+    if (std::sqrt(sq(f.xabs - w[1]) + sq(f.yabs - w[2])) < w[7]) nextLeg(f);
   }
   if (row()[8] == 3) {
     const double* w = row();
-    if (squaredAltitude ? sq(f.z - w[3]) < w[7] : std::sqrt(sq(f.z - w[3])) < w[7]) advance();
+    if (squaredAltitude ? sq(f.z - w[3]) < w[7] : std::sqrt(sq(f.z - w[3])) < w[7]) nextLeg(f);
   }
   if (row()[8] == 5) {
     const double* w = row();
-    if (std::sqrt(sq(f.xabs - w[1]) + sq(f.yabs - w[2])) < w[7] && std::fabs(f.vx) < r.vmaxx) advance();
+    if (std::sqrt(sq(f.xabs - w[1]) + sq(f.yabs - w[2])) < w[7] && std::fabs(f.vx) < r.vmaxx) nextLeg(f);
   }
-  nav::fpCheck();
 }
 
 }  // namespace navsim

@@ -10,7 +10,7 @@ namespace navsim {
 namespace {
 
 // If a > hi then a := hi; then, if a < lo then a := lo.
-inline void clamp(double& a, double lo, double hi) {
+inline void clamp(nav::Real& a, double lo, double hi) {
   if (a > hi) a = hi;
   if (a < lo) a = lo;
 }
@@ -47,8 +47,8 @@ void altitudeLoop(TForm1& f, Run& r, const double* row) {
 
 // C. Distance loop. The incremental mode adds its steps to the running xreg.
 void distanceLoop(TForm1& f, Run& r, const double* row) {
-  const double dn = row[1] - f.xabs;
-  const double de = row[2] - f.yabs;
+  const nav::Real dn = row[1] - f.xabs;
+  const nav::Real de = row[2] - f.yabs;
   r.epsx = std::sqrt(dn * dn + de * de);
   if (r.epsx > r.epsxmax) r.epsx = r.epsxmax;
   r.xint = r.xint + 2.4 * r.epsx;
@@ -83,7 +83,6 @@ void regulate(TForm1& f, Run& r) {
   const double* row = f.voyage[legRow(f)];
   altitudeLoop(f, r, row);
   distanceLoop(f, r, row);
-  nav::fpCheck();
 
   // D. Vertical commands with a one-second dither and the trims.
   f.motzag = r.zreg;
@@ -108,10 +107,9 @@ void regulate(TForm1& f, Run& r) {
   }
 
   headingLoop(f, r);
-  nav::fpCheck();
 
   // G. Vertical limits.
-  for (double* m : {&f.motzag, &f.motzad, &f.motzdg, &f.motzdd}) {
+  for (nav::Real* m : {&f.motzag, &f.motzad, &f.motzdg, &f.motzdd}) {
     if (*m < 0) *m = 0;
     if (*m > 30000) *m = 30000;
   }
@@ -120,22 +118,22 @@ void regulate(TForm1& f, Run& r) {
   // small dead band elsewhere.
   if (!(row[8] == 4)) {
     r.dx = 0;
-    const double d = r.epsteta * 180 / 3.1416;
+    const nav::Real d = r.epsteta * 180 / 3.1416;
     if (d > 2.0) r.dx = -5;
     if (d < -2.0) r.dx = 5;
   }
 
   // I. Horizontal commands: the differential on one forward engine, held back
   // while the yaw rate is over its limit.
-  f.motxag = r.dx < 0 ? r.motxagdem + std::fabs(r.dx) : r.motxagdem;
+  f.motxag = r.dx < 0 ? r.motxagdem + std::fabs(r.dx) : double(r.motxagdem);
   if (f.vrz > r.vmaxteta) f.motxag = r.motxagdem - 30;
   if (f.motxag < 0) f.motxag = 0;
-  f.motxad = r.dx > 0 ? r.motxaddem + std::fabs(r.dx) : r.motxaddem;
+  f.motxad = r.dx > 0 ? r.motxaddem + std::fabs(r.dx) : double(r.motxaddem);
   if (f.vrz < -r.vmaxteta) f.motxad = r.motxaddem - 30;
   if (f.motxad < 0) f.motxad = 0;
   f.motxrg = r.motxrgdem;
   f.motxrd = r.motxrddem;
-  for (double* m : {&f.motxrg, &f.motxrd}) {
+  for (nav::Real* m : {&f.motxrg, &f.motxrd}) {
     if (*m > 30000) *m = 30000;
     if (*m < 0) *m = 0;
   }
@@ -143,7 +141,6 @@ void regulate(TForm1& f, Run& r) {
   // J. Cut-offs: propellant exhausted, or below the ground.
   if (f.mascomb < 0 || f.mascarb < 0) cutAll(f);
   if (f.z < -0.0001) cutAll(f);
-  nav::fpCheck();
 }
 
 }  // namespace navsim

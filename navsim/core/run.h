@@ -7,9 +7,10 @@
 // their own where they differ, so the differences show side by side in their
 // cycle functions (startrun.cpp, oldrun.cpp, manualrun.cpp).
 //
-// Every stage checks the floating-point fault flags (nav::fpCheck) before any
-// of its effects becomes visible: a fault ends the click before the file,
-// console line, memo or drawing that would show the faulty value.
+// A floating-point fault ends the click at the statement that raised it: the
+// state and the run's quantities are nav::Real, whose stores check the fault
+// flags, and every effect (file, console line, memo, drawing, board call)
+// checks them first, so nothing shows or keeps a faulty value.
 
 #include <cstdint>
 
@@ -21,67 +22,67 @@ namespace navsim {
 
 struct Run {
   // Cycle and pacing
-  double dt = 0;           // cycle length, s (0.2)
-  double tmax = 0;         // end time, s; 0 once the stop zone acts
-  uint32_t t0 = 0;         // tick at the aligned start, ms
-  uint32_t tvrai = 0;      // latest tick read by the pacing, ms
-  bool cardsonoff = false; // board alternation, inverted every cycle
-  bool closing = false;    // the window is being closed: end after this cycle
+  nav::Real dt;             // cycle length, s (0.2)
+  nav::Real tmax;           // end time, s; 0 once the stop zone acts
+  uint32_t t0 = 0;          // tick at the aligned start, ms
+  uint32_t tvrai = 0;       // latest tick read by the pacing, ms
+  bool cardsonoff = false;  // board alternation, inverted every cycle
+  bool closing = false;     // the window is being closed: end after this cycle
 
   // Consumption
-  double mas0 = 0;      // dry mass, kg
-  double vejgaz = 0;    // consumption factor
-  double consomdt = 0;  // propellant used in the cycle, kg
-  double pourairliq = 0;  // share added to the propellant used (old regulation; stays 0)
+  nav::Real mas0;        // dry mass, kg
+  nav::Real vejgaz;      // consumption factor
+  nav::Real consomdt;    // propellant used in the cycle, kg
+  nav::Real pourairliq;  // share added to the propellant used (old regulation; stays 0)
 
   // Position record
   int32_t nbrdt = 0;  // cycles since the last position record
-  double latitudedeg = 0, latitudemin = 0, latitudesec = 0;     // stored latitude, deg min sec
-  double longitudedeg = 0, longitudemin = 0, longitudesec = 0;  // stored longitude, deg min sec
-  double latitude = 0, longitude = 0;                           // of the current record, deg
-  double xabsanc = 0, yabsanc = 0;  // xabs, yabs at the last record, m
+  nav::Real latitudedeg, latitudemin, latitudesec;     // stored latitude, deg min sec
+  nav::Real longitudedeg, longitudemin, longitudesec;  // stored longitude, deg min sec
+  nav::Real latitude, longitude;                       // of the current record, deg
+  nav::Real xabsanc, yabsanc;                          // xabs, yabs at the last record, m
 
   // Cursor and leg limits
   nav::TPoint pt;          // cursor, window client pixels
-  double vmax = 0;         // vertical speed limit of the leg, m/s
-  double vmaxx = 0;        // horizontal speed limit of the leg, m/s
-  double vmaxteta = 0;     // yaw-rate limit, rad/s
+  nav::Real vmax;      // vertical speed limit of the leg, m/s
+  nav::Real vmaxx;     // horizontal speed limit of the leg, m/s
+  nav::Real vmaxteta;  // yaw-rate limit, rad/s
 
   // Atmosphere and dynamics
-  double sx = 0, sy = 0, sz = 0;  // drag areas along x, y, z, m^2
-  double temp = 0;     // air temperature, K
-  double p = 0;        // air pressure, Pa
-  double rho = 0;      // air density, kg/m^3
-  double vargas = 0;   // fraction of the weight cancelled by horizontal speed
-  double gz = 0;       // felt vertical acceleration, m/s^2
-  double glat = 0;     // felt horizontal acceleration, m/s^2
-  double vnx = 0, vny = 0;                  // horizontal speeds after the turn, m/s
-  double vzanc = 0, vxanc = 0, vyanc = 0;   // speeds at the end of the previous dynamics, m/s
-  double corvit = 0;   // heading correction, rad
+  nav::Real sx, sy, sz;           // drag areas along x, y, z, m^2
+  nav::Real temp;                 // air temperature, K
+  nav::Real p;                    // air pressure, Pa
+  nav::Real rho;                  // air density, kg/m^3
+  nav::Real vargas;               // fraction of the weight cancelled by horizontal speed
+  nav::Real gz;                   // felt vertical acceleration, m/s^2
+  nav::Real glat;                 // felt horizontal acceleration, m/s^2
+  nav::Real vnx, vny;             // horizontal speeds after the turn, m/s
+  nav::Real vzanc, vxanc, vyanc;  // speeds at the end of the previous dynamics, m/s
+  nav::Real corvit;               // heading correction, rad
 
   // Regulation
-  double epsz = 0, epszmax = 0, zint = 0, zreg = 0, zreganc = 0;  // altitude loop, m / thrust
-  double epsx = 0, epsxmax = 0, xint = 0, xreg = 0;               // distance loop, m / thrust
-  double motxagdem = 0, motxaddem = 0;   // forward demands, N
-  double motxrgdem = 0, motxrddem = 0;   // reverse demands, N
-  double epsteta = 0, epstetamax = 0, tint = 0;  // heading loop, rad
-  double dx = 0;                         // yaw differential, N
+  nav::Real epsz, epszmax, zint, zreg, zreganc;  // altitude loop, m / thrust
+  nav::Real epsx, epsxmax, xint, xreg;           // distance loop, m / thrust
+  nav::Real motxagdem, motxaddem;                // forward demands, N
+  nav::Real motxrgdem, motxrddem;                // reverse demands, N
+  nav::Real epsteta, epstetamax, tint;           // heading loop, rad
+  nav::Real dx;                                  // yaw differential, N
   bool ok3 = false;
-  double witsel1 = 0, witsel2 = 0, witsel3 = 0, witsel4 = 0;  // trims of the vertical engines, N
+  nav::Real witsel1, witsel2, witsel3, witsel4;  // trims of the vertical engines, N
 
   // Panel and readouts
-  double rzobj = 0;   // objective heading, rad
-  double ttop = 0;    // run time up to which the next-leg and reference zones wait, s
+  nav::Real rzobj;  // objective heading, rad
+  nav::Real ttop;   // run time up to which the next-leg and reference zones wait, s
   bool stop = false;
-  double xabsref = 0, yabsref = 0, tref = 0;  // reference point, m, and time, s
-  double dt1 = 0, dt2 = 0;                    // time since the reference: minutes, seconds
-  nav::TPoint surfhor[4];                     // horizon polygon
-  double rza = 0;                             // heading as a signed angle, rad
+  nav::Real xabsref, yabsref, tref;  // reference point, m, and time, s
+  nav::Real dt1, dt2;                // time since the reference: minutes, seconds
+  nav::TPoint surfhor[4];            // horizon polygon
+  nav::Real rza;                     // heading as a signed angle, rad
 
   // Manual copy: vertical commands before the previous cycle's control squares
   // and their change over it, N
-  double motzaganc = 0, motzadanc = 0, motzdganc = 0, motzddanc = 0;
-  double motzagmoy = 0, motzadmoy = 0, motzdgmoy = 0, motzddmoy = 0;
+  nav::Real motzaganc, motzadanc, motzdganc, motzddanc;
+  nav::Real motzagmoy, motzadmoy, motzdgmoy, motzddmoy;
 };
 
 // Drawing for the runs: every call first checks the fault flags, so a
@@ -132,6 +133,7 @@ void bindRunFiles(TForm1& f);                   // mot1..mot8, trajectoire, cart
 void openLog(TForm1& f);                        // truncate the trajectory log for this run
 void storeBasePoint(Run& r);                    // stored latitude and longitude of the base point
 int legRow(const TForm1& f);                    // ivoy as a row of the plan (1..20)
+void nextLeg(TForm1& f);                        // ivoy + 1, up to 20
 
 // ---- Panel (panel.cpp) ----
 struct PanelColours {
@@ -152,7 +154,7 @@ void drawCompass(TForm1& f, Run& r);             // rz into one turn, compass ba
 void descentWarning(TForm1& f, Run& r);
 int32_t barTop(double m);                        // round(800 - m / 30000 * 200)
 int32_t barTopMagnified(double m);               // round(800 - m / 30000 * 2000)
-void reduceTurns(double& a, double above, double below);
+void reduceTurns(nav::Real& a, double above, double below);
 
 // ---- Readouts (readouts.cpp) ----
 void objectiveHeading(TForm1& f, Run& r);        // Memo7 and rzobj

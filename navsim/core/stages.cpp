@@ -31,6 +31,13 @@ int legRow(const TForm1& f) {
   return f.ivoy;
 }
 
+// The leg index is an integer, so its store checks the fault flags itself: a
+// leg-end test whose arithmetic faulted moves no leg.
+void nextLeg(TForm1& f) {
+  nav::fpCheck();
+  if (f.ivoy < 20) f.ivoy = f.ivoy + 1;
+}
+
 void storeBasePoint(Run& r) {
   r.latitudedeg = 47.33;
   r.latitudemin = 0;
@@ -125,7 +132,7 @@ void recordPosition(TForm1& f, Run& r) {
   r.longitude = ((f.yabs - r.yabsanc) / 6378000 * 180 / 3.1415926535) /
                     std::cos(3.1415926535 * r.latitude / 180) +
                 r.longitude;
-  double speed = std::sqrt(f.vx * f.vx + f.vy * f.vy + f.vz * f.vz) * 3.6;
+  nav::Real speed = std::sqrt(f.vx * f.vx + f.vy * f.vy + f.vz * f.vz) * 3.6;
   nav::fpCheck();
   f.carte.replaceAtomically(formatDefault(r.latitude) + " " + formatDefault(r.longitude) + " " +
                             formatDefault(speed) + "\r\n");
@@ -137,7 +144,7 @@ void recordPosition(TForm1& f, Run& r) {
   r.longitudemin = nav::intPart((r.longitude - r.longitudedeg) * 60);
   r.longitudesec = nav::intPart(((r.longitude - r.longitudedeg) - r.longitudemin / 60) * 3600);
 
-  double vz36 = 3.6 * f.vz;
+  nav::Real vz36 = 3.6 * f.vz;
   nav::fpCheck();
   f.trajectoire.write("lat(deg,min,sec) : " + formatFixed(r.latitudedeg, 3, 3) + "," +
                       formatFixed(r.latitudemin, 2, 2) + "," + formatFixed(r.latitudesec, 7, 3) +
@@ -172,7 +179,7 @@ void stopZone(TForm1& f, Run& r) {
 // writes its console trace and has thin air above 20000 m; the older runs have
 // none there.
 void atmosphere(TForm1& f, Run& r, bool trace) {
-  const double z = f.z;
+  const nav::Real z = f.z;
   if (z < 10000)
     r.temp = (1 / std::sqrt(std::sqrt(2.0)) * (z / 10000) + (10000 - z) / 10000 * 1.0) * 293.16;
   else
@@ -187,8 +194,8 @@ void atmosphere(TForm1& f, Run& r, bool trace) {
     r.p = 0;
   r.rho = r.p / (287 * r.temp);
   if (!trace) return;
-  double qx = f.vx * f.vx * r.rho / 2;
-  double qz = f.vz * f.vz * r.rho / 2;
+  nav::Real qx = f.vx * f.vx * r.rho / 2;
+  nav::Real qz = f.vz * f.vz * r.rho / 2;
   nav::fpCheck();
   f.host->consoleLine(nav::formatFixed(r.p, 8, 3) + " " + nav::formatFixed(r.temp, 8, 3) + " " +
                       nav::formatFixed(qx, 8, 3) + " " + nav::formatFixed(qz, 8, 3));

@@ -52,10 +52,9 @@ void startRunSetUp(TForm1& f, Run& r) {
   f.mascomb = f.readEdit(7);
   f.mascarb = f.readEdit(8);
   f.mas = f.mascomb + f.mascarb + r.mas0;
-  const double total = (f.readEdit(4) + 0.1) / 3.6;  // typed total speed, plus 0.1 km/h
+  const nav::Real total = (f.readEdit(4) + 0.1) / 3.6;  // typed total speed, plus 0.1 km/h
   f.vx = std::sqrt(total * total - f.vz * f.vz);
   f.rz = f.readEdit(5) * 3.1415926 / 180;
-  nav::fpCheck();
 
   r.rzobj = 0;
   paintBackground(f, PanelColours{});
@@ -74,7 +73,6 @@ void consumeMass(TForm1& f, Run& r) {
   f.mascarb = f.mascarb - r.consomdt * 1.0 / 63.7991;
   f.mascomb = f.mascomb - 0.9843257976993406 * r.consomdt;
   f.mas = r.mas0 + f.mascarb + f.mascomb;
-  nav::fpCheck();
 }
 
 // Fixed squares, engine bars, airbrake and next-leg zones.
