@@ -1,10 +1,18 @@
 // Readouts, the objective heading, the reference zone and the leg navigation.
 
+#include "navsim/core/readouts.h"
+
 #include <cmath>
 
-#include "navsim/core/run.h"
+#include "navsim/core/panel.h"
+#include "navsim/core/stages.h"
 
 namespace navsim {
+
+void show(TForm1& f, int memo, std::string text) {
+  nav::fpCheck();
+  f.memoN(memo).set(std::move(text));
+}
 
 // Memo7 and rzobj: the compass bearing of the current waypoint, shifted by the
 // drift correction, within one turn. Within 1 m of the waypoint's north
@@ -37,8 +45,8 @@ void objectiveHeading(TForm1& f, Run& r) {
 void referenceZone(TForm1& f, Run& r) {
   Painter d(f.host->canvas());
   d.brush(nav::clBlue);
-  d.rect(600, 100, 630, 130);
-  if (r.ttop < f.t && 600 < r.pt.x && r.pt.x < 630 && 100 < r.pt.y && r.pt.y < 130) {
+  d.rect(kReferenceZone);
+  if (r.ttop < f.t && inside(r.pt, kReferenceZone)) {
     r.tref = f.t;
     r.xabsref = f.xabs;
     r.yabsref = f.yabs;

@@ -1,17 +1,29 @@
-// Stages the runs share: pacing, engine files and boards, position record,
-// leg limits, stop zone, atmosphere, cursor.
+// Stages the runs share: the run frame, pacing, engine files and boards,
+// position record, leg limits, stop zone, atmosphere, cursor.
+
+#include "navsim/core/stages.h"
 
 #include <cmath>
 
 #include "common/textforms.h"
-#include "navsim/core/run.h"
 
 namespace navsim {
+namespace {
 
-void show(TForm1& f, int memo, std::string text) {
-  nav::fpCheck();
-  f.memoN(memo).set(std::move(text));
-}
+std::string engineLine(double m) { return nav::formatFixed(m / 30000, 10, 3) + "\r\n"; }
+
+// Lets go of the engine files' descriptors when a run ends, by its end or by
+// a fault.
+class EngineFilesReleaser {
+ public:
+  explicit EngineFilesReleaser(TForm1& f) : f_(f) {}
+  ~EngineFilesReleaser() { releaseEngineFiles(f_); }
+
+ private:
+  TForm1& f_;
+};
+
+}  // namespace
 
 // Every drag term is integrated explicitly over one cycle. When the drag is
 // large against the mass and the speed it acts on, one cycle's change would be
@@ -36,6 +48,27 @@ int legRow(const TForm1& f) {
 void nextLeg(TForm1& f) {
   nav::fpCheck();
   if (f.ivoy < 20) f.ivoy = f.ivoy + 1;
+}
+
+void releaseEngineFiles(TForm1& f) {
+  for (auto& m : f.mot) m.release();
+}
+
+void clamp(nav::Real& a, double lo, double hi) {
+  if (a > hi) a = hi;
+  if (a < lo) a = lo;
+}
+
+void cutAllEngines(TForm1& f) {
+  f.motzag = f.motzad = f.motzdg = f.motzdd = 0;
+  f.motxag = f.motxad = f.motxrg = f.motxrd = 0;
+}
+
+void setCycleAndDragAreas(Run& r) {
+  r.dt = 0.2;
+  r.sx = 4;
+  r.sy = 10;
+  r.sz = 10;
 }
 
 void storeBasePoint(Run& r) {
@@ -87,8 +120,6 @@ void pace(TForm1& f, Run& r) {
     r.tvrai = h.tick();
   }
 }
-
-static std::string engineLine(double m) { return nav::formatFixed(m / 30000, 10, 3) + "\r\n"; }
 
 // The eight engine files, each holding its command as a fraction of full
 // thrust; the boards (start run only) take board 0 in even cycles, board 1 in
@@ -171,8 +202,8 @@ void legLimits(TForm1& f, Run& r) {
 void stopZone(TForm1& f, Run& r) {
   Painter d(f.host->canvas());
   d.brush(nav::clGreen);
-  d.rect(250, 100, 290, 120);
-  if (250 < r.pt.x && r.pt.x < 290 && 100 < r.pt.y && r.pt.y < 120) r.tmax = 0;
+  d.rect(kStopZone);
+  if (inside(r.pt, kStopZone)) r.tmax = 0;
 }
 
 // Temperature, pressure and density from the altitude. The start run also
@@ -215,10 +246,6 @@ void runCycles(TForm1& f, Run& r, void (*cycle)(TForm1&, Run&)) {
     if (f.host->closeRequested()) r.tmax = 0;
   }
 }
-
-}  // namespace navsim
-
-namespace navsim {
 
 void fly(TForm1& f, void (*setUp)(TForm1&, Run&), void (*cycle)(TForm1&, Run&)) {
   nav::fpClear();

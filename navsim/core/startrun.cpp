@@ -1,16 +1,17 @@
 // The "start" run: a new flight from the edit boxes, paced to real time, for
 // up to 10800 simulated seconds under the autopilot.
 
+#include "navsim/core/startrun.h"
+
 #include <cmath>
 
 #include "navsim/core/dynamics.h"
+#include "navsim/core/panel.h"
+#include "navsim/core/readouts.h"
 #include "navsim/core/regulation.h"
-#include "navsim/core/run.h"
+#include "navsim/core/stages.h"
 
 namespace navsim {
-namespace {
-
-}  // namespace
 
 void startRunSetUp(TForm1& f, Run& r) {
   r.cardsonoff = true;
@@ -31,17 +32,12 @@ void startRunSetUp(TForm1& f, Run& r) {
   r.epszmax = 100;
   r.epsxmax = 100;
   r.epstetamax = 3.1415926535;
-  r.ok3 = true;
   r.witsel1 = 108.864;
   r.witsel2 = 0;
   r.witsel3 = 108.864;
-  r.witsel4 = 0;
   r.vzanc = r.corvit = 0;
-  r.dt = 0.2;
+  setCycleAndDragAreas(r);
   r.nbrdt = 0;
-  r.sx = 4;
-  r.sy = 10;
-  r.sz = 10;
 
   // The initial conditions, in this order; a text that is not a number ends
   // the click here, before any file is touched.

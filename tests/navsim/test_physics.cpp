@@ -6,7 +6,11 @@
 
 #include "fakehost.h"
 #include "navsim/core/dynamics.h"
+#include "navsim/core/panel.h"
+#include "navsim/core/readouts.h"
 #include "navsim/core/run.h"
+#include "navsim/core/stages.h"
+#include "navsim/core/startrun.h"
 
 namespace navsim {
 namespace {
