@@ -23,7 +23,8 @@
 
 #include "common/textforms.h"
 #include "navsim/core/clocks.h"
-#include "navsim/core/run.h"
+#include "navsim/core/stages.h"
+#include "navsim/core/startrun.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ void FullRun(benchmark::State& state) {
       }
     }
     g.trajectoire.close();
-    for (auto& m : g.mot) m.release();
+    releaseEngineFiles(g);
     auto b1 = std::chrono::steady_clock::now();
     baseSeconds = std::chrono::duration<double>(b1 - b0).count();
   }
@@ -178,7 +179,7 @@ void PacedRun(benchmark::State& state) {
     median = lateness[lateness.size() / 2];
     worst = lateness.back();
     f.trajectoire.close();
-    for (auto& m : f.mot) m.release();
+    releaseEngineFiles(f);
   }
   state.counters["cpu_percent"] = cpuShare * 100;
   state.counters["late_median_ms"] = median * 1000;

@@ -6,19 +6,17 @@
 namespace nav {
 
 void fpThrowIfRaised(int flags) {
-  if (flags & FE_INVALID) throw ClickError(kInvalidOperation);
   if (flags & FE_DIVBYZERO) throw ClickError(kDivisionByZero);
   if (flags & FE_OVERFLOW) throw ClickError(kOverflow);
+  if (flags & FE_INVALID) throw ClickError(kInvalidOperation);
 }
 
 int32_t roundEven(double v) {
   // nearbyint rounds in the current mode (to nearest, halves to even) without
   // touching the inexact flag.
   double r = std::nearbyint(v);
-  if (!(r >= -2147483648.0 && r <= 2147483647.0)) {
-    std::feraiseexcept(FE_INVALID);
-    return std::numeric_limits<int32_t>::min();
-  }
+  if (!(r >= -2147483648.0 && r <= 2147483647.0)) std::feraiseexcept(FE_INVALID);
+  fpCheck();
   return static_cast<int32_t>(r);
 }
 

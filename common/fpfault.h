@@ -1,12 +1,15 @@
 #pragma once
 // Floating-point faults of a click.
 //
-// The runs report an invalid operation, a division by zero or an overflow in
-// their own arithmetic as an error that ends the click. They detect it with the
-// IEEE exception flags: the flags are cleared when a click starts, and checked
-// (fpCheck) after each step of the run before anything of that step becomes
-// visible. Toolkit code called in between must leave the flags as it found
-// them (FpFlagsGuard).
+// An invalid operation, a division by zero or an overflow in the system's own
+// arithmetic ends the click at the operation that raised it: the value it
+// produced is never stored, and nothing after it runs. The IEEE exception
+// flags are cleared when a click starts; every store into a Real and every
+// effect (file write, console line, memo, drawing, board call) first checks
+// them (fpCheck). So a state field keeps the value it had before the faulting
+// statement, what earlier statements stored stays, and no NaN or infinity
+// produced by a fault is ever stored or shown. Toolkit code called in between
+// must leave the flags as it found them (FpFlagsGuard).
 
 #include <cfenv>
 #include <cstdint>
@@ -29,14 +32,38 @@ inline constexpr int kFaultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
 inline void fpClear() { std::feclearexcept(FE_ALL_EXCEPT); }
 
-// Throws the ClickError of a raised fault flag. When several are raised at once
-// the invalid operation is reported first, then the division by zero.
+// Throws the ClickError of a raised fault flag. When one statement raised
+// several, the division by zero is reported first, then the overflow, then the
+// invalid operation: the infinity the first two produce is what later turns
+// into an invalid operation in the same statement.
 void fpThrowIfRaised(int flags);
 
 inline void fpCheck() {
   int f = std::fetestexcept(kFaultFlags);
   if (f) fpThrowIfRaised(f);
 }
+
+// A real of the state or of a run: it is stored only when no fault flag is
+// raised, so it keeps its previous value when the statement computing its new
+// one faulted (the click then ends with that fault). Reading it is reading a
+// double.
+class Real {
+ public:
+  Real() = default;  // zero, unchecked: a new state starts clean
+  // A local Real initialised from an expression is checked like a store.
+  Real(double v) : v_(v) { fpCheck(); }  // NOLINT: stands for a double
+  Real(const Real&) = default;
+  Real& operator=(double v) {
+    fpCheck();
+    v_ = v;
+    return *this;
+  }
+  Real& operator=(const Real& o) { return *this = o.v_; }
+  operator double() const { return v_; }  // NOLINT: reads as a double
+
+ private:
+  double v_ = 0;
+};
 
 // Saves the exception flags and puts them back when it goes out of scope.
 class FpFlagsGuard {
@@ -51,8 +78,9 @@ class FpFlagsGuard {
 };
 
 // round(v): nearest integer, halves to even, as a 32-bit integer. A value
-// outside the 32-bit range (or NaN) raises the invalid-operation flag and gives
-// INT32_MIN, as the processor's own conversion does.
+// outside the 32-bit range (or NaN) is an invalid operation. The result is a
+// pixel or a board value about to be used, so the fault flags are checked
+// here: a fault in computing v, or in the rounding, ends the click at once.
 int32_t roundEven(double v);
 
 // Whole part of v toward zero (Int / Trunc of a real kept as a real).

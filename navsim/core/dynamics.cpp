@@ -3,69 +3,87 @@
 
 #include <cmath>
 
-#include "navsim/core/run.h"
 #include "navsim/core/dynamics.h"
+
+#include "navsim/core/stages.h"
 
 namespace navsim {
 
-// Steps 2 to 4: the three speeds under thrust, weight and drag. Shared with
-// the older runs, whose weight term is the same here.
+// Speeds under thrust, weight and drag. Shared with the older runs, whose
+// weight term is the same here.
 void integrateSpeeds(TForm1& f, Run& r, double vargas) {
   const double dt = r.dt;
-  double dragx = dragWithin(std::fabs(f.vx) * (r.rho * f.vx) * 1.3 * r.sx / 2, f.vx, f.mas, dt);
+  nav::Real dragx = dragWithin(std::fabs(f.vx) * (r.rho * f.vx) * 1.3 * r.sx / 2, f.vx, f.mas, dt);
   f.vx = f.vx + ((f.motxag + f.motxad - f.motxrg - f.motxrd) - dragx) * dt / f.mas;
-  nav::fpCheck();
-  double dragy = dragWithin(std::fabs(f.vy) * (r.rho * f.vy) * 2.0 * r.sy / 2, f.vy, f.mas, dt);
+  nav::Real dragy = dragWithin(std::fabs(f.vy) * (r.rho * f.vy) * 2.0 * r.sy / 2, f.vy, f.mas, dt);
   f.vy = f.vy + (0 - dragy) * dt / f.mas;
-  nav::fpCheck();
   // The vertical drag has no halving, unlike the other two.
-  double dragz = dragWithin(std::fabs(f.vz) * (r.rho * f.vz) * 1.5 * r.sz, f.vz, f.mas, dt);
+  nav::Real dragz = dragWithin(std::fabs(f.vz) * (r.rho * f.vz) * 1.5 * r.sz, f.vz, f.mas, dt);
   f.vz = f.vz + (((f.motzag + f.motzad + f.motzdg + f.motzdd) -
                   std::cos(f.rx) * std::cos(f.ry) * ((1 - vargas) * (9.81 * f.mas))) -
                  dragz) *
                     dt / f.mas;
-  nav::fpCheck();
 }
+
+namespace {
 
 // Vertical speed in contact with the water, from the previous cycle's speed:
 // weight, buoyancy and water drag, no thrust.
-static double waterSpeed(const TForm1& f, const Run& r, double buoyancy) {
-  double drag = dragWithin(std::fabs(r.vzanc) * 1000 * r.vzanc / 2 * 5 * 2 * 2, r.vzanc, f.mas, r.dt);
+double waterSpeed(const TForm1& f, const Run& r, double buoyancy) {
+  const nav::Real drag = dragWithin(std::fabs(r.vzanc) * 1000 * r.vzanc / 2 * 5 * 2 * 2, r.vzanc, f.mas, r.dt);
   return r.vzanc + ((-f.mas * 9.81 - buoyancy) - drag) / f.mas * r.dt;
+}
+
+}  // namespace
+
+void weightLightening(TForm1& f, Run& r) {
+  r.vargas = (f.vx * f.vx + f.vy * f.vy) / ((6500000 + f.z) * 9.81);
+}
+
+// The engines' terms carry their lever arms (1 in roll, 2 in pitch); the
+// inertias are 0.7 x mas x 0.7 in roll and mas x 1.5 x 1.5 in pitch.
+void rollPitchRates(TForm1& f, Run& r, double weight, double pitchLever) {
+  const double dt = r.dt;
+  f.vrx = f.vrx + ((f.motzad - f.motzag + f.motzdd - f.motzdg) * 1.0 -
+                   std::sin(f.rx) * (weight * (9.81 * f.mas)) * 1.0) *
+                      dt / (0.7 * f.mas * 0.7);
+  f.vry = f.vry + ((f.motzag * 2.0 + f.motzad * 2.0 - f.motzdg * 2.0 - f.motzdd * 2.0) -
+                   std::sin(f.ry) * (weight * (9.81 * f.mas)) * pitchLever) *
+                      dt / (f.mas * 1.5 * 1.5);
+}
+
+void plainGroundContact(TForm1& f) {
+  if (f.z <= 0) {
+    f.z = 0;
+    f.vz = 0;
+    f.vx = 0;
+    f.vy = 0;
+    f.vrz = 0;
+  }
 }
 
 void dynamics(TForm1& f, Run& r) {
   const double dt = r.dt;
-  // 1. Weight lightened by horizontal speed over a curved earth.
-  r.vargas = (f.vx * f.vx + f.vy * f.vy) / ((6500000 + f.z) * 9.81);
-  nav::fpCheck();
-  // 2.-4. Speeds.
+  weightLightening(f, r);
   integrateSpeeds(f, r, r.vargas);
-  // 5.-7. Rates: roll, pitch, yaw.
-  f.vrx = f.vrx + ((f.motzad - f.motzag + f.motzdd - f.motzdg) * 1.0 -
-                   std::sin(f.rx) * ((1 - r.vargas) * (9.81 * f.mas)) * 1.0) *
-                      dt / (0.7 * f.mas * 0.7);
-  nav::fpCheck();
-  f.vry = f.vry + ((f.motzag * 2.0 + f.motzad * 2.0 - f.motzdg * 2.0 - f.motzdd * 2.0) -
-                   std::sin(f.ry) * ((1 - r.vargas) * (9.81 * f.mas)) * 2.0) *
-                      dt / (f.mas * 1.5 * 1.5);
-  nav::fpCheck();
-  yawAndFeltAccelerations(f, r);
-  // 10. Turn of the local speeds with the heading change.
+  rollPitchRates(f, r, 1 - r.vargas, 2.0);
+  yawRate(f, r);
+  feltAccelerations(f, r);
+  // Turn of the local speeds with the heading change, then positions and
+  // angles.
   turnSpeeds(f, r, +1);
-  // 11.-13. Positions and angles.
   f.x = f.x + f.vx * dt;
   f.y = f.y + f.vy * dt;
   moveAngles(f, r);
   moveOverGround(f, r);
-  // 14. Position limit: set to zero, not wrapped.
+  // Position limit: set to zero, not wrapped.
   if (f.xabs > 36000000) f.xabs = 0;
   if (f.yabs > 36000000) f.yabs = 0;
   if (f.xabs < -36000000) f.xabs = 0;
   if (f.yabs < -36000000) f.yabs = 0;
-  // 15. Heading correction from the side speed.
+  // Heading correction from the side speed.
   headingCorrection(f, r);
-  // 16. Contact, with the altitude of the previous cycle.
+  // Contact, with the altitude of the previous cycle.
   if (f.z < 0) {
     if (std::sqrt(f.xabs * f.xabs + f.yabs * f.yabs) < 10000) {  // landing area
       f.vz = 0;
@@ -82,33 +100,31 @@ void dynamics(TForm1& f, Run& r) {
     f.vy = 0;
     f.vrz = 0;
   }
-  nav::fpCheck();
-  // 17.-18.
+  // Altitude, and the speeds the next cycle's felt accelerations start from.
   f.z = f.z + f.vz * dt;
   r.vzanc = f.vz;
   r.vxanc = f.vx;
   r.vyanc = f.vy;
-  nav::fpCheck();
 }
 
-// Steps 7 to 9: the yaw rate (no damping), then the felt vertical and
-// horizontal accelerations (the heading itself, not its rate, in glat).
-void yawAndFeltAccelerations(TForm1& f, Run& r) {
+void yawRate(TForm1& f, Run& r) {
+  f.vrz = f.vrz + (0.5 * f.motxag - 0.5 * f.motxad - 0.5 * f.motxrg + 0.5 * f.motxrd) * r.dt / (f.mas * 1.0 * 1.0);
+}
+
+// The felt vertical and horizontal accelerations (the heading itself, not its
+// rate, in glat).
+void feltAccelerations(TForm1& f, Run& r) {
   const double dt = r.dt;
-  f.vrz = f.vrz + (0.5 * f.motxag - 0.5 * f.motxad - 0.5 * f.motxrg + 0.5 * f.motxrd) * dt / (f.mas * 1.0 * 1.0);
-  nav::fpCheck();
   r.gz = (1 - r.vargas) * 9.81 * 1.0 + (f.vz - r.vzanc) / dt;
-  nav::fpCheck();
-  const double ax = (f.vx - r.vxanc) / dt;
-  const double ay = (f.vy - r.vyanc) / dt;
+  const nav::Real ax = (f.vx - r.vxanc) / dt;
+  const nav::Real ay = (f.vy - r.vyanc) / dt;
   r.glat = std::sqrt(ax * ax + ay * ay) + f.rz * f.rz * 2.5 * 1.0;
-  nav::fpCheck();
 }
 
 // sense +1: the start and old runs; -1: the manual copy, which turns the
 // other way.
 void turnSpeeds(TForm1& f, Run& r, int sense) {
-  const double a = f.vrz * r.dt;
+  const nav::Real a = f.vrz * r.dt;
   if (sense > 0) {
     r.vnx = std::cos(a) * f.vx - std::sin(a) * f.vy;
     r.vny = std::sin(a) * f.vx + std::cos(a) * f.vy;
@@ -118,21 +134,18 @@ void turnSpeeds(TForm1& f, Run& r, int sense) {
   }
   f.vx = r.vnx;
   f.vy = r.vny;
-  nav::fpCheck();
 }
 
 void moveAngles(TForm1& f, Run& r) {
   f.rx = f.rx + f.vrx * r.dt;
   f.ry = f.ry + f.vry * r.dt;
   f.rz = f.rz + f.vrz * r.dt;
-  nav::fpCheck();
 }
 
 void moveOverGround(TForm1& f, Run& r) {
   const double dt = r.dt;
   f.xabs = (f.xabs + std::cos(f.rz) * f.vx * dt) - std::sin(f.rz) * f.vy * dt;
   f.yabs = (f.yabs + std::sin(f.rz) * f.vx * dt) + std::cos(f.rz) * f.vy * dt;
-  nav::fpCheck();
 }
 
 void headingCorrection(TForm1& f, Run& r) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fpfault.h"
 #include "navsim/core/host.h"
 #include "navsim/core/textfile.h"
 
@@ -44,32 +45,33 @@ class TForm1 {
  public:
   TForm1();
 
-  // ---- Simulator state. Every field starts at zero. ----
+  // ---- Simulator state. Every field starts at zero. A Real is stored only
+  // when no floating-point fault is pending (common/fpfault.h). ----
   // Flight plan: rows (legs) 1..20, columns 1..8; index 0 unused.
   //   1 north (m), 2 east (m), 3 altitude (m), 4 horizontal speed limit (km/h),
   //   5 vertical speed limit (km/h), 6 unused, 7 capture distance (m),
   //   8 leg-end code.
   double voyage[21][9] = {};
-  double mas = 0;             // total mass, kg
-  double x = 0, y = 0;        // displacement along the vehicle's axes, m
-  double z = 0;               // altitude, m, up positive
-  double rx = 0, ry = 0;      // roll, pitch, rad
-  double rz = 0;              // heading from north toward east, rad
-  double t = 0;               // run time, s
-  double xabs = 0, yabs = 0;  // position north and east of the base point, m
-  int32_t ivoy = 0;           // current leg, row of voyage
-  double motzag = 0, motzad = 0, motzdg = 0, motzdd = 0;  // vertical engines, N
-  double motxag = 0, motxad = 0;                          // forward pair, N
-  double motxrg = 0, motxrd = 0;                          // reverse pair, N
-  double vx = 0, vy = 0, vz = 0;     // speeds along x, y, z, m/s
-  double vrx = 0, vry = 0, vrz = 0;  // rates of rx, ry, rz, rad/s
+  nav::Real mas;                             // total mass, kg
+  nav::Real x, y;                            // displacement along the vehicle's axes, m
+  nav::Real z;                               // altitude, m, up positive
+  nav::Real rx, ry;                          // roll, pitch, rad
+  nav::Real rz;                              // heading from north toward east, rad
+  nav::Real t;                               // run time, s
+  nav::Real xabs, yabs;                      // position north and east of the base point, m
+  int32_t ivoy = 0;                          // current leg, row of voyage
+  nav::Real motzag, motzad, motzdg, motzdd;  // vertical engines, N
+  nav::Real motxag, motxad;                  // forward pair, N
+  nav::Real motxrg, motxrd;                  // reverse pair, N
+  nav::Real vx, vy, vz;                      // speeds along x, y, z, m/s
+  nav::Real vrx, vry, vrz;                   // rates of rx, ry, rz, rad/s
   std::array<TextFile, 8> mot;       // mot1 .. mot8: "mot1.txt" .. "mot8.txt"
   TextFile trajectoire;              // trajectory log
   std::array<TextFile, 8> enggo;     // eng1go .. eng8go: bound, never opened
   int32_t test = 0;                  // log-suppression flag
-  double mascarb = 0;                // fuel, kg
-  double mascomb = 0;                // oxidiser, kg
-  TextFile carte;                    // position file
+  nav::Real mascarb;  // fuel, kg
+  nav::Real mascomb;  // oxidiser, kg
+  TextFile carte;     // position file
 
   // ---- Controls ----
   std::array<std::string, 8> edit;  // Edit1 .. Edit8 texts

@@ -12,8 +12,10 @@ inline constexpr double kBaseLongitude = -121.89;
 
 // Moves (latitude, longitude), degrees, by `north` and `east` metres on a
 // sphere of radius 6378000 m; the east offset is scaled by the cosine of the
-// new latitude.
-inline void movePosition(double& latitude, double& longitude, double north, double east) {
+// new latitude. `Angle` is double, or nav::Real for the run's own record
+// (each store then checks the fault flags, as any store of a run does).
+template <typename Angle>
+void movePosition(Angle& latitude, Angle& longitude, double north, double east) {
   latitude = north / 6378000 * 180 / 3.1415926535 + latitude;
   longitude = (east / 6378000 * 180 / 3.1415926535) / std::cos(3.1415926535 * latitude / 180) + longitude;
 }

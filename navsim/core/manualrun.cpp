@@ -9,7 +9,9 @@
 #include <string>
 
 #include "navsim/core/dynamics.h"
-#include "navsim/core/run.h"
+#include "navsim/core/panel.h"
+#include "navsim/core/readouts.h"
+#include "navsim/core/stages.h"
 
 namespace navsim {
 namespace {
@@ -19,20 +21,13 @@ using nav::roundEven;
 void setUp(TForm1& f, Run& r) {
   r.xabsref = r.yabsref = r.tref = 0;  // no reference zone: readouts from the origin
   f.t = 0;
-  r.dt = 0.2;
-  r.sx = 4;
-  r.sy = 10;
-  r.sz = 10;
+  setCycleAndDragAreas(r);
   r.nbrdt = 0;
-  f.trajectoire.assign("trajectoire.txt");
-  f.carte.assign("carte.txt");
+  bindRunFiles(f);
   openLog(f);
   storeBasePoint(r);
   paintBackground(f, PanelColours{nav::clBlack, nav::clYellow, nav::clGreen});
-  for (int i = 0; i < 8; ++i) {
-    f.mot[i].assign("mot" + std::to_string(i + 1) + ".txt");
-    f.enggo[i].assign("eng" + std::to_string(i + 1) + "go.txt");  // bound, never opened
-  }
+  for (int i = 0; i < 8; ++i) f.enggo[i].assign("eng" + std::to_string(i + 1) + "go.txt");  // bound, never opened
   r.vejgaz = 1.0;
   // A text that is not a number ends the click here, with the log already
   // truncated and the background painted.
@@ -54,15 +49,11 @@ void consumeMass(TForm1& f, Run& r) {
   f.mascarb = f.mascarb - r.consomdt * 1.0 / 15.91;
   f.mascomb = f.mascomb - 0.9371464487743557 * r.consomdt;
   f.mas = f.mas - r.consomdt;
-  nav::fpCheck();
 }
 
 // Below the dry mass every engine stops; at exactly 3663 kg they run on.
 void propellantCut(TForm1& f) {
-  if (f.mas < 3663) {
-    f.motzag = f.motzad = f.motzdg = f.motzdd = 0;
-    f.motxag = f.motxad = f.motxrg = f.motxrd = 0;
-  }
+  if (f.mas < 3663) cutAllEngines(f);
 }
 
 // Change of each vertical command since it was saved before the previous
@@ -72,7 +63,6 @@ void verticalChanges(TForm1& f, Run& r) {
   r.motzadmoy = f.motzad - r.motzadanc;
   r.motzdgmoy = f.motzdg - r.motzdganc;
   r.motzddmoy = f.motzdd - r.motzddanc;
-  nav::fpCheck();
 }
 
 void saveVerticals(TForm1& f, Run& r) {
@@ -89,11 +79,10 @@ void addVerticals(TForm1& f, double d) {
   f.motzdd = f.motzdd + d;
 }
 
-// Paints a control square and tells whether the cursor is strictly inside it
-// (a cursor on an edge is in no square).
-bool square(Painter& d, nav::TPoint pt, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  d.rect(x1, y1, x2, y2);
-  return x1 < pt.x && pt.x < x2 && y1 < pt.y && pt.y < y2;
+// Paints a control square and tells whether the cursor is inside it.
+bool square(Painter& d, nav::TPoint pt, const Zone& z) {
+  d.rect(z);
+  return inside(pt, z);
 }
 
 // The hand controls, painted and tested row by row. An effect acts in every
@@ -104,61 +93,60 @@ bool square(Painter& d, nav::TPoint pt, int32_t x1, int32_t y1, int32_t x2, int3
 void controlSquares(TForm1& f, Run& r) {
   Painter d(f.host->canvas());
   const nav::TPoint pt = r.pt;
-  // 1. The blue square of the bar frames: vertical commands up.
-  if (300 < pt.x && pt.x < 350 && 530 < pt.y && pt.y < 580) addVerticals(f, 75);
-  // 2.-3. Brush still blue: forward pair up, reverse pair up.
-  if (square(d, pt, 860, 560, 910, 610)) {
+  // The blue square of the bar frames, already painted: vertical commands up.
+  if (inside(pt, kVerticalUp)) addVerticals(f, 75);
+  // Brush still blue: forward pair up, reverse pair up.
+  if (square(d, pt, kForwardUp)) {
     f.motxag = f.motxag + 300;
     f.motxad = f.motxad + 300;
   }
-  if (square(d, pt, 1200, 560, 1250, 610)) {
+  if (square(d, pt, kReverseUp)) {
     f.motxrg = f.motxrg + 300;
     f.motxrd = f.motxrd + 300;
   }
-  // 4.-6. Yellow: vertical commands down, forward pair down, reverse pair down.
+  // Yellow: vertical commands down, forward pair down, reverse pair down.
   d.brush(nav::clYellow);
-  if (square(d, pt, 400, 530, 450, 580)) addVerticals(f, -75);
-  if (square(d, pt, 860, 650, 910, 700)) {
+  if (square(d, pt, kVerticalDown)) addVerticals(f, -75);
+  if (square(d, pt, kForwardDown)) {
     f.motxag = f.motxag - 300;
     f.motxad = f.motxad - 300;
   }
-  if (square(d, pt, 1200, 650, 1250, 700)) {
+  if (square(d, pt, kReverseDown)) {
     f.motxrg = f.motxrg - 300;
     f.motxrd = f.motxrd - 300;
   }
-  // 7. Green: vertical commands down by a fine step.
+  // Green: vertical commands down by a fine step.
   d.brush(nav::clGreen);
-  if (square(d, pt, 350, 530, 400, 580)) addVerticals(f, -15);
-  // 8. Blue squares under the bars: the fifth raises motxag by a fine step.
+  if (square(d, pt, kVerticalFineDown)) addVerticals(f, -15);
+  // Blue squares under the bars: the fifth raises motxag by a fine step.
   d.brush(nav::clBlue);
   d.rect(80, 810, 110, 840);
   d.rect(250, 810, 280, 840);
   d.rect(420, 810, 450, 840);
   d.rect(590, 810, 620, 840);
-  if (square(d, pt, 760, 810, 790, 840)) f.motxag = f.motxag + 6;
-  // 9. Every cycle.
+  if (square(d, pt, kLeftForwardFineUp)) f.motxag = f.motxag + 6;
+  // Every cycle: the left forward engine at most 300 N above the right one.
   if (f.motxad + 300 < f.motxag) f.motxag = f.motxad + 300;
-  // 10. Inactive.
+  // Inactive.
   d.rect(930, 810, 960, 840);
   d.rect(1100, 810, 1130, 840);
   d.rect(1270, 810, 1300, 840);
-  // 11. Yellow squares under the bars: the fifth raises motxad by a fine step.
+  // Yellow squares under the bars: the fifth raises motxad by a fine step.
   d.brush(nav::clYellow);
   d.rect(130, 810, 160, 840);
   d.rect(300, 810, 330, 840);
   d.rect(470, 810, 500, 840);
   d.rect(640, 810, 670, 840);
-  if (square(d, pt, 810, 810, 840, 840)) f.motxad = f.motxad + 6;
-  // 12. Every cycle.
+  if (square(d, pt, kRightForwardFineUp)) f.motxad = f.motxad + 6;
+  // Every cycle: the right forward engine at most 300 N above the left one.
   if (f.motxad - 300 > f.motxag) f.motxad = f.motxag + 300;
-  // 13. Inactive.
+  // Inactive.
   d.rect(980, 810, 1010, 840);
   d.rect(1150, 810, 1180, 840);
   d.rect(1320, 810, 1350, 840);
-  // 14. Green, between the two: motxag takes motxad's command.
+  // Green, between the two: motxag takes motxad's command.
   d.brush(nav::clGreen);
-  if (square(d, pt, 790, 810, 810, 840)) f.motxag = f.motxad;
-  nav::fpCheck();
+  if (square(d, pt, kForwardEqual)) f.motxag = f.motxad;
 }
 
 // Eight bars on the baseline y = 800: the vertical engines in the order
@@ -194,16 +182,14 @@ void drawChangeBars(TForm1& f, Run& r) {
     int32_t x1, x2;
   } bars[4] = {{r.motzagmoy, 120, 170}, {r.motzadmoy, 290, 340}, {r.motzdgmoy, 460, 510}, {r.motzddmoy, 630, 680}};
   for (const auto& b : bars) {
-    const double h = b.change / 30000 * 50000;
+    const nav::Real h = b.change / 30000 * 50000;
     if (h < 150) d.rect(b.x1, roundEven(700 - h), b.x2, 700);
   }
 }
 
 void limitCommands(TForm1& f) {
-  for (double* m : {&f.motzag, &f.motzad, &f.motzdg, &f.motzdd, &f.motxag, &f.motxad, &f.motxrg, &f.motxrd}) {
-    if (*m > 30000) *m = 30000;
-    if (*m < 0) *m = 0;
-  }
+  for (nav::Real* m : {&f.motzag, &f.motzad, &f.motzdg, &f.motzdd, &f.motxag, &f.motxad, &f.motxrg, &f.motxrd})
+    clamp(*m, 0, 30000);
 }
 
 void massReadouts(TForm1& f) {
@@ -217,38 +203,18 @@ void massReadouts(TForm1& f) {
 // after the altitude has moved.
 void dynamicsManual(TForm1& f, Run& r) {
   const double dt = r.dt;
-  // 1. Weight lightened by horizontal speed over a curved earth (varg).
-  r.vargas = (f.vx * f.vx + f.vy * f.vy) / ((6500000 + f.z) * 9.81);
-  nav::fpCheck();
-  // 2.-4. Speeds.
+  weightLightening(f, r);
   integrateSpeeds(f, r, r.vargas);
-  // 5.-7. Rates: roll, pitch, yaw.
-  f.vrx = f.vrx + ((f.motzad - f.motzag + f.motzdd - f.motzdg) - std::sin(f.rx) * (9.81 * f.mas)) * dt /
-                      (0.7 * f.mas * 0.7);
-  nav::fpCheck();
-  f.vry = f.vry + ((f.motzag * 2.0 + f.motzad * 2.0 - f.motzdg * 2.0 - f.motzdd * 2.0) -
-                   std::sin(f.ry) * (9.81 * f.mas)) *
-                      dt / (f.mas * 1.5 * 1.5);
-  nav::fpCheck();
-  f.vrz = f.vrz + (0.5 * f.motxag - 0.5 * f.motxad - 0.5 * f.motxrg + 0.5 * f.motxrd) * dt / f.mas;
-  nav::fpCheck();
-  // 8. Turn of the local speeds, the opposite way to the start run.
-  turnSpeeds(f, r, -1);
-  // 9.-10. Positions and angles.
+  rollPitchRates(f, r, 1.0, 1.0);
+  yawRate(f, r);
+  turnSpeeds(f, r, -1);  // the opposite way to the start run
   f.x = f.x + f.vx * dt;
   f.y = f.y + f.vy * dt;
   f.z = f.z + f.vz * dt;
   moveAngles(f, r);
   moveOverGround(f, r);
-  // 11.-12.
   r.vzanc = f.vz;
-  if (f.z <= 0) {
-    f.z = 0;
-    f.vz = 0;
-    f.vx = 0;
-    f.vy = 0;
-    f.vrz = 0;
-  }
+  plainGroundContact(f);
 }
 
 // Heading within about half a turn either side of north, in the state itself;
@@ -288,7 +254,7 @@ void readouts(TForm1& f, Run& r) {
   show(f, 3, "Avancement Est(m) = " + f.real(f.yabs));
   show(f, 4, "vitesse locale x (km/h) = " + f.real(3.6 * f.vx));
   show(f, 17, "vitesse locale y (km/h) = " + f.real(3.6 * f.vy));
-  r.rza = f.rz > 0 ? f.rz : 6.2831852 + f.rz;  // 6.2831852 here, not 6.283185307
+  r.rza = f.rz > 0 ? double(f.rz) : 6.2831852 + f.rz;  // 6.2831852 here, not 6.283185307
   show(f, 5, "compas (degre)(°) = " + f.real(r.rza * 180 / 3.1415926535));
   show(f, 6, "vitesse vertiale (km/h) = " + f.real(3.6 * f.vz));
   homeBearing(f, r);

@@ -4,118 +4,21 @@
 // board and keeps no trajectory log or position file.
 
 #include <cmath>
-#include <utility>
 
 #include "common/textforms.h"
 #include "navsim/core/dynamics.h"
 #include "navsim/core/oldregulation.h"
-#include "navsim/core/regulation.h"
-#include "navsim/core/run.h"
+#include "navsim/core/panel.h"
+#include "navsim/core/readouts.h"
+#include "navsim/core/stages.h"
 
 namespace navsim {
-namespace {
-
-// If a > hi then a := hi; then, if a < lo then a := lo.
-inline void clamp(double& a, double lo, double hi) {
-  if (a > hi) a = hi;
-  if (a < lo) a = lo;
-}
-
-// Steps 4 to 6 of a horizontal engine: the yaw differential and the yaw-rate
-// trims. `s` is +1 for the engines held back by a positive differential and a
-// positive yaw rate (motxag, motxrd), -1 for their mirrors (motxad, motxrg).
-void turnTrims(double& m, const Run& r, double vrz, int s) {
-  if (s * r.dx > 0) m = m - std::fabs(r.dx);
-  if (s * vrz > r.vmaxteta) m = m - 30;
-  if (s * vrz > 2 * r.vmaxteta) m = m - 300;
-}
-
-}  // namespace
-
-// Every test stands on its own, in the order written, on the values the tests
-// before it left; none is nested in another.
-void oldRegulation(TForm1& f, Run& r) {
-  const double* row = f.voyage[legRow(f)];
-
-  // Z. Altitude loop; the vertical limit drops to a quarter near the target.
-  r.epsz = row[3] - f.z;
-  if (60 * r.vmax > std::fabs(r.epsz)) r.vmax = r.vmax / 12 * 3;
-  clamp(r.epsz, -r.epszmax, r.epszmax);
-  r.zint = (1 - std::exp(r.dt / -0.14)) * r.epsz + r.zint;
-  clamp(r.zint, -r.epszmax / 300, r.epszmax / 300);
-
-  // X. Distance loop; the horizontal limit drops to a twelfth near the waypoint.
-  const double dn = row[1] - f.xabs;
-  const double de = row[2] - f.yabs;
-  r.epsx = std::sqrt(dn * dn + de * de);
-  if (60 * r.vmaxx > std::fabs(r.epsx)) r.vmaxx = r.vmaxx / 12;
-  clamp(r.epsx, -r.epsxmax, r.epsxmax);
-  r.xint = (1 - std::exp(r.dt / -0.14)) * r.epsx + r.xint;
-  clamp(r.xint, -r.epsxmax / 300, r.epsxmax / 300);
-  nav::fpCheck();
-
-  // E. Base commands. The reverse pair starts from the forward pair's value
-  // (the two sign changes cancel); only group R tells them apart.
-  f.motzag = 10500 * r.epsz - 10200 * r.zint;
-  f.motzad = f.motzdg = f.motzdd = f.motzag;
-  f.motxag = 21000 * r.epsx - 20400 * r.xint;
-  f.motxad = f.motxag;
-  f.motxrg = (-21000 * r.epsx + 20400 * r.xint) * (-1);
-  f.motxrd = f.motxrg;
-
-  // H. Heading loop, as in the start run: leaves dx within [-50, 50].
-  headingLoop(f, r);
-  nav::fpCheck();
-
-  // V. Vertical engines: pushed up when sinking faster than the limit, held
-  // back when climbing faster.
-  for (double* m : {&f.motzag, &f.motzad, &f.motzdg, &f.motzdd}) {
-    if (*m < 0) *m = 0;
-    if (f.vz < -r.vmax) *m = *m + 3000;
-    if (f.vz < -1.5 * r.vmax) *m = *m + 27000;
-    if (*m > 30000) *m = 30000;
-    if (f.vz > r.vmax) *m = *m - 3000;
-    if (f.vz > 1.5 * r.vmax) *m = *m - 27000;
-    if (*m < 0) *m = 0;
-  }
-
-  // F. Forward pair: cut back above the horizontal limit.
-  for (auto [m, s] : {std::pair{&f.motxag, +1}, std::pair{&f.motxad, -1}}) {
-    if (*m > 30000) *m = 30000;
-    if (f.vx > r.vmaxx) *m = *m - 3000;
-    if (f.vx > 2 * r.vmaxx) *m = *m - 30000;
-    turnTrims(*m, r, f.vrz, s);
-    if (*m < 0) *m = 0;
-  }
-
-  // R. Reverse pair: off while moving forward at all, full above twice the
-  // limit. The first test is written as the negation of 0 x vmaxx > vx.
-  for (auto [m, s] : {std::pair{&f.motxrg, -1}, std::pair{&f.motxrd, +1}}) {
-    if (*m > 30000) *m = 30000;
-    if (!(0 * r.vmaxx > f.vx)) *m = *m - 30000;
-    if (f.vx > 2 * r.vmaxx) *m = 30000;
-    turnTrims(*m, r, f.vrz, s);
-    if (*m < 0) *m = 0;
-  }
-
-  // C. Cuts: too light (exactly 3279 kg keeps the engines), or an altitude leg.
-  if (f.mas < 3279) {
-    f.motzag = f.motzad = f.motzdg = f.motzdd = 0;
-    f.motxag = f.motxad = f.motxrg = f.motxrd = 0;
-  }
-  if (row[8] == 3) f.motxag = f.motxad = f.motxrg = f.motxrd = 0;
-  nav::fpCheck();
-}
-
 namespace {
 
 // Flies on from the state the previous run left: only the time starts again.
 // No edit box is read, no file bound or opened, no whole second waited for.
 void setUp(TForm1& f, Run& r) {
-  r.dt = 0.2;
-  r.sx = 4;
-  r.sy = 10;
-  r.sz = 10;
+  setCycleAndDragAreas(r);
   // A yellow horizon line over a blue lower half.
   paintBackground(f, PanelColours{.horizonPen = nav::clYellow, .lowerBrush = nav::clBlue});
   r.vejgaz = 0.8;
@@ -139,7 +42,6 @@ void setUp(TForm1& f, Run& r) {
 void consumeMass(TForm1& f, Run& r) {
   r.consomdt = propellantUsed(f, 1.05 * r.vejgaz, r.dt);
   f.mas = f.mas - (1.0 + r.pourairliq) * r.consomdt;
-  nav::fpCheck();
 }
 
 // Fixed squares and engine bars, yellow where the start run has orange, with
@@ -158,7 +60,7 @@ void lateDifferential(TForm1& f, Run& r) {
 // The position line of the console, with the values before this cycle's moves.
 void consolePosition(TForm1& f) {
   using nav::formatFixed;
-  const double lacet = f.rz * 180 / 3.1416;
+  const nav::Real lacet = f.rz * 180 / 3.1416;
   nav::fpCheck();
   f.host->consoleLine("xabs(m) = " + formatFixed(f.xabs, 10, 3) + "yabs(m) = " + formatFixed(f.yabs, 10, 3) +
                       "z(m) = " + formatFixed(f.z, 10, 3) + "lacet(deg) = " + formatFixed(lacet, 10, 3));
@@ -169,23 +71,16 @@ void consolePosition(TForm1& f) {
 // contact at and below zero without water or landing area.
 void oldDynamics(TForm1& f, Run& r) {
   const double dt = r.dt;
-  r.vargas = (f.vx * f.vx + f.vy * f.vy) / ((6500000 + f.z) * 9.81);
-  nav::fpCheck();
+  weightLightening(f, r);
   integrateSpeeds(f, r, r.vargas);
   consolePosition(f);
-  f.vrx = f.vrx + ((f.motzad - f.motzag + f.motzdd - f.motzdg) * 1.0 - std::sin(f.rx) * (9.81 * f.mas) * 1.0) *
-                      dt / (0.7 * f.mas * 0.7);
-  nav::fpCheck();
-  f.vry = f.vry + ((f.motzag * 2.0 + f.motzad * 2.0 - f.motzdg * 2.0 - f.motzdd * 2.0) -
-                   std::sin(f.ry) * (9.81 * f.mas) * 2.0) *
-                      dt / (f.mas * 1.5 * 1.5);
-  nav::fpCheck();
-  yawAndFeltAccelerations(f, r);
+  rollPitchRates(f, r, 1.0, 2.0);
+  yawRate(f, r);
+  feltAccelerations(f, r);
   turnSpeeds(f, r, +1);
   f.x = f.x + f.vx * dt;
   f.y = f.y + f.vy * dt;
   f.z = f.z + f.vz * dt;
-  nav::fpCheck();
   moveAngles(f, r);
   moveOverGround(f, r);
   headingCorrection(f, r);
@@ -194,13 +89,7 @@ void oldDynamics(TForm1& f, Run& r) {
   r.vzanc = f.vz;
   r.vxanc = f.vx;
   r.vyanc = f.vy;
-  if (f.z <= 0) {
-    f.z = 0;
-    f.vz = 0;
-    f.vx = 0;
-    f.vy = 0;
-    f.vrz = 0;
-  }
+  plainGroundContact(f);
 }
 
 void readouts(TForm1& f, Run& r) {

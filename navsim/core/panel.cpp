@@ -4,9 +4,11 @@
 // stay on the canvas from one call to the next, so the order of the calls
 // decides the colours.
 
+#include "navsim/core/panel.h"
+
 #include <cmath>
 
-#include "navsim/core/run.h"
+#include "navsim/core/stages.h"
 
 namespace navsim {
 
@@ -83,8 +85,8 @@ void drawEngineBars(TForm1& f, TColor orange, bool tradedBars) {
 void airbrakeZone(TForm1& f, Run& r) {
   Painter d(f.host->canvas());
   d.brush(clYellow);
-  d.rect(500, 100, 530, 130);
-  if (500 < r.pt.x && r.pt.x < 530 && 100 < r.pt.y && r.pt.y < 130) r.sz = 100;
+  d.rect(kAirbrakeZone);
+  if (inside(r.pt, kAirbrakeZone)) r.sz = 100;
 }
 
 // Moves the plan to its next leg; shares its 5-second lockout with the
@@ -92,9 +94,9 @@ void airbrakeZone(TForm1& f, Run& r) {
 void nextLegZone(TForm1& f, Run& r) {
   Painter d(f.host->canvas());
   d.brush(clRed);
-  d.rect(400, 100, 430, 130);
-  if (r.ttop < f.t && 400 < r.pt.x && r.pt.x < 430 && 100 < r.pt.y && r.pt.y < 130) {
-    if (f.ivoy < 20) f.ivoy = f.ivoy + 1;
+  d.rect(kNextLegZone);
+  if (r.ttop < f.t && inside(r.pt, kNextLegZone)) {
+    nextLeg(f);
     r.ttop = f.t + 5;
   }
 }
@@ -124,7 +126,7 @@ void drawAttitude(TForm1& f, Run& r) {
 // readouts expect. A heading too large to be reduced that way in reasonable
 // time (or not at all, once a turn is below its precision) is an invalid
 // operation rather than a hang.
-void reduceTurns(double& a, double above, double below) {
+void reduceTurns(nav::Real& a, double above, double below) {
   if (std::fabs(a) > 6.283185307e7) {
     std::feraiseexcept(FE_INVALID);
     fpCheck();

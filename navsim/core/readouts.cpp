@@ -1,10 +1,18 @@
 // Readouts, the objective heading, the reference zone and the leg navigation.
 
+#include "navsim/core/readouts.h"
+
 #include <cmath>
 
-#include "navsim/core/run.h"
+#include "navsim/core/panel.h"
+#include "navsim/core/stages.h"
 
 namespace navsim {
+
+void show(TForm1& f, int memo, std::string text) {
+  nav::fpCheck();
+  f.memoN(memo).set(std::move(text));
+}
 
 // Memo7 and rzobj: the compass bearing of the current waypoint, shifted by the
 // drift correction, within one turn. Within 1 m of the waypoint's north
@@ -13,8 +21,8 @@ namespace navsim {
 void objectiveHeading(TForm1& f, Run& r) {
   f.memoN(7).clear();
   const double* row = f.voyage[legRow(f)];
-  const double dn = row[1] - f.xabs;
-  const double de = row[2] - f.yabs;
+  const nav::Real dn = row[1] - f.xabs;
+  const nav::Real de = row[2] - f.yabs;
   if (std::fabs(dn) > 1.0) {
     r.rzobj = std::atan(de / dn);
     if (dn < 0) r.rzobj = r.rzobj - 3.1415926535;
@@ -37,8 +45,8 @@ void objectiveHeading(TForm1& f, Run& r) {
 void referenceZone(TForm1& f, Run& r) {
   Painter d(f.host->canvas());
   d.brush(nav::clBlue);
-  d.rect(600, 100, 630, 130);
-  if (r.ttop < f.t && 600 < r.pt.x && r.pt.x < 630 && 100 < r.pt.y && r.pt.y < 130) {
+  d.rect(kReferenceZone);
+  if (r.ttop < f.t && inside(r.pt, kReferenceZone)) {
     r.tref = f.t;
     r.xabsref = f.xabs;
     r.yabsref = f.yabs;
@@ -48,12 +56,12 @@ void referenceZone(TForm1& f, Run& r) {
 
 // Memo14..Memo16: distance, bearing and time from the reference point.
 void referenceReadouts(TForm1& f, Run& r) {
-  const double rn = r.xabsref - f.xabs;
-  const double re = r.yabsref - f.yabs;
+  const nav::Real rn = r.xabsref - f.xabs;
+  const nav::Real re = r.yabsref - f.yabs;
   show(f, 14, f.real(std::sqrt(rn * rn + re * re) / 1000) + " km");
 
-  const double n = f.xabs - r.xabsref;
-  const double d = f.yabs - r.yabsref;
+  const nav::Real n = f.xabs - r.xabsref;
+  const nav::Real d = f.yabs - r.yabsref;
   Memo& m15 = f.memoN(15);
   m15.clear();
   if (d > 1e-08) {
@@ -82,9 +90,6 @@ void referenceReadouts(TForm1& f, Run& r) {
 // made, so two legs can end in one cycle. Codes other than 1 to 5 never end.
 // The leg index stays within the plan's 20 rows.
 void legNavigation(TForm1& f, Run& r, bool squaredAltitude) {
-  auto advance = [&f] {
-    if (f.ivoy < 20) f.ivoy = f.ivoy + 1;
-  };
   auto row = [&f]() -> const double* { return f.voyage[legRow(f)]; };
   auto sq = [](double a) { return a * a; };
 
@@ -92,25 +97,24 @@ void legNavigation(TForm1& f, Run& r, bool squaredAltitude) {
     if (std::fabs((f.rz - r.rzobj) * 180 / 3.1415926535) < 2.0 ||
         (f.rz < 0.017453292519444445 && r.rzobj > 6.265732014480555) ||
         (r.rzobj < 0.017453292519444445 && f.rz > 6.265732014480555))
-      advance();
+      nextLeg(f);
   }
   if (row()[8] == 1) {
     const double* w = row();
-    if (std::sqrt(sq(f.xabs - w[1]) + sq(f.yabs - w[2]) + sq(f.z - w[3])) < w[7]) advance();
+    if (std::sqrt(sq(f.xabs - w[1]) + sq(f.yabs - w[2]) + sq(f.z - w[3])) < w[7]) nextLeg(f);
   }
   if (row()[8] == 2) {
     const double* w = row();
-    if (std::sqrt(sq(f.xabs - w[1]) + sq(f.yabs - w[2])) < w[7]) advance();
+    if (std::sqrt(sq(f.xabs - w[1]) + sq(f.yabs - w[2])) < w[7]) nextLeg(f);
   }
   if (row()[8] == 3) {
     const double* w = row();
-    if (squaredAltitude ? sq(f.z - w[3]) < w[7] : std::sqrt(sq(f.z - w[3])) < w[7]) advance();
+    if (squaredAltitude ? sq(f.z - w[3]) < w[7] : std::sqrt(sq(f.z - w[3])) < w[7]) nextLeg(f);
   }
   if (row()[8] == 5) {
     const double* w = row();
-    if (std::sqrt(sq(f.xabs - w[1]) + sq(f.yabs - w[2])) < w[7] && std::fabs(f.vx) < r.vmaxx) advance();
+    if (std::sqrt(sq(f.xabs - w[1]) + sq(f.yabs - w[2])) < w[7] && std::fabs(f.vx) < r.vmaxx) nextLeg(f);
   }
-  nav::fpCheck();
 }
 
 }  // namespace navsim

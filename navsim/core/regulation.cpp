@@ -2,27 +2,15 @@
 // engine limits and cut-offs. It sees the state the previous cycle's dynamics
 // left, and the objective heading the previous cycle's readouts computed.
 
-#include <cmath>
-
 #include "navsim/core/regulation.h"
 
+#include <cmath>
+
+#include "navsim/core/stages.h"
+
 namespace navsim {
-namespace {
 
-// If a > hi then a := hi; then, if a < lo then a := lo.
-inline void clamp(double& a, double lo, double hi) {
-  if (a > hi) a = hi;
-  if (a < lo) a = lo;
-}
-
-void cutAll(TForm1& f) {
-  f.motzag = f.motzad = f.motzdg = f.motzdd = 0;
-  f.motxag = f.motxad = f.motxrg = f.motxrd = 0;
-}
-
-}  // namespace
-
-// B. Altitude loop: incremental below 13 m/s of vertical limit, integral above.
+// Altitude loop: incremental below 13 m/s of vertical limit, integral above.
 void altitudeLoop(TForm1& f, Run& r, const double* row) {
   r.epsz = row[3] - f.z;
   clamp(r.epsz, -r.epszmax, r.epszmax);
@@ -45,10 +33,10 @@ void altitudeLoop(TForm1& f, Run& r, const double* row) {
   }
 }
 
-// C. Distance loop. The incremental mode adds its steps to the running xreg.
+// Distance loop. The incremental mode adds its steps to the running xreg.
 void distanceLoop(TForm1& f, Run& r, const double* row) {
-  const double dn = row[1] - f.xabs;
-  const double de = row[2] - f.yabs;
+  const nav::Real dn = row[1] - f.xabs;
+  const nav::Real de = row[2] - f.yabs;
   r.epsx = std::sqrt(dn * dn + de * de);
   if (r.epsx > r.epsxmax) r.epsx = r.epsxmax;
   r.xint = r.xint + 2.4 * r.epsx;
@@ -66,7 +54,7 @@ void distanceLoop(TForm1& f, Run& r, const double* row) {
   }
 }
 
-// F. Heading loop: a proportional-integral differential toward rzobj.
+// Heading loop: a proportional-integral differential toward rzobj.
 void headingLoop(TForm1& f, Run& r) {
   r.epsteta = r.rzobj - f.rz;
   if (r.epsteta > 3.14159265355) r.epsteta = r.epsteta - 6.283185307;
@@ -83,9 +71,8 @@ void regulate(TForm1& f, Run& r) {
   const double* row = f.voyage[legRow(f)];
   altitudeLoop(f, r, row);
   distanceLoop(f, r, row);
-  nav::fpCheck();
 
-  // D. Vertical commands with a one-second dither and the trims.
+  // Vertical commands with a one-second dither and the trims.
   f.motzag = r.zreg;
   if (f.t - std::trunc(f.t) < 0.5)
     f.motzag = f.motzag + 100;
@@ -95,7 +82,7 @@ void regulate(TForm1& f, Run& r) {
   f.motzdg = f.motzag - r.witsel2 * 0;
   f.motzdd = f.motzag - r.witsel3;
 
-  // E. Forward and reverse demands; a demand not set keeps its value.
+  // Forward and reverse demands; a demand not set keeps its value.
   if (r.xreg > 0) {
     r.motxagdem = r.xreg;
     r.motxaddem = r.xreg;
@@ -108,42 +95,34 @@ void regulate(TForm1& f, Run& r) {
   }
 
   headingLoop(f, r);
-  nav::fpCheck();
 
-  // G. Vertical limits.
-  for (double* m : {&f.motzag, &f.motzad, &f.motzdg, &f.motzdd}) {
-    if (*m < 0) *m = 0;
-    if (*m > 30000) *m = 30000;
-  }
+  // Vertical limits.
+  for (nav::Real* m : {&f.motzag, &f.motzad, &f.motzdg, &f.motzdd}) clamp(*m, 0, 30000);
 
-  // H. Heading law of the leg: the differential above on code-4 legs, a
+  // Heading law of the leg: the differential above on code-4 legs, a
   // small dead band elsewhere.
   if (!(row[8] == 4)) {
     r.dx = 0;
-    const double d = r.epsteta * 180 / 3.1416;
+    const nav::Real d = r.epsteta * 180 / 3.1416;
     if (d > 2.0) r.dx = -5;
     if (d < -2.0) r.dx = 5;
   }
 
-  // I. Horizontal commands: the differential on one forward engine, held back
+  // Horizontal commands: the differential on one forward engine, held back
   // while the yaw rate is over its limit.
-  f.motxag = r.dx < 0 ? r.motxagdem + std::fabs(r.dx) : r.motxagdem;
+  f.motxag = r.dx < 0 ? r.motxagdem + std::fabs(r.dx) : double(r.motxagdem);
   if (f.vrz > r.vmaxteta) f.motxag = r.motxagdem - 30;
   if (f.motxag < 0) f.motxag = 0;
-  f.motxad = r.dx > 0 ? r.motxaddem + std::fabs(r.dx) : r.motxaddem;
+  f.motxad = r.dx > 0 ? r.motxaddem + std::fabs(r.dx) : double(r.motxaddem);
   if (f.vrz < -r.vmaxteta) f.motxad = r.motxaddem - 30;
   if (f.motxad < 0) f.motxad = 0;
   f.motxrg = r.motxrgdem;
   f.motxrd = r.motxrddem;
-  for (double* m : {&f.motxrg, &f.motxrd}) {
-    if (*m > 30000) *m = 30000;
-    if (*m < 0) *m = 0;
-  }
+  for (nav::Real* m : {&f.motxrg, &f.motxrd}) clamp(*m, 0, 30000);
 
-  // J. Cut-offs: propellant exhausted, or below the ground.
-  if (f.mascomb < 0 || f.mascarb < 0) cutAll(f);
-  if (f.z < -0.0001) cutAll(f);
-  nav::fpCheck();
+  // Cut-offs: propellant exhausted, or below the ground.
+  if (f.mascomb < 0 || f.mascarb < 0) cutAllEngines(f);
+  if (f.z < -0.0001) cutAllEngines(f);
 }
 
 }  // namespace navsim

@@ -1,19 +1,31 @@
-// Stages the runs share: pacing, engine files and boards, position record,
-// leg limits, stop zone, atmosphere, cursor.
+// Stages the runs share: the run frame, pacing, engine files and boards,
+// position record, leg limits, stop zone, atmosphere, cursor.
+
+#include "navsim/core/stages.h"
 
 #include <cmath>
 
 #include "common/textforms.h"
 #include "navsim/core/flightdata.h"
 #include "navsim/core/geoposition.h"
-#include "navsim/core/run.h"
 
 namespace navsim {
+namespace {
 
-void show(TForm1& f, int memo, std::string text) {
-  nav::fpCheck();
-  f.memoN(memo).set(std::move(text));
-}
+std::string engineLine(double m) { return nav::formatFixed(m / 30000, 10, 3) + "\r\n"; }
+
+// Lets go of the engine files' descriptors when a run ends, by its end or by
+// a fault.
+class EngineFilesReleaser {
+ public:
+  explicit EngineFilesReleaser(TForm1& f) : f_(f) {}
+  ~EngineFilesReleaser() { releaseEngineFiles(f_); }
+
+ private:
+  TForm1& f_;
+};
+
+}  // namespace
 
 // Every drag term is integrated explicitly over one cycle. When the drag is
 // large against the mass and the speed it acts on, one cycle's change would be
@@ -31,6 +43,34 @@ int legRow(const TForm1& f) {
   if (f.ivoy < 1) return 1;
   if (f.ivoy > 20) return 20;
   return f.ivoy;
+}
+
+// The leg index is an integer, so its store checks the fault flags itself: a
+// leg-end test whose arithmetic faulted moves no leg.
+void nextLeg(TForm1& f) {
+  nav::fpCheck();
+  if (f.ivoy < 20) f.ivoy = f.ivoy + 1;
+}
+
+void releaseEngineFiles(TForm1& f) {
+  for (auto& m : f.mot) m.release();
+}
+
+void clamp(nav::Real& a, double lo, double hi) {
+  if (a > hi) a = hi;
+  if (a < lo) a = lo;
+}
+
+void cutAllEngines(TForm1& f) {
+  f.motzag = f.motzad = f.motzdg = f.motzdd = 0;
+  f.motxag = f.motxad = f.motxrg = f.motxrd = 0;
+}
+
+void setCycleAndDragAreas(Run& r) {
+  r.dt = 0.2;
+  r.sx = 4;
+  r.sy = 10;
+  r.sz = 10;
 }
 
 void storeBasePoint(Run& r) {
@@ -83,8 +123,6 @@ void pace(TForm1& f, Run& r) {
   }
 }
 
-static std::string engineLine(double m) { return nav::formatFixed(m / 30000, 10, 3) + "\r\n"; }
-
 // The eight engine files, each holding its command as a fraction of full
 // thrust; the boards (start run only) take board 0 in even cycles, board 1 in
 // odd ones, in the order of the files they sit between.
@@ -124,7 +162,7 @@ void recordPosition(TForm1& f, Run& r) {
   r.latitude = (r.latitudemin / 60 + r.latitudedeg) + r.latitudesec / 3600;
   r.longitude = (r.longitudemin / 60 + r.longitudedeg) + r.longitudesec / 3600;
   movePosition(r.latitude, r.longitude, f.xabs - r.xabsanc, f.yabs - r.yabsanc);
-  double speed = std::sqrt(f.vx * f.vx + f.vy * f.vy + f.vz * f.vz) * 3.6;
+  nav::Real speed = std::sqrt(f.vx * f.vx + f.vy * f.vy + f.vz * f.vz) * 3.6;
   nav::fpCheck();
   f.carte.replaceAtomically(formatDefault(r.latitude) + " " + formatDefault(r.longitude) + " " +
                             formatDefault(speed) + "\r\n");
@@ -136,7 +174,7 @@ void recordPosition(TForm1& f, Run& r) {
   r.longitudemin = nav::intPart((r.longitude - r.longitudedeg) * 60);
   r.longitudesec = nav::intPart(((r.longitude - r.longitudedeg) - r.longitudemin / 60) * 3600);
 
-  double vz36 = 3.6 * f.vz;
+  nav::Real vz36 = 3.6 * f.vz;
   nav::fpCheck();
   f.trajectoire.write("lat(deg,min,sec) : " + formatFixed(r.latitudedeg, 3, 3) + "," +
                       formatFixed(r.latitudemin, 2, 2) + "," + formatFixed(r.latitudesec, 7, 3) +
@@ -163,15 +201,15 @@ void legLimits(TForm1& f, Run& r) {
 void stopZone(TForm1& f, Run& r) {
   Painter d(f.host->canvas());
   d.brush(nav::clGreen);
-  d.rect(250, 100, 290, 120);
-  if (250 < r.pt.x && r.pt.x < 290 && 100 < r.pt.y && r.pt.y < 120) r.tmax = 0;
+  d.rect(kStopZone);
+  if (inside(r.pt, kStopZone)) r.tmax = 0;
 }
 
 // Temperature, pressure and density from the altitude. The start run also
 // writes its console trace and has thin air above 20000 m; the older runs have
 // none there.
 void atmosphere(TForm1& f, Run& r, bool trace) {
-  const double z = f.z;
+  const nav::Real z = f.z;
   if (z < 10000)
     r.temp = (1 / std::sqrt(std::sqrt(2.0)) * (z / 10000) + (10000 - z) / 10000 * 1.0) * 293.16;
   else
@@ -186,8 +224,8 @@ void atmosphere(TForm1& f, Run& r, bool trace) {
     r.p = 0;
   r.rho = r.p / (287 * r.temp);
   if (!trace) return;
-  double qx = f.vx * f.vx * r.rho / 2;
-  double qz = f.vz * f.vz * r.rho / 2;
+  nav::Real qx = f.vx * f.vx * r.rho / 2;
+  nav::Real qz = f.vz * f.vz * r.rho / 2;
   nav::fpCheck();
   f.host->consoleLine(nav::formatFixed(r.p, 8, 3) + " " + nav::formatFixed(r.temp, 8, 3) + " " +
                       nav::formatFixed(qx, 8, 3) + " " + nav::formatFixed(qz, 8, 3));
@@ -208,10 +246,6 @@ void runCycles(TForm1& f, Run& r, void (*cycle)(TForm1&, Run&)) {
     if (f.host->closeRequested()) r.tmax = 0;
   }
 }
-
-}  // namespace navsim
-
-namespace navsim {
 
 void fly(TForm1& f, void (*setUp)(TForm1&, Run&), void (*cycle)(TForm1&, Run&)) {
   nav::fpClear();

@@ -1,16 +1,17 @@
 // The "start" run: a new flight from the edit boxes, paced to real time, for
 // up to 10800 simulated seconds under the autopilot.
 
+#include "navsim/core/startrun.h"
+
 #include <cmath>
 
 #include "navsim/core/dynamics.h"
+#include "navsim/core/panel.h"
+#include "navsim/core/readouts.h"
 #include "navsim/core/regulation.h"
-#include "navsim/core/run.h"
+#include "navsim/core/stages.h"
 
 namespace navsim {
-namespace {
-
-}  // namespace
 
 void startRunSetUp(TForm1& f, Run& r) {
   r.cardsonoff = true;
@@ -31,17 +32,12 @@ void startRunSetUp(TForm1& f, Run& r) {
   r.epszmax = 100;
   r.epsxmax = 100;
   r.epstetamax = 3.1415926535;
-  r.ok3 = true;
   r.witsel1 = 108.864;
   r.witsel2 = 0;
   r.witsel3 = 108.864;
-  r.witsel4 = 0;
   r.vzanc = r.corvit = 0;
-  r.dt = 0.2;
+  setCycleAndDragAreas(r);
   r.nbrdt = 0;
-  r.sx = 4;
-  r.sy = 10;
-  r.sz = 10;
 
   // The initial conditions, in this order; a text that is not a number ends
   // the click here, before any file is touched.
@@ -52,10 +48,9 @@ void startRunSetUp(TForm1& f, Run& r) {
   f.mascomb = f.readEdit(7);
   f.mascarb = f.readEdit(8);
   f.mas = f.mascomb + f.mascarb + r.mas0;
-  const double total = (f.readEdit(4) + 0.1) / 3.6;  // typed total speed, plus 0.1 km/h
+  const nav::Real total = (f.readEdit(4) + 0.1) / 3.6;  // typed total speed, plus 0.1 km/h
   f.vx = std::sqrt(total * total - f.vz * f.vz);
   f.rz = f.readEdit(5) * 3.1415926 / 180;
-  nav::fpCheck();
 
   r.rzobj = 0;
   paintBackground(f, PanelColours{});
@@ -74,7 +69,6 @@ void consumeMass(TForm1& f, Run& r) {
   f.mascarb = f.mascarb - r.consomdt * 1.0 / 63.7991;
   f.mascomb = f.mascomb - 0.9843257976993406 * r.consomdt;
   f.mas = r.mas0 + f.mascarb + f.mascomb;
-  nav::fpCheck();
 }
 
 // Fixed squares, engine bars, airbrake and next-leg zones.

@@ -238,10 +238,22 @@ TEST_F(MapFormTest, InitWithANonNumberInRowThreeDrawsTwoLegs) {
 // A position whose pixel lies outside the 32-bit range is an invalid
 // operation, reported before anything of that step is drawn (also where the
 // arithmetic overflows on the way).
+// The first faulting operation names the error: a position that overflows on
+// its way to pixels is the overflow, one that only leaves the integer range
+// at the rounding is the invalid operation.
 TEST_F(MapFormTest, PixelOutsideTheIntegerRangeIsAnInvalidOperation) {
-  for (const char* carte : {"1e300 0 0", "0 -1e300 0", "0 1e308 0", "-1e308 0 0"}) {
-    writeFile("carte.txt", carte);
-    EXPECT_EQ(view(), "Opération en virgule flottante incorrecte") << carte;
+  const struct {
+    const char* carte;
+    const char* error;
+  } cases[] = {
+      {"1e300 0 0", "Opération en virgule flottante incorrecte"},
+      {"0 -1e300 0", "Opération en virgule flottante incorrecte"},
+      {"0 1e308 0", "Débordement en virgule flottante"},
+      {"-1e308 0 0", "Débordement en virgule flottante"},
+  };
+  for (const auto& c : cases) {
+    writeFile("carte.txt", c.carte);
+    EXPECT_EQ(view(), c.error) << c.carte;
   }
   EXPECT_TRUE(canvas.calls.empty());
 

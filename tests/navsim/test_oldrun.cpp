@@ -15,7 +15,11 @@
 #include "navsim/core/dynamics.h"
 #include "navsim/core/form.h"
 #include "navsim/core/oldregulation.h"
+#include "navsim/core/panel.h"
+#include "navsim/core/readouts.h"
 #include "navsim/core/run.h"
+#include "navsim/core/stages.h"
+#include "navsim/core/startrun.h"
 
 namespace navsim {
 namespace {

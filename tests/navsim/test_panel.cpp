@@ -4,7 +4,11 @@
 
 #include "common/textforms.h"
 #include "fakehost.h"
+#include "navsim/core/panel.h"
+#include "navsim/core/readouts.h"
 #include "navsim/core/run.h"
+#include "navsim/core/stages.h"
+#include "navsim/core/startrun.h"
 #include "recordingcanvas.h"
 
 namespace navsim {

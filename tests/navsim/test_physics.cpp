@@ -6,7 +6,11 @@
 
 #include "fakehost.h"
 #include "navsim/core/dynamics.h"
+#include "navsim/core/panel.h"
+#include "navsim/core/readouts.h"
 #include "navsim/core/run.h"
+#include "navsim/core/stages.h"
+#include "navsim/core/startrun.h"
 
 namespace navsim {
 namespace {
@@ -175,7 +179,7 @@ TEST_F(Stage, HeavyVehicleFallingIntoWaterSinksSlowly) {
   double highest = -1e9;
   for (int i = 0; i < 300; ++i) {
     dynamics(f, r);
-    if (f.z < 0) highest = std::max(highest, f.vz);
+    if (f.z < 0) highest = std::max<double>(highest, f.vz);
   }
   EXPECT_LE(highest, 0.0);  // never thrown upwards
   EXPECT_NEAR(f.vz, -1.27, 0.02);

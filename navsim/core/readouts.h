@@ -1,0 +1,23 @@
+#pragma once
+// The readout memos, the objective heading, the reference zone and the leg
+// navigation.
+
+#include <string>
+
+#include "navsim/core/form.h"
+#include "navsim/core/run.h"
+
+namespace navsim {
+
+// Writes a readout: checks the fault flags (the value was just computed),
+// then clears the memo and adds the line.
+void show(TForm1& f, int memo, std::string text);
+
+void objectiveHeading(TForm1& f, Run& r);   // Memo7 and rzobj
+void referenceZone(TForm1& f, Run& r);
+void referenceReadouts(TForm1& f, Run& r);  // Memo14..Memo16
+// Leg-end tests in their fixed order; `squaredAltitude` is the old
+// regulation's code-3 test.
+void legNavigation(TForm1& f, Run& r, bool squaredAltitude);
+
+}  // namespace navsim
