@@ -22,6 +22,7 @@
 #include "common/telemetry.h"
 #include "navmap/core/mapform.h"
 #include "navmap/app/mapwindow.h"
+#include "navsim/app/mainwindow.h"
 #include "navsim/core/batch.h"
 #include "navsim/data/flightplot.h"
 #include "navsim/data/trackfiles.h"
@@ -225,6 +226,34 @@ TEST_F(SessionFiles, MapWindowDrawsTheTrackOnInit) {
   nav::setErrorBoxHook(old);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].rfind("telemetry file 'bad.csv': unknown column", 0), 0u) << errors[0];
+}
+
+// The window tells the observer which button was pressed, before its handler
+// runs, so that the rows of a run carry its kind.
+TEST_F(SessionFiles, NavsimWindowTellsTheObserverTheButton) {
+  struct Recorder final : FlightObserver {
+    std::vector<int> buttons;
+    bool planLoadedBefore = true;
+    const TForm1* form = nullptr;
+    void buttonPressed(int n) override {
+      buttons.push_back(n);
+      if (n == 4) planLoadedBefore = form->voyage[1][3] != 0;
+    }
+    void cycle(const TForm1&, const navsim::Run&) override {}
+    void runEnd(const TForm1&, const navsim::Run&) override {}
+  } recorder;
+  std::ofstream("cheminspatial.txt") << "0 0 300 60 60 0 20 3 0 0\n";
+  TForm1 form;
+  recorder.form = &form;
+  form.observer = &recorder;
+  {
+    MainWindow window(form);
+    window.findChild<QPushButton*>("Button4")->click();
+    window.findChild<QPushButton*>("Button5")->click();
+  }
+  EXPECT_EQ(recorder.buttons, (std::vector<int>{4, 5}));
+  EXPECT_FALSE(recorder.planLoadedBefore);
+  EXPECT_EQ(form.voyage[1][3], 300);
 }
 
 }  // namespace
