@@ -175,10 +175,11 @@ class BatchHost final : public RunHost {
 
 // A memo's text on one line: several lines are joined by "\n" written out.
 std::string memoLine(const Memo& memo) {
+  const std::vector<std::string> lines = memo.lines();
   std::string s;
-  for (size_t i = 0; i < memo.lines().size(); ++i) {
+  for (size_t i = 0; i < lines.size(); ++i) {
     if (i) s += "\\n";
-    s += memo.lines()[i];
+    s += lines[i];
   }
   return s;
 }

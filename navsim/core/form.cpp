@@ -5,11 +5,29 @@
 
 namespace navsim {
 
+std::string Readout::text() const {
+  std::string s = prefix;
+  s += nav::realToText(v1, sep);
+  if (mid) {
+    s += mid;
+    s += nav::realToText(v2, sep);
+  }
+  s += suffix;
+  return s;
+}
+
+std::vector<std::string> Memo::lines() const {
+  std::vector<std::string> out;
+  out.reserve(lines_.size());
+  for (const Line& l : lines_) out.push_back(l.str());
+  return out;
+}
+
 std::string Memo::text() const {
   std::string s;
   for (size_t i = 0; i < lines_.size(); ++i) {
     if (i) s += '\n';
-    s += lines_[i];
+    s += lines_[i].str();
   }
   return s;
 }
