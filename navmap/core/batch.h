@@ -27,8 +27,8 @@ struct BatchEnv {
 };
 
 struct BatchOptions {
-  std::optional<std::string> snapshot;  // PNG file of the canvas after the last press
-  std::vector<const Button*> presses;   // entries of kButtons, in order
+  std::optional<std::string> snapshot{};  // PNG file of the canvas after the last press
+  std::vector<const Button*> presses{};   // entries of kButtons, in order
 };
 
 int runBatch(const BatchOptions& options, const BatchEnv& env);

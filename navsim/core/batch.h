@@ -55,10 +55,10 @@ bool loadCursorFile(const std::string& path, CursorTrack& track, std::string& er
 
 struct BatchOptions {
   bool fast = false;
-  std::array<std::optional<std::string>, 8> edits;  // texts of Edit1 .. Edit8; unset keeps the initial text
-  CursorTrack cursor;
-  std::optional<std::string> snapshot;  // PNG file of the canvas after the last press
-  std::vector<const Button*> presses;   // entries of kButtons, in order
+  std::array<std::optional<std::string>, 8> edits{};  // texts of Edit1 .. Edit8; unset keeps the initial text
+  CursorTrack cursor{};
+  std::optional<std::string> snapshot{};  // PNG file of the canvas after the last press
+  std::vector<const Button*> presses{};   // entries of kButtons, in order
 };
 
 using PngWriter = std::function<bool(const nav::Image&, const std::string&)>;
