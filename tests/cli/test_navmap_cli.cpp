@@ -61,7 +61,9 @@ TEST(NavmapCommandLine, EachCommandLineGivesItsStatusAndFirstLine) {
         EXPECT_EQ(second, "") << ran.err;
       }
     }
-    if (c.status == 0 && c.args.front() == "--batch") EXPECT_EQ(ran.err, "");
+    if (c.status == 0 && c.args.front() == "--batch") {
+      EXPECT_EQ(ran.err, "");
+    }
   }
 }
 

@@ -117,7 +117,9 @@ TEST(NavsimCommandLine, EachCommandLineGivesItsStatusAndFirstLine) {
       }
     }
     // A batch that ran pressed its buttons.
-    if (c.line.rfind("Memo1:", 0) == 0) EXPECT_TRUE(folder.has("cheminspatial.txt"));
+    if (c.line.rfind("Memo1:", 0) == 0) {
+      EXPECT_TRUE(folder.has("cheminspatial.txt"));
+    }
   }
 }
 
