@@ -4,8 +4,9 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
+PREFIX     ?= /usr/local
 
-.PHONY: all deps build test test-unit test-asan run map bench clean
+.PHONY: all deps build test test-unit test-asan run map bench install clean
 
 all: build
 
@@ -35,6 +36,11 @@ map: build
 
 bench: build
 	@bash scripts/bench.sh $(BUILD)
+
+# The programs, their manual pages and the sample files under $(PREFIX)
+# (DESTDIR=... stages them elsewhere, as for a package).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

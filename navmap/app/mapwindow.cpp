@@ -3,9 +3,11 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTimer>
+#include <optional>
 #include <utility>
 
-#include "common/fpfault.h"
+#include "common/click.h"
+#include "navmap/core/buttons.h"
 
 namespace navmap {
 
@@ -18,10 +20,10 @@ MapWindow::MapWindow(BitmapLoader loadBitmap, QWidget* parent)
   view_ = new nav::CanvasView(&canvas_.image(), this);
   setCentralWidget(view_);
 
-  button2_ = new QPushButton(QStringLiteral("init"), view_);
+  button2_ = new QPushButton(QString::fromUtf8(kInitButton.caption), view_);
   button2_->setObjectName(QStringLiteral("Button2"));
   button2_->setGeometry(40, 8, 73, 34);
-  button1_ = new QPushButton(QStringLiteral("View later"), view_);
+  button1_ = new QPushButton(QString::fromUtf8(kViewButton.caption), view_);
   button1_->setObjectName(QStringLiteral("Button1"));
   button1_->setGeometry(40, 48, 73, 33);
   // Below the two buttons, off by default: with it off the window behaves as
@@ -47,9 +49,9 @@ MapWindow::MapWindow(BitmapLoader loadBitmap, QWidget* parent)
   move(0, 0);
 }
 
-void MapWindow::Button1Click() { showError(run(&TForm1::Button1Click)); }
+void MapWindow::Button1Click() { showError(run(kViewButton.handler)); }
 
-void MapWindow::Button2Click() { showError(run(&TForm1::Button2Click)); }
+void MapWindow::Button2Click() { showError(run(kInitButton.handler)); }
 
 void MapWindow::autoViewToggled(bool on) {
   if (on) {
@@ -62,20 +64,15 @@ void MapWindow::autoViewToggled(bool on) {
 // A failed automatic press turns the automatic mode off before its error box
 // shows, so that boxes do not pile up every few seconds.
 void MapWindow::autoViewTick() {
-  std::string error = run(&TForm1::Button1Click);
+  std::string error = run(kViewButton.handler);
   if (!error.empty()) autoView_->setChecked(false);
   showError(error);
 }
 
 std::string MapWindow::run(void (TForm1::*handler)()) {
-  std::string error;
-  try {
-    (form_.*handler)();
-  } catch (const nav::ClickError& e) {
-    error = e.what();
-  }
+  const std::optional<std::string> error = nav::press([&] { (form_.*handler)(); });
   view_->imageChanged();
-  return error;
+  return error.value_or("");
 }
 
 void MapWindow::showError(const std::string& error) {

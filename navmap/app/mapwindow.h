@@ -36,8 +36,8 @@ class MapWindow : public QMainWindow {
   void autoViewTick();
 
  private:
-  // Runs a handler and asks for a repaint of what it drew; the message of
-  // the ClickError that ended it, or empty.
+  // Runs a handler (nav::press) and asks for a repaint of what it drew; the
+  // message of the error that ended it, or empty.
   std::string run(void (TForm1::*handler)());
   // The standard error box, unless `error` is empty.
   void showError(const std::string& error);

@@ -2,23 +2,64 @@
 
 #include <QApplication>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/qt/cmdline.h"
+#include "common/qt/display.h"
 #include "common/qt/qtsupport.h"
 #include "navmap/app/mapwindow.h"
 #include "navmap/core/batch.h"
+#include "navmap/core/buttons.h"
 
 namespace navmap {
 
-int navmapMain(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  if (!args.empty()) return runBatch(args, {nav::loadBitmap, nav::savePng, std::cerr});
+namespace {
 
-  QApplication app(argc, argv);
+nav::CommandLine commandLine() {
+  return nav::CommandLine(
+      {.name = "navmap",
+       .windowWhat = "opens the window",
+       .batchWhat = "presses the buttons in order without a window",
+       .notes = nav::buttonList(kButtons)},
+      {
+          {.name = "press", .value = "BUTTON", .help = "press BUTTON; repeat it to press several, in order",
+           .count = nav::OptionCount::Required, .missing = "given no button"},
+          {.name = "snapshot", .value = "FILE.png", .help = "save the map after the last press"},
+      });
+}
+
+// The batch options from the command line; the cause of a usage error.
+std::optional<std::string> readBatchOptions(const nav::CommandLine& cl, BatchOptions& o) {
+  for (const std::string& name : cl.values("press")) {
+    const Button* b = findButton(name);
+    if (!b) return "unknown button '" + name + "'";
+    o.presses.push_back(b);
+  }
+  o.snapshot = cl.value("snapshot");
+  if (o.snapshot && !nav::hasPngExtension(*o.snapshot))
+    return "the snapshot must be a .png file: '" + *o.snapshot + "'";
+  return std::nullopt;
+}
+
+}  // namespace
+
+int navmapMain(int argc, char** argv) {
+  nav::CommandLine cl = commandLine();
+  if (const std::optional<int> status = cl.parse(argc, argv)) return *status;
+  if (cl.batch()) {
+    BatchOptions batch;
+    if (const std::optional<std::string> reason = readBatchOptions(cl, batch)) return cl.usageError(*reason);
+    return runBatch(batch, {nav::loadBitmap, nav::savePng, std::cerr});
+  }
+
+  std::unique_ptr<QApplication> app = nav::openDisplay("navmap", argc, argv);
+  if (!app) return 2;
   MapWindow window(nav::loadBitmap);
   window.show();
-  return app.exec();
+  return app->exec();
 }
 
 }  // namespace navmap

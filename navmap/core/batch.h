@@ -2,20 +2,19 @@
 // Batch mode of the map viewer: presses the buttons of a window that is never
 // shown, on an off-screen canvas, and optionally saves the picture.
 //
-//   navmap --batch [--snapshot FILE.png] --press BUTTON [--press BUTTON ...]
-//
-// BUTTON is `init` ("init", Button2) or `view` ("View later", Button1). The
-// presses run in order on one state, in the working folder. A press that
+// The presses run in order on one state, in the working folder. A press that
 // fails prints "error: MESSAGE" on the error stream and the next presses still
-// run. The result is 0, 1 when a press (or the snapshot) failed, 2 for a usage
-// error.
+// run. The result is 0, or 1 when a press (or the snapshot) failed. The
+// command line that fills the options is the program's (navmap/app).
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "common/canvas.h"
+#include "navmap/core/buttons.h"
 #include "navmap/core/mapform.h"
 
 namespace navmap {
@@ -27,12 +26,11 @@ struct BatchEnv {
   std::ostream& err;
 };
 
-inline constexpr const char* kUsage =
-    "usage: navmap\n"
-    "       navmap --batch [--snapshot FILE.png] --press BUTTON [--press BUTTON ...]\n"
-    "BUTTON: init (\"init\") or view (\"View later\")\n";
+struct BatchOptions {
+  std::optional<std::string> snapshot{};  // PNG file of the canvas after the last press
+  std::vector<const Button*> presses{};   // entries of kButtons, in order
+};
 
-// `args` are the program's arguments without the program name.
-int runBatch(const std::vector<std::string>& args, const BatchEnv& env);
+int runBatch(const BatchOptions& options, const BatchEnv& env);
 
 }  // namespace navmap

@@ -9,10 +9,12 @@
 #include <QPushButton>
 #include <cstdio>
 #include <algorithm>
-#include <exception>
+#include <optional>
 #include <vector>
 
+#include "common/click.h"
 #include "common/fpfault.h"
+#include "navsim/core/buttons.h"
 #include "navsim/core/clocks.h"
 
 namespace navsim {
@@ -26,16 +28,16 @@ struct ControlDesign {
   Kind kind;
   int number;  // Button1 -> 1, Edit4 -> 4, Memo12 -> 12; labels 0
   int left, top, width, height;
-  const char* text;  // caption, or initial text
+  const char* text;  // caption or initial text; buttons take theirs from kButtons
 };
 
 // The controls in declaration order, which is also the tab order of those
 // that take the focus (labels take none).
 constexpr ControlDesign kControls[] = {
-    {"Button1", Kind::Button, 1, 89, 90, 137, 65, "start"},
-    {"Button2", Kind::Button, 2, 232, 129, 194, 65, "vieille regulation : definitely out of use"},
-    {"Button3", Kind::Button, 3, 432, 90, 121, 65, "copie manuelle"},
-    {"Button4", Kind::Button, 4, 432, 161, 145, 33, "plan de vol en txt"},
+    {"Button1", Kind::Button, 1, 89, 90, 137, 65, nullptr},
+    {"Button2", Kind::Button, 2, 232, 129, 194, 65, nullptr},
+    {"Button3", Kind::Button, 3, 432, 90, 121, 65, nullptr},
+    {"Button4", Kind::Button, 4, 432, 161, 145, 33, nullptr},
     {"Memo1", Kind::Memo, 1, 96, 200, 242, 33, "Memo1"},
     {"Memo2", Kind::Memo, 2, 96, 256, 242, 33, "Memo2"},
     {"Memo3", Kind::Memo, 3, 96, 312, 242, 33, "Memo3"},
@@ -61,7 +63,7 @@ constexpr ControlDesign kControls[] = {
     {"Label5", Kind::Label, 0, 0, 432, 91, 13, "vitesse vert (km/h)"},
     {"Label6", Kind::Label, 0, 664, 408, 62, 13, "lacet (degre)"},
     {"Label7", Kind::Label, 0, 136, 55, 30, 13, "masse"},
-    {"Button5", Kind::Button, 5, 96, 161, 97, 33, "conversion"},
+    {"Button5", Kind::Button, 5, 96, 161, 97, 33, nullptr},
     {"Edit8", Kind::Edit, 8, 280, 48, 169, 21, "Edit8"},
     {"Memo12", Kind::Memo, 12, 464, 8, 137, 41, "Memo12"},
     {"Memo13", Kind::Memo, 13, 464, 48, 137, 41, "Memo13"},
@@ -72,12 +74,6 @@ constexpr ControlDesign kControls[] = {
     {"Memo16", Kind::Memo, 16, 649, 90, 208, 45, "Memo16"},
     {"Memo17", Kind::Memo, 17, 96, 392, 242, 34, "Memo17"},
 };
-
-// Buttons 1 to 3 start flight runs; 4 and 5 are quick file commands.
-constexpr bool isRunButton(int n) { return n <= 3; }
-
-void (TForm1::*const kHandlers[5])() = {&TForm1::Button1Click, &TForm1::Button2Click, &TForm1::Button3Click,
-                                        &TForm1::Button4Click, &TForm1::Button5Click};
 
 }  // namespace
 
@@ -159,12 +155,12 @@ void MainWindow::createControls() {
     QWidget* w = nullptr;
     switch (c.kind) {
       case Kind::Button: {
-        auto* b = new QPushButton(text, view_);
+        const Button& button = kButtons[c.number - 1];
+        auto* b = new QPushButton(QString::fromUtf8(button.caption), view_);
         b->setAutoDefault(false);
-        const int n = c.number;
         connect(b, &QPushButton::clicked, this,
-                [this, n] { click([this, n] { (form_.*kHandlers[n - 1])(); }, isRunButton(n)); });
-        buttons_[n - 1] = b;
+                [this, &button] { click([this, &button] { (form_.*button.handler)(); }, button.isRun); });
+        buttons_[c.number - 1] = b;
         w = b;
         break;
       }
@@ -236,15 +232,7 @@ void MainWindow::click(const std::function<void()>& handler, bool isRun) {
     running_ = true;
     setControlsEnabled(false);
   }
-  std::string error;
-  nav::fpClear();
-  try {
-    handler();
-  } catch (const nav::ClickError& e) {
-    error = e.what();
-  } catch (const std::exception& e) {
-    error = e.what();
-  }
+  const std::optional<std::string> error = nav::press(handler);
   nav::FpFlagsGuard keepFlags;
   std::fflush(stdout);
   if (isRun) {
@@ -252,7 +240,7 @@ void MainWindow::click(const std::function<void()>& handler, bool isRun) {
     setControlsEnabled(true);
   }
   showModel();
-  if (!error.empty()) nav::showErrorBox(this, error);
+  if (error) nav::showErrorBox(this, *error);
   if (closeRequested_) close();
 }
 

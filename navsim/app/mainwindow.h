@@ -33,7 +33,9 @@ class WindowHost final : public RunHost {
   void idle(uint32_t ms) override;
   nav::TPoint cursor(double t) override;
   nav::Canvas& canvas() override;
-  Board& board() override { return board_; }
+  Board& board() override { return *board_; }
+  // The boards the runs drive; the null backend until set.
+  void setBoard(Board& board) { board_ = &board; }
   void consoleLine(std::string_view line) override;
   // Shows the memos and the canvas; handles the window's events when more than
   // kEventGapMs went by without, so back-to-back late cycles keep it alive.
@@ -47,7 +49,8 @@ class WindowHost final : public RunHost {
   void processEvents();
 
   MainWindow& window_;
-  NullBoard board_;
+  NullBoard nullBoard_;
+  Board* board_ = &nullBoard_;
   uint32_t lastEvents_ = 0;
 };
 

@@ -325,16 +325,15 @@ TEST_F(NavsimWindow, WindowAndBatchFlyTheSameFlight) {
   }
 
   std::ofstream("cursor.txt") << "0 260 110\n";
-  std::vector<std::string> args = {"--batch", "--fast", "--cursor", "cursor.txt", "--press", "start"};
-  const char* options[8] = {"--altitude", "--north", "--east", "--speed", "--heading", "--vspeed", "--oxidiser", "--fuel"};
-  for (int i = 0; i < 8; ++i) {
-    args.push_back(options[i]);
-    args.push_back(values[i]);
-  }
+  BatchOptions options{.fast = true, .presses = {findButton("start")}};
+  for (int i = 0; i < 8; ++i) options.edits[i] = values[i];
+  std::string error;
+  ASSERT_TRUE(loadCursorFile("cursor.txt", options.cursor, error)) << error;
   char* outBuf = nullptr;
   size_t outLen = 0;
   std::FILE* out = open_memstream(&outBuf, &outLen);
-  const int status = runBatch(args, out, stderr, nullptr);
+  NullBoard board;
+  const int status = runBatch(options, board, out, stderr, nullptr);
   std::fclose(out);
   const std::string batchOut(outBuf, outLen);
   std::free(outBuf);
