@@ -123,7 +123,8 @@ void readCursor(TForm1& f, Run& r);
 // stop zone does.
 void runCycles(TForm1& f, Run& r, void (*cycle)(TForm1&, Run&));
 // A whole run: fault flags cleared, set-up, cycles; the engine files'
-// descriptors are let go however it ends.
+// descriptors are let go however it ends, and the host is told why it ended
+// and at what time (RunHost::runEnded).
 void fly(TForm1& f, void (*setUp)(TForm1&, Run&), void (*cycle)(TForm1&, Run&));
 // Propellant burnt in one cycle by the eight engines:
 // ((sum of the commands) / 120000) x factor x dt.

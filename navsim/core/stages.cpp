@@ -2,6 +2,7 @@
 // leg limits, stop zone, atmosphere, cursor.
 
 #include <cmath>
+#include <exception>
 
 #include "common/textforms.h"
 #include "navsim/core/run.h"
@@ -217,8 +218,17 @@ void fly(TForm1& f, void (*setUp)(TForm1&, Run&), void (*cycle)(TForm1&, Run&)) 
   nav::fpClear();
   Run r;
   EngineFilesReleaser releaser(f);
-  setUp(f, r);
-  runCycles(f, r, cycle);
+  try {
+    setUp(f, r);
+    runCycles(f, r, cycle);
+  } catch (const std::exception& e) {
+    f.host->runEnded(RunEnd::Error, f.t, e.what());
+    throw;
+  }
+  // The stop mark and a close both end the cycles by setting the end time to 0.
+  RunEnd why = RunEnd::TimeLimit;
+  if (r.tmax == 0) why = f.host->closeRequested() ? RunEnd::WindowClosed : RunEnd::StopZone;
+  f.host->runEnded(why, f.t, {});
 }
 
 }  // namespace navsim
