@@ -45,7 +45,7 @@ wait_growth() {
 
 # True when the console trace stays the same for $1 seconds after a short settling time.
 stays_still() {
-  sleep 0.6
+  sleep 1
   local before
   before="$(xsession_lines console.txt)"
   sleep "$1"
@@ -81,7 +81,7 @@ echo "xcheck: the pointer on the stop square stopped the run"
 # 2. Another program's window over the stop square: the run goes on.
 start_run
 eval "$(xdotool getwindowgeometry --shell "$win")"
-xsession_start_program xmessage -geometry "200x90+$((X + 180))+$((Y + 70))" "un autre programme"
+xsession_start_program xmessage -geometry "200x90+$((X + 180))+$((Y + 70))" "un autre programme" 2>/dev/null
 other_pid=$xsession_last
 xsession_window xmessage >/dev/null || fail "the other program's window did not appear"
 sleep 0.3
