@@ -6,7 +6,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 
-.PHONY: all deps build test test-unit test-asan run map bench install clean
+.PHONY: all deps build test test-unit test-asan test-x run map bench install clean
 
 all: build
 
@@ -17,7 +17,7 @@ build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-test: test-unit test-asan
+test: test-unit test-asan test-x
 
 test-unit: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
@@ -27,6 +27,10 @@ test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNAV_SANITIZE=ON -DNAV_WITH_QT=OFF -DNAV_WITH_BENCH=OFF >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# navsim on a virtual X server, driven with the real pointer (skipped without Xvfb).
+test-x: build
+	@bash scripts/xcheck.sh $(BUILD)
 
 run: build
 	@bash scripts/run.sh navsim

@@ -2,12 +2,17 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 #include <optional>
 #include <utility>
 
 #include "common/click.h"
 #include "navmap/core/buttons.h"
+#include "common/fpfault.h"
+#include "common/qt/placement.h"
 
 namespace navmap {
 
@@ -17,8 +22,16 @@ MapWindow::MapWindow(BitmapLoader loadBitmap, QWidget* parent)
       form_(canvas_, std::move(loadBitmap)) {
   setWindowTitle(QStringLiteral("Carte1"));
   setFont(nav::windowFont());
-  view_ = new nav::CanvasView(&canvas_.image(), this);
-  setCentralWidget(view_);
+  // The view spans the whole drawing; the scroll area shows what the screen
+  // has room for.
+  view_ = new nav::CanvasView(&canvas_.image());
+  view_->setObjectName(QStringLiteral("canvas"));
+  view_->setFixedSize(nav::kNavmapDrawing);
+  area_ = new QScrollArea(this);
+  area_->setObjectName(QStringLiteral("drawing"));
+  area_->setFrameShape(QFrame::NoFrame);
+  area_->setWidget(view_);
+  setCentralWidget(area_);
 
   button2_ = new QPushButton(QString::fromUtf8(kInitButton.caption), view_);
   button2_->setObjectName(QStringLiteral("Button2"));
@@ -45,8 +58,11 @@ MapWindow::MapWindow(BitmapLoader loadBitmap, QWidget* parent)
   connect(autoView_, &QCheckBox::toggled, this, &MapWindow::autoViewToggled);
   connect(autoTimer_, &QTimer::timeout, this, &MapWindow::autoViewTick);
 
-  resize(kClientWidth, kClientHeight);
-  move(0, 0);
+  // The whole drawing where the screen has room, off navsim's panel if it can.
+  const QRect available = screen()->availableGeometry();
+  const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  resize(nav::navmapClientSize(available, scrollBar));
+  move(nav::navmapPosition(available, scrollBar));
 }
 
 void MapWindow::Button1Click() { showError(run(kViewButton.handler)); }

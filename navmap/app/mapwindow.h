@@ -12,6 +12,7 @@
 
 class QCheckBox;
 class QPushButton;
+class QScrollArea;
 class QTimer;
 
 namespace navmap {
@@ -19,8 +20,6 @@ namespace navmap {
 class MapWindow : public QMainWindow {
   Q_OBJECT
  public:
-  static constexpr int kClientWidth = 472;
-  static constexpr int kClientHeight = 243;
   // "suivi auto" presses "View later" this often while it is checked.
   static constexpr int kAutoViewMs = 3000;
 
@@ -28,6 +27,7 @@ class MapWindow : public QMainWindow {
 
   TForm1& form() { return form_; }
   const nav::RasterCanvas& canvas() const { return canvas_; }
+  nav::CanvasView* canvasView() { return view_; }
 
  private slots:
   void Button1Click();  // "View later"
@@ -45,6 +45,7 @@ class MapWindow : public QMainWindow {
   nav::RasterCanvas canvas_;
   TForm1 form_;
   nav::CanvasView* view_ = nullptr;
+  QScrollArea* area_ = nullptr;
   QPushButton* button1_ = nullptr;
   QPushButton* button2_ = nullptr;
   QCheckBox* autoView_ = nullptr;

@@ -3,19 +3,28 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <cstdio>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolTip>
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <optional>
 #include <vector>
 
 #include "common/click.h"
 #include "common/fpfault.h"
+#include "common/qt/placement.h"
 #include "navsim/core/buttons.h"
 #include "navsim/core/clocks.h"
+#include "navsim/core/zones.h"
 
 namespace navsim {
 
@@ -75,6 +84,19 @@ constexpr ControlDesign kControls[] = {
     {"Memo17", Kind::Memo, 17, 96, 392, 242, 34, "Memo17"},
 };
 
+// What each button does, for its tooltip.
+const char* const kButtonTips[5] = {
+    "Nouveau vol : part des conditions initiales des cases (altitude, nord, est, vitesse, cap, "
+    "vitesse verticale, comburant, carburant) et suit le plan de vol chargé, jusqu'à 10800 s.",
+    "Continue le vol précédent sous l'ancienne régulation.",
+    "Continue le vol précédent en commande manuelle, par les carrés de commande du panneau.",
+    "Charge le plan de vol cheminspatial.txt.",
+    "Écrit cheminspatial.txt depuis Table1.txt (virgules décimales changées en points).",
+};
+
+// The names the status line gives the runs.
+const char* const kRunNames[3] = {"start", "vieille regulation", "copie manuelle"};
+
 }  // namespace
 
 // ---- WindowHost ----
@@ -100,7 +122,13 @@ void WindowHost::idle(uint32_t ms) {
 
 nav::TPoint WindowHost::cursor(double) {
   nav::FpFlagsGuard keepFlags;
-  const QPoint p = window_.canvasView()->mapFromGlobal(QCursor::pos());
+  const QPoint global = QCursor::pos();
+  // The widget under the pointer is found through the top-level window under
+  // it, so another program's window on top of ours leaves no widget of ours.
+  const QWidget* under = QApplication::widgetAt(global);
+  const QWidget* view = window_.canvasView();
+  if (!under || (under != view && !view->isAncestorOf(under))) return kNowhere;
+  const QPoint p = view->mapFromGlobal(global);
   return {p.x(), p.y()};
 }
 
@@ -116,11 +144,22 @@ void WindowHost::cycleEnd() {
   {
     nav::FpFlagsGuard keepFlags;
     window_.showModel();
+    window_.showRunProgress();
   }
   if (static_cast<uint32_t>(RealTick::now() - lastEvents_) > kEventGapMs) processEvents();
 }
 
 bool WindowHost::closeRequested() { return window_.closeRequested(); }
+
+void WindowHost::runEnded(RunEnd why, double t, std::string_view message) {
+  nav::FpFlagsGuard keepFlags;
+  window_.showRunEnd(why, t, message);
+}
+
+void WindowHost::status(std::string_view text) {
+  nav::FpFlagsGuard keepFlags;
+  window_.setNote(text);
+}
 
 // ---- MainWindow ----
 
@@ -132,13 +171,33 @@ MainWindow::MainWindow(TForm1& form, QWidget* parent)
   pal.setColor(QPalette::Window, QColor::fromRgb(nav::toArgb(nav::clBtnFace)));
   setPalette(pal);
 
-  view_ = new nav::CanvasView(&canvas_.image(), this);
+  // The canvas view spans the whole panel; the scroll area shows what the
+  // screen has room for. The controls and the zones keep their canvas pixels.
+  static_assert(nav::kNavsimPanel.width() == kPanelWidth && nav::kNavsimPanel.height() == kPanelHeight);
+  view_ = new nav::CanvasView(&canvas_.image());
   view_->setObjectName(QStringLiteral("canvas"));
-  setCentralWidget(view_);
+  view_->setFixedSize(kPanelWidth, kPanelHeight);
+  area_ = new QScrollArea(this);
+  area_->setObjectName(QStringLiteral("panel"));
+  area_->setFrameShape(QFrame::NoFrame);
+  area_->setPalette(pal);
+  area_->setWidget(view_);
+  setCentralWidget(area_);
   createControls();
 
-  resize(kClientWidth, kClientHeight);
-  move(0, 0);
+  status_ = new QLabel(QStringLiteral("prêt"));
+  status_->setObjectName(QStringLiteral("status"));
+  statusBar()->setSizeGripEnabled(false);
+  statusBar()->addWidget(status_, 1);
+  statusText_ = status_->text();
+
+  view_->installEventFilter(this);
+  for (QPushButton* b : buttons_) b->installEventFilter(this);
+
+  const QRect available = screen()->availableGeometry();
+  const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  resize(nav::fitClient(nav::kNavsimPanel, statusBar()->sizeHint().height(), available, scrollBar));
+  move(available.topLeft());
   form_.host = &host_;
   canvasVersion_ = canvas_.version();
 }
@@ -158,9 +217,13 @@ void MainWindow::createControls() {
         const Button& button = kButtons[c.number - 1];
         auto* b = new QPushButton(QString::fromUtf8(button.caption), view_);
         b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this,
-                [this, &button] { click([this, &button] { (form_.*button.handler)(); }, button.isRun); });
-        buttons_[c.number - 1] = b;
+        const int n = c.number;
+        b->setToolTip(QString::fromUtf8(kButtonTips[n - 1]));
+        const QString runName = button.isRun ? QString::fromUtf8(kRunNames[n - 1]) : QString();
+        connect(b, &QPushButton::clicked, this, [this, &button, runName] {
+          click([this, &button] { (form_.*button.handler)(); }, button.isRun, runName);
+        });
+        buttons_[n - 1] = b;
         w = b;
         break;
       }
@@ -226,11 +289,15 @@ void MainWindow::showModel() {
   }
 }
 
-void MainWindow::click(const std::function<void()>& handler, bool isRun) {
+void MainWindow::click(const std::function<void()>& handler, bool isRun, const QString& runName) {
   if (running_) return;  // a click delivered while a run waits: not taken
   if (isRun) {
     running_ = true;
     setControlsEnabled(false);
+    runName_ = runName.isEmpty() ? QStringLiteral("vol") : runName;
+    runEndShown_ = false;
+    note_.clear();
+    setStatus(runName_ + QStringLiteral(" : démarrage"));
   }
   const std::optional<std::string> error = nav::press(handler);
   nav::FpFlagsGuard keepFlags;
@@ -238,10 +305,98 @@ void MainWindow::click(const std::function<void()>& handler, bool isRun) {
   if (isRun) {
     running_ = false;
     setControlsEnabled(true);
+    if (!runEndShown_) {
+      if (!error)
+        setStatus(QStringLiteral("prêt"));
+      else
+        showRunEnd(RunEnd::Error, form_.t, *error);
+    } else if (error && lastEnd_ != RunEnd::Error) {
+      // A failure after the run had ended (closing its log).
+      setStatus(statusText_ + QStringLiteral(" ; puis erreur : ") + QString::fromStdString(*error));
+    }
   }
   showModel();
   if (error) nav::showErrorBox(this, *error);
   if (closeRequested_) close();
+}
+
+QString MainWindow::number(double v, int decimals) const {
+  // No "-0" for a value that rounds to zero.
+  if (std::fabs(v) < 0.5 * std::pow(10.0, -decimals)) v = 0;
+  QString text = QString::number(v, 'f', decimals);
+  text.replace(QLatin1Char('.'), QLatin1Char(form_.decimalSeparator));
+  return text;
+}
+
+QString MainWindow::runState(double t) const {
+  QString text = QStringLiteral("t = ") + number(t, 1) + QStringLiteral(" s");
+  if (runName_ != QString::fromUtf8(kRunNames[2])) text += QStringLiteral(", étape ") + QString::number(form_.ivoy);
+  text += QStringLiteral(", altitude ") + number(form_.z, 0) + QStringLiteral(" m");
+  if (form_.z <= 0) text += QStringLiteral(" (au sol)");
+  return text;
+}
+
+void MainWindow::setStatus(const QString& text) {
+  statusText_ = text;
+  status_->setText(note_.isEmpty() ? text : text + QStringLiteral(" — ") + note_);
+}
+
+void MainWindow::setNote(std::string_view text) {
+  note_ = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  setStatus(statusText_);
+}
+
+void MainWindow::showRunProgress() {
+  if (!running_) return;
+  setStatus(runName_ + QStringLiteral(" en cours : ") + runState(form_.t));
+}
+
+void MainWindow::showRunEnd(RunEnd why, double t, std::string_view message) {
+  runEndShown_ = true;
+  lastEnd_ = why;
+  const QString state = QStringLiteral(" (") + runState(t) + QStringLiteral(")");
+  QString text = runName_ + QStringLiteral(" : ");
+  switch (why) {
+    case RunEnd::TimeLimit:
+      text += QStringLiteral("vol terminé, durée maximale atteinte") + state;
+      break;
+    case RunEnd::StopZone:
+      text += QStringLiteral("vol arrêté par la zone d'arrêt") + state;
+      break;
+    case RunEnd::WindowClosed:
+      text += QStringLiteral("vol arrêté, fenêtre fermée") + state;
+      break;
+    case RunEnd::Error:
+      text += QStringLiteral("vol interrompu par une erreur à t = ") + number(t, 1) + QStringLiteral(" s : ") +
+              QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size()));
+      break;
+  }
+  setStatus(text);
+}
+
+QString MainWindow::toolTipAt(QPoint canvasPos) const {
+  if (const Zone* z = zoneAt({canvasPos.x(), canvasPos.y()}))
+    return QString::fromUtf8(z->tip ? z->tip : kInertSquareTip);
+  for (const QWidget* w = view_->childAt(canvasPos); w && w != view_; w = w->parentWidget())
+    if (!w->toolTip().isEmpty()) return w->toolTip();
+  return {};
+}
+
+// Tooltips of the zones: asked of the canvas, or of a button lying over a
+// zone (the airbrake mark lies under "copie manuelle").
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QPoint p = view_->mapFromGlobal(help->globalPos());
+    if (const Zone* z = w ? zoneAt({p.x(), p.y()}) : nullptr) {
+      const QPoint corner = w->mapFromGlobal(view_->mapToGlobal(QPoint(z->x1 + 1, z->y1 + 1)));
+      const QRect zone(corner, QSize(z->x2 - z->x1 - 1, z->y2 - z->y1 - 1));
+      QToolTip::showText(help->globalPos(), toolTipAt(p), w, zone);
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

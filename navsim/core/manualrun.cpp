@@ -120,30 +120,20 @@ void controlSquares(TForm1& f, Run& r) {
   if (square(d, pt, kVerticalFineDown)) addVerticals(f, -15);
   // Blue squares under the bars: the fifth raises motxag by a fine step.
   d.brush(nav::clBlue);
-  d.rect(80, 810, 110, 840);
-  d.rect(250, 810, 280, 840);
-  d.rect(420, 810, 450, 840);
-  d.rect(590, 810, 620, 840);
+  for (int i : {0, 2, 4, 6}) d.rect(kInertSquares[i]);
   if (square(d, pt, kLeftForwardFineUp)) f.motxag = f.motxag + 6;
   // Every cycle: the left forward engine at most 300 N above the right one.
   if (f.motxad + 300 < f.motxag) f.motxag = f.motxad + 300;
   // Inactive.
-  d.rect(930, 810, 960, 840);
-  d.rect(1100, 810, 1130, 840);
-  d.rect(1270, 810, 1300, 840);
+  for (int i : {8, 10, 12}) d.rect(kInertSquares[i]);
   // Yellow squares under the bars: the fifth raises motxad by a fine step.
   d.brush(nav::clYellow);
-  d.rect(130, 810, 160, 840);
-  d.rect(300, 810, 330, 840);
-  d.rect(470, 810, 500, 840);
-  d.rect(640, 810, 670, 840);
+  for (int i : {1, 3, 5, 7}) d.rect(kInertSquares[i]);
   if (square(d, pt, kRightForwardFineUp)) f.motxad = f.motxad + 6;
   // Every cycle: the right forward engine at most 300 N above the left one.
   if (f.motxad - 300 > f.motxag) f.motxad = f.motxag + 300;
   // Inactive.
-  d.rect(980, 810, 1010, 840);
-  d.rect(1150, 810, 1180, 840);
-  d.rect(1320, 810, 1350, 840);
+  for (int i : {9, 11, 13}) d.rect(kInertSquares[i]);
   // Green, between the two: motxag takes motxad's command.
   d.brush(nav::clGreen);
   if (square(d, pt, kForwardEqual)) f.motxag = f.motxad;
