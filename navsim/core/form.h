@@ -68,6 +68,10 @@ class TForm1 {
   double mascarb = 0;                // fuel, kg
   double mascomb = 0;                // oxidiser, kg
   TextFile carte;                    // position file
+  // Where the text files and the conversion say that a file could not be
+  // written: standard error, and the listener the window sets for its status
+  // line. `writeWarnings.last` holds the last message.
+  WriteWarnings writeWarnings;
 
   // ---- Controls ----
   std::array<std::string, 8> edit;  // Edit1 .. Edit8 texts
