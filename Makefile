@@ -5,7 +5,10 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build test test-unit test-asan run map bench clean
+FUZZ_BUILD ?= build-fuzz
+FUZZ_TIME  ?= 60
+
+.PHONY: all deps build test test-unit test-asan run map bench fuzz clean
 
 all: build
 
@@ -36,5 +39,12 @@ map: build
 bench: build
 	@bash scripts/bench.sh $(BUILD)
 
+# Each fuzz target for FUZZ_TIME seconds (default 60) under libFuzzer, with
+# AddressSanitizer and UndefinedBehaviorSanitizer, built by clang.
+fuzz: deps
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DNAV_FUZZ=ON -DNAV_WITH_QT=OFF -DNAV_WITH_BENCH=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	@bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_TIME)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
