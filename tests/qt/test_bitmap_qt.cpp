@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 
 #include "../common/bmpbuilder.h"
@@ -130,6 +133,25 @@ TEST(BitmapAgainstQt, EveryWellFormedKindGivesQtsPixels) {
       }
     EXPECT_EQ(differences, 0);
   }
+}
+
+TEST(BitmapAgainstQt, TheShippedWorldMapGivesQtsPixels) {
+  const QString path = QString::fromUtf8(NAV_SOURCE_DIR "/sample/monde4.bmp");
+  QImage qt(path);
+  ASSERT_FALSE(qt.isNull());
+  qt = qt.convertToFormat(QImage::Format_ARGB32);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  const std::optional<Image> ours = decodeBitmap(std::string_view(bytes.constData(), bytes.size()));
+  ASSERT_TRUE(ours.has_value());
+  ASSERT_EQ(ours->width, qt.width());
+  ASSERT_EQ(ours->height, qt.height());
+  for (int y = 0; y < qt.height(); ++y)
+    ASSERT_EQ(std::memcmp(ours->pixels.data() + static_cast<size_t>(y) * ours->width, qt.constScanLine(y),
+                          static_cast<size_t>(qt.width()) * 4),
+              0)
+        << "row " << y;
 }
 
 }  // namespace
