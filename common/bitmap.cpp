@@ -122,6 +122,13 @@ std::optional<Header> readHeader(std::string_view f) {
   // the colour table when the offset points inside the headers.
   h.dataStart = offset <= 0x7FFFFFFFu && offset > end ? offset : end;
   if (h.dataStart > f.size()) return std::nullopt;  // pixels past the end
+  // Rows as they stand must all be there; run-length data gives at most 255
+  // pixels for every two bytes. A picture larger than its data can give is
+  // refused before it is allocated.
+  const int64_t available = static_cast<int64_t>(f.size() - h.dataStart);
+  if (c != kRle8 && c != kRle4 && (h.width * b + 31) / 32 * 4 * h.height > available) return std::nullopt;
+  if ((c == kRle8 || c == kRle4) && h.width * h.height > 128 * available)
+    return std::nullopt;
   return h;
 }
 
@@ -140,8 +147,7 @@ std::vector<uint32_t> colourTable(std::string_view f, const Header& h) {
 size_t imageRow(const Header& h, int64_t n) { return static_cast<size_t>(h.topDown ? n : h.height - 1 - n); }
 
 bool decodeRows(std::string_view f, const Header& h, Image& image) {
-  const size_t stride = static_cast<size_t>((h.width * h.bits + 31) / 32 * 4);
-  if ((f.size() - h.dataStart) / stride < static_cast<size_t>(h.height)) return false;  // cut short
+  const size_t stride = static_cast<size_t>((h.width * h.bits + 31) / 32 * 4);  // all there: see readHeader
   const std::vector<uint32_t> table = h.bits <= 8 ? colourTable(f, h) : std::vector<uint32_t>{};
   const size_t w = static_cast<size_t>(h.width);
   for (int64_t n = 0; n < h.height; ++n) {

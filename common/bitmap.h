@@ -19,9 +19,9 @@
 
 namespace nav {
 
-// The largest picture accepted, in pixels (a 16384 x 16384 map): beyond it a
-// header is taken as damaged rather than allocated.
-inline constexpr long long kMaxBitmapPixels = 16384LL * 16384LL;
+// The largest picture accepted, in pixels (8192 x 8192, 256 MB once decoded):
+// beyond it a header is taken as damaged rather than allocated.
+inline constexpr long long kMaxBitmapPixels = 8192LL * 8192LL;
 
 // 0xAARRGGBB pixels, top row first: colour-table and 16/24/32-bit pixels are
 // opaque; bit-field pictures with an alpha mask carry their alpha; an index

@@ -12,7 +12,12 @@ void enterScratchFolder() {
   static bool done = false;
   if (done) return;
   done = true;
-  std::string pattern = (std::filesystem::temp_directory_path() / "navfuzz-XXXXXX").string();
+  // In memory where it can be: a disk file system flushes files replaced by a
+  // rename or truncated, which would slow each input down to milliseconds.
+  std::error_code ec;
+  const std::filesystem::path base =
+      std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+  std::string pattern = (base / "navfuzz-XXXXXX").string();
   FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr);
   std::filesystem::current_path(pattern);
   // The folder goes when the process ends normally.

@@ -6,7 +6,7 @@
 # so that `make test` replays it from then on.
 set -uo pipefail
 
-BUILD=${1:-build-fuzz}
+BUILD=$(realpath -m "${1:-build-fuzz}")
 SECONDS_EACH=${2:-60}
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 failed=()
