@@ -4,7 +4,7 @@ set -euo pipefail
 
 need=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-for pkg in cmake make g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev locales xvfb xauth xdotool x11-utils; do
+for pkg in cmake make g++ clang libclang-rt-dev qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev locales xvfb xauth xdotool x11-utils; do
   have_pkg "$pkg" || need+=("$pkg")
 done
 

@@ -166,6 +166,8 @@ void WindowHost::status(std::string_view text) {
 MainWindow::MainWindow(TForm1& form, QWidget* parent)
     : QMainWindow(parent), form_(form), canvas_(kCanvasWidth, kCanvasHeight, nav::clBtnFace), host_(*this) {
   setWindowTitle(QStringLiteral("pilotage annexe KLYM1"));
+  // A file that could not be written is also said on the status line.
+  form_.writeWarnings.listener = [this](const std::string& message) { host_.status(message); };
   setFont(nav::windowFont());
   QPalette pal = palette();
   pal.setColor(QPalette::Window, QColor::fromRgb(nav::toArgb(nav::clBtnFace)));

@@ -38,6 +38,9 @@ TForm1::TForm1()
            Memo("Memo11"), Memo("Memo12"), Memo("Memo13"), Memo("Memo14"), Memo("Memo15"),
            Memo("Memo16"), Memo("Memo17")} {
   for (int i = 0; i < 8; ++i) edit[i] = "Edit" + std::to_string(i + 1);
+  for (TextFile& m : mot) m.reportTo(&writeWarnings);
+  trajectoire.reportTo(&writeWarnings);
+  carte.reportTo(&writeWarnings);
 }
 
 double TForm1::readEdit(int n) const { return nav::strToFloat(edit[n - 1], decimalSeparator); }

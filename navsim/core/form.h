@@ -113,6 +113,10 @@ class TForm1 {
   nav::Real mascarb;  // fuel, kg
   nav::Real mascomb;  // oxidiser, kg
   TextFile carte;     // position file
+  // Where the text files and the conversion say that a file could not be
+  // written: standard error, and the listener the window sets for its status
+  // line. `writeWarnings.last` holds the last message.
+  WriteWarnings writeWarnings;
 
   // ---- Controls ----
   std::array<std::string, 8> edit;  // Edit1 .. Edit8 texts

@@ -64,7 +64,7 @@ TEST_F(BatchTest, AFailedPressIsReportedAndTheNextOnesStillRun) {
   err.str("");
   std::remove("carte.txt");
   EXPECT_EQ(run({"view", "view"}), 1);
-  EXPECT_EQ(err.str(), "error: Fichier introuvable\nerror: Fichier introuvable\n");
+  EXPECT_EQ(err.str(), "error: Fichier introuvable : carte.txt\nerror: Fichier introuvable : carte.txt\n");
 }
 
 TEST_F(BatchTest, ASnapshotThatCannotBeWrittenFails) {

@@ -142,7 +142,7 @@ TEST_F(NavmapWindowTest, AFailedPressShowsTheErrorBoxAndKeepsThePicture) {
   button1->click();
   std::remove("carte.txt");
   button1->click();
-  EXPECT_EQ(errors, std::vector<std::string>{"Fichier introuvable"});
+  EXPECT_EQ(errors, std::vector<std::string>{"Fichier introuvable : carte.txt"});
   EXPECT_EQ(window->canvas().penPos(), (nav::TPoint{708, 395}));
   EXPECT_EQ(pixel(354, 197), nav::toArgb(nav::clBlue));
 }
@@ -170,7 +170,7 @@ TEST_F(NavmapWindowTest, SuiviAutoPressesViewLaterUntilItFails) {
   while (errors.empty() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   clock.restart();
   while (clock.elapsed() < 50) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  EXPECT_EQ(errors, std::vector<std::string>{"Fichier introuvable"});
+  EXPECT_EQ(errors, std::vector<std::string>{"Fichier introuvable : carte.txt"});
   EXPECT_FALSE(autoView->isChecked());
   EXPECT_FALSE(timer->isActive());
 }
