@@ -4,8 +4,12 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
+PREFIX     ?= /usr/local
 
-.PHONY: all deps build test test-unit test-asan run map bench clean
+FUZZ_BUILD ?= build-fuzz
+FUZZ_TIME  ?= 60
+
+.PHONY: all deps build test test-unit test-asan test-x run map bench install fuzz clean
 
 all: build
 
@@ -16,7 +20,7 @@ build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-test: test-unit test-asan
+test: test-unit test-asan test-x
 
 test-unit: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
@@ -27,6 +31,10 @@ test-asan: deps
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# navsim on a virtual X server, driven with the real pointer (skipped without Xvfb).
+test-x: build
+	@bash scripts/xcheck.sh $(BUILD)
+
 run: build
 	@bash scripts/run.sh navsim
 
@@ -36,5 +44,17 @@ map: build
 bench: build
 	@bash scripts/bench.sh $(BUILD)
 
+# The programs, their manual pages and the sample files under $(PREFIX)
+# (DESTDIR=... stages them elsewhere, as for a package).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Each fuzz target for FUZZ_TIME seconds (default 60) under libFuzzer, with
+# AddressSanitizer and UndefinedBehaviorSanitizer, built by clang.
+fuzz: deps
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DNAV_FUZZ=ON -DNAV_WITH_QT=OFF -DNAV_WITH_BENCH=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	@bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_TIME)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

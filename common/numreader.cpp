@@ -3,9 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <locale.h>
 
+#include "common/filebytes.h"
 #include "common/fpfault.h"
 
 namespace nav {
@@ -75,13 +75,11 @@ bool parsePointNumber(std::string_view token, double& value) {
 
 NumberReader::NumberReader(std::string_view text) : text_(beforeCtrlZ(text)) {}
 
-std::optional<NumberReader> NumberReader::open(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes;
-  char buf[1 << 16];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) bytes.append(buf, in.gcount());
-  return NumberReader(bytes);
+std::optional<NumberReader> NumberReader::open(const std::string& path, int* error) {
+  FileBytes file = readWholeFile(path);
+  if (error) *error = file.error;
+  if (!file.ok()) return std::nullopt;
+  return NumberReader(file.bytes);
 }
 
 NumberReader::Result NumberReader::read(double& value) {

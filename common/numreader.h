@@ -14,8 +14,8 @@ namespace nav {
 class NumberReader {
  public:
   // Reads the whole file (up to its first Ctrl-Z). Empty when it cannot be
-  // opened.
-  static std::optional<NumberReader> open(const std::string& path);
+  // opened or read whole; `error` then gets the system's error number.
+  static std::optional<NumberReader> open(const std::string& path, int* error = nullptr);
   // Reads from text already in memory (up to its first Ctrl-Z).
   explicit NumberReader(std::string_view text);
 

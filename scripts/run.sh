@@ -24,7 +24,7 @@ fi
 run="$root/run"
 mkdir -p "$run"
 # Sample files are copied once: what the user has changed in run/ stays.
-for f in Table1.txt cheminspatial.txt monde4.bmp; do
+for f in Table1.txt cheminspatial.txt curseur.txt monde4.bmp; do
   if [ -f "$root/sample/$f" ] && [ ! -e "$run/$f" ]; then
     cp "$root/sample/$f" "$run/$f"
   fi
@@ -48,9 +48,9 @@ fi
 echo "run: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); running the sample in batch mode instead"
 status=0
 if [ "$prog" = navsim ]; then
-  echo "run: converting and loading the flight plan, then flying it (fast simulated time; a full run of three simulated hours takes a little while)"
+  echo "run: converting and loading the flight plan, then flying it (fast simulated time) until curseur.txt stops it after the landing"
   "$bin" --batch --fast --altitude 0 --north 0 --east 0 --speed 0 --heading 0 --vspeed 0 \
-    --oxidiser 3000 --fuel 500 --press conversion --press plan --press start \
+    --oxidiser 3000 --fuel 60 --cursor curseur.txt --press conversion --press plan --press start \
     --snapshot navsim.png "${data[@]}" >console.txt || status=$?
   echo "run: console trace and final readouts: $run/console.txt"
   echo "run: instrument panel at the end:       $run/navsim.png"

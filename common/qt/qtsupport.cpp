@@ -7,8 +7,10 @@
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
-#include <cstring>
 #include <utility>
+
+#include "common/bitmap.h"
+#include "common/filebytes.h"
 
 namespace nav {
 
@@ -60,18 +62,9 @@ bool savePng(const Image& image, const std::string& path) {
 }
 
 std::optional<Image> loadBitmap(const std::string& path) {
-  QImage loaded;
-  if (!loaded.load(fileName(path))) return std::nullopt;
-  loaded = loaded.convertToFormat(QImage::Format_ARGB32);
-  if (loaded.isNull()) return std::nullopt;
-  Image image;
-  image.width = loaded.width();
-  image.height = loaded.height();
-  image.pixels.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
-  for (int y = 0; y < image.height; ++y)
-    std::memcpy(image.pixels.data() + static_cast<size_t>(y) * image.width, loaded.constScanLine(y),
-                static_cast<size_t>(image.width) * 4);
-  return image;
+  FileBytes file = readWholeFile(path);
+  if (!file.ok()) return std::nullopt;
+  return decodeBitmap(file.bytes);
 }
 
 void showErrorBox(QWidget* parent, const std::string& message) {

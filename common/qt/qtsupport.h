@@ -30,8 +30,8 @@ class CanvasView : public QWidget {
 // Saves the image as PNG; false on failure.
 bool savePng(const Image& image, const std::string& path);
 
-// Loads a bitmap file with the platform's image reader; empty when it cannot
-// be opened or is not an image.
+// Loads a Windows bitmap file (see common/bitmap.h); empty when it cannot be
+// read, is not a bitmap or does not decode completely.
 std::optional<Image> loadBitmap(const std::string& path);
 
 // The standard error box: the message and an OK button.

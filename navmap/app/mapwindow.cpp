@@ -2,10 +2,17 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
+#include <optional>
 #include <utility>
 
+#include "common/click.h"
+#include "navmap/core/buttons.h"
 #include "common/fpfault.h"
+#include "common/qt/placement.h"
 #include "navmap/core/telemetrytrack.h"
 
 namespace navmap {
@@ -16,13 +23,21 @@ MapWindow::MapWindow(BitmapLoader loadBitmap, QWidget* parent)
       form_(canvas_, std::move(loadBitmap)) {
   setWindowTitle(QStringLiteral("Carte1"));
   setFont(nav::windowFont());
-  view_ = new nav::CanvasView(&canvas_.image(), this);
-  setCentralWidget(view_);
+  // The view spans the whole drawing; the scroll area shows what the screen
+  // has room for.
+  view_ = new nav::CanvasView(&canvas_.image());
+  view_->setObjectName(QStringLiteral("canvas"));
+  view_->setFixedSize(nav::kNavmapDrawing);
+  area_ = new QScrollArea(this);
+  area_->setObjectName(QStringLiteral("drawing"));
+  area_->setFrameShape(QFrame::NoFrame);
+  area_->setWidget(view_);
+  setCentralWidget(area_);
 
-  button2_ = new QPushButton(QStringLiteral("init"), view_);
+  button2_ = new QPushButton(QString::fromUtf8(kInitButton.caption), view_);
   button2_->setObjectName(QStringLiteral("Button2"));
   button2_->setGeometry(40, 8, 73, 34);
-  button1_ = new QPushButton(QStringLiteral("View later"), view_);
+  button1_ = new QPushButton(QString::fromUtf8(kViewButton.caption), view_);
   button1_->setObjectName(QStringLiteral("Button1"));
   button1_->setGeometry(40, 48, 73, 33);
   // Below the two buttons, off by default: with it off the window behaves as
@@ -44,22 +59,21 @@ MapWindow::MapWindow(BitmapLoader loadBitmap, QWidget* parent)
   connect(autoView_, &QCheckBox::toggled, this, &MapWindow::autoViewToggled);
   connect(autoTimer_, &QTimer::timeout, this, &MapWindow::autoViewTick);
 
-  resize(kClientWidth, kClientHeight);
-  move(0, 0);
+  // The whole drawing where the screen has room, off navsim's panel if it can.
+  const QRect available = screen()->availableGeometry();
+  const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  resize(nav::navmapClientSize(available, scrollBar));
+  move(nav::navmapPosition(available, scrollBar));
 }
 
-void MapWindow::Button1Click() { showError(run(&TForm1::Button1Click)); }
+void MapWindow::Button1Click() { showError(run(kViewButton.handler)); }
 
 // After a successful "init", the whole track of the telemetry file, if one
 // was given; a problem with that file shows in the error box.
 void MapWindow::Button2Click() {
-  std::string error = run(&TForm1::Button2Click);
+  std::string error = run(kInitButton.handler);
   if (error.empty() && !telemetry_.empty()) {
-    try {
-      drawTelemetryTrack(canvas_, telemetry_);
-    } catch (const nav::ClickError& e) {
-      error = e.what();
-    }
+    error = nav::press([this] { drawTelemetryTrack(canvas_, telemetry_); }).value_or("");
     view_->imageChanged();
   }
   showError(error);
@@ -76,20 +90,15 @@ void MapWindow::autoViewToggled(bool on) {
 // A failed automatic press turns the automatic mode off before its error box
 // shows, so that boxes do not pile up every few seconds.
 void MapWindow::autoViewTick() {
-  std::string error = run(&TForm1::Button1Click);
+  std::string error = run(kViewButton.handler);
   if (!error.empty()) autoView_->setChecked(false);
   showError(error);
 }
 
 std::string MapWindow::run(void (TForm1::*handler)()) {
-  std::string error;
-  try {
-    (form_.*handler)();
-  } catch (const nav::ClickError& e) {
-    error = e.what();
-  }
+  const std::optional<std::string> error = nav::press([&] { (form_.*handler)(); });
   view_->imageChanged();
-  return error;
+  return error.value_or("");
 }
 
 void MapWindow::showError(const std::string& error) {

@@ -12,6 +12,7 @@
 
 class QCheckBox;
 class QPushButton;
+class QScrollArea;
 class QTimer;
 
 namespace navmap {
@@ -19,8 +20,6 @@ namespace navmap {
 class MapWindow : public QMainWindow {
   Q_OBJECT
  public:
-  static constexpr int kClientWidth = 472;
-  static constexpr int kClientHeight = 243;
   // "suivi auto" presses "View later" this often while it is checked.
   static constexpr int kAutoViewMs = 3000;
 
@@ -30,6 +29,7 @@ class MapWindow : public QMainWindow {
   // A navsim telemetry file whose whole track each "init" draws; none when empty.
   void setTelemetryFile(std::string path) { telemetry_ = std::move(path); }
   const nav::RasterCanvas& canvas() const { return canvas_; }
+  nav::CanvasView* canvasView() { return view_; }
 
  private slots:
   void Button1Click();  // "View later"
@@ -38,8 +38,8 @@ class MapWindow : public QMainWindow {
   void autoViewTick();
 
  private:
-  // Runs a handler and asks for a repaint of what it drew; the message of
-  // the ClickError that ended it, or empty.
+  // Runs a handler (nav::press) and asks for a repaint of what it drew; the
+  // message of the error that ended it, or empty.
   std::string run(void (TForm1::*handler)());
   // The standard error box, unless `error` is empty.
   void showError(const std::string& error);
@@ -47,6 +47,7 @@ class MapWindow : public QMainWindow {
   nav::RasterCanvas canvas_;
   TForm1 form_;
   nav::CanvasView* view_ = nullptr;
+  QScrollArea* area_ = nullptr;
   QPushButton* button1_ = nullptr;
   QPushButton* button2_ = nullptr;
   QCheckBox* autoView_ = nullptr;

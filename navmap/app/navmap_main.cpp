@@ -2,26 +2,74 @@
 
 #include <QApplication>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/qt/cmdline.h"
+#include "common/qt/display.h"
 #include "common/qt/qtsupport.h"
 #include "navmap/app/mapwindow.h"
 #include "navmap/core/batch.h"
+#include "navmap/core/buttons.h"
 
 namespace navmap {
 
-int navmapMain(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  // The window takes one option: the telemetry file whose track "init" draws.
-  const bool windowMode = args.empty() || (args.size() == 2 && args[0] == "--telemetry" && !args[1].empty());
-  if (!windowMode) return runBatch(args, {nav::loadBitmap, nav::savePng, std::cerr});
+namespace {
 
-  QApplication app(argc, argv);
+nav::CommandLine commandLine() {
+  return nav::CommandLine(
+      {.name = "navmap",
+       .windowWhat = "opens the window",
+       .batchWhat = "presses the buttons in order without a window",
+       .notes = nav::buttonList(kButtons)},
+      {
+          {.name = "press", .value = "BUTTON", .help = "press BUTTON; repeat it to press several, in order",
+           .count = nav::OptionCount::Required, .missing = "given no button"},
+          {.name = "snapshot", .value = "FILE.png", .help = "save the map after the last press"},
+          {.name = "telemetry", .value = "FILE.csv", .help = "draw the whole track of this navsim telemetry file at each init",
+           .use = nav::OptionUse::Both},
+      });
+}
+
+// The telemetry file from the command line; the cause of a usage error.
+std::optional<std::string> readDataOptions(const nav::CommandLine& cl, nav::DataOptions& o) {
+  if (const std::optional<std::string> file = cl.value("telemetry")) return nav::setDataOption("telemetry", *file, o);
+  return std::nullopt;
+}
+
+// The batch options from the command line; the cause of a usage error.
+std::optional<std::string> readBatchOptions(const nav::CommandLine& cl, BatchOptions& o) {
+  for (const std::string& name : cl.values("press")) {
+    const Button* b = findButton(name);
+    if (!b) return "unknown button '" + name + "'";
+    o.presses.push_back(b);
+  }
+  o.snapshot = cl.value("snapshot");
+  if (o.snapshot && !nav::hasPngExtension(*o.snapshot))
+    return "the snapshot must be a .png file: '" + *o.snapshot + "'";
+  return std::nullopt;
+}
+
+}  // namespace
+
+int navmapMain(int argc, char** argv) {
+  nav::CommandLine cl = commandLine();
+  if (const std::optional<int> status = cl.parse(argc, argv)) return *status;
+  BatchOptions batch;  // its telemetry file serves the window too
+  if (cl.batch()) {
+    if (const std::optional<std::string> reason = readBatchOptions(cl, batch)) return cl.usageError(*reason);
+  }
+  if (const std::optional<std::string> reason = readDataOptions(cl, batch.data)) return cl.usageError(*reason);
+  if (cl.batch()) return runBatch(batch, {nav::loadBitmap, nav::savePng, std::cerr});
+
+  std::unique_ptr<QApplication> app = nav::openDisplay("navmap", argc, argv);
+  if (!app) return 2;
   MapWindow window(nav::loadBitmap);
-  if (!args.empty()) window.setTelemetryFile(args[1]);
+  if (batch.data.telemetry) window.setTelemetryFile(*batch.data.telemetry);
   window.show();
-  return app.exec();
+  return app->exec();
 }
 
 }  // namespace navmap

@@ -2,22 +2,24 @@
 // Batch mode of the map viewer: presses the buttons of a window that is never
 // shown, on an off-screen canvas, and optionally saves the picture.
 //
-//   navmap --batch [--snapshot FILE.png] [--telemetry FILE.csv] --press BUTTON [--press BUTTON ...]
-//
-// BUTTON is `init` ("init", Button2) or `view` ("View later", Button1). The
-// presses run in order on one state, in the working folder. A press that
+// The presses run in order on one state, in the working folder. A press that
 // fails prints "error: MESSAGE" on the error stream and the next presses still
-// run. The result is 0, 1 when a press (or the snapshot) failed, 2 for a usage
-// error. With --telemetry, each "init" that succeeds also draws the whole
-// track of that navsim telemetry file; a problem with the file is the
-// press's error, after the map, the route and what could be read are drawn.
+// run. The result is 0, or 1 when a press (or the snapshot) failed. The
+// command line that fills the options is the program's (navmap/app).
+//
+// With a telemetry file, each "init" that succeeds also draws the whole track
+// of that navsim telemetry file; a problem with the file is the press's
+// error, after the map, the route and what could be read are drawn.
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "common/canvas.h"
+#include "common/dataoptions.h"
+#include "navmap/core/buttons.h"
 #include "navmap/core/mapform.h"
 
 namespace navmap {
@@ -29,12 +31,12 @@ struct BatchEnv {
   std::ostream& err;
 };
 
-inline constexpr const char* kUsage =
-    "usage: navmap\n"
-    "       navmap --batch [--snapshot FILE.png] --press BUTTON [--press BUTTON ...]\n"
-    "BUTTON: init (\"init\") or view (\"View later\")\n";
+struct BatchOptions {
+  std::optional<std::string> snapshot{};  // PNG file of the canvas after the last press
+  std::vector<const Button*> presses{};   // entries of kButtons, in order
+  nav::DataOptions data{};                // its telemetry: the track each "init" draws
+};
 
-// `args` are the program's arguments without the program name.
-int runBatch(const std::vector<std::string>& args, const BatchEnv& env);
+int runBatch(const BatchOptions& options, const BatchEnv& env);
 
 }  // namespace navmap

@@ -1,5 +1,6 @@
 #include "navmap/core/mapform.h"
 
+#include <cerrno>
 #include <cmath>
 #include <utility>
 
@@ -11,22 +12,29 @@ namespace navmap {
 
 namespace {
 
-// Opens a text file of the working folder for reading numbers.
+// Reads a text file of the working folder whole, for reading numbers; a file
+// that cannot be opened or read ends the click with a message naming it.
 nav::NumberReader openText(const char* name) {
-  std::optional<nav::NumberReader> reader = nav::NumberReader::open(name);
-  if (!reader) throw nav::ClickError(kFileNotFound);
-  return std::move(*reader);
+  int error = 0;
+  std::optional<nav::NumberReader> reader = nav::NumberReader::open(name, &error);
+  if (reader) return std::move(*reader);
+  const char* text = kReadError;
+  if (error == ENOENT || error == ENOTDIR) text = kFileNotFound;
+  if (error == EACCES || error == EPERM || error == EISDIR) text = kAccessDenied;
+  throw nav::ClickError(fileError(text, name));
 }
 
 // Reads one number; the end of the file reads as 0, a token that is not a
 // number ends the click.
-void readReal(nav::NumberReader& reader, double& value) {
+void readReal(nav::NumberReader& reader, double& value, const char* name) {
   double v = 0;
-  if (reader.read(v) == nav::NumberReader::Result::NotANumber) throw nav::ClickError(kNotANumber);
+  if (reader.read(v) == nav::NumberReader::Result::NotANumber) throw nav::ClickError(fileError(kNotANumber, name));
   value = v;
 }
 
 }  // namespace
+
+std::string fileError(const char* text, const char* fileName) { return std::string(text) + " : " + fileName; }
 
 TForm1::TForm1(nav::Canvas& canvas, BitmapLoader loadBitmap)
     : canvas_(canvas), loadBitmap_(std::move(loadBitmap)) {}
@@ -42,9 +50,9 @@ void TForm1::Button1Click() {
   canvas_.setPenWidth(5);
 
   nav::NumberReader f = openText(kPositionFile);
-  readReal(f, coord[1]);
-  readReal(f, coord[2]);
-  readReal(f, coord[3]);
+  readReal(f, coord[1], kPositionFile);
+  readReal(f, coord[2], kPositionFile);
+  readReal(f, coord[3], kPositionFile);
   f.skipLine();
 
   // Colour by speed, km/h: the map's speed bands.
@@ -97,7 +105,7 @@ void TForm1::Button2Click() {
   int j = 1;
   int k = 1;
   while (k < 8) {
-    readReal(f, trajetasuivre[j][k]);
+    readReal(f, trajetasuivre[j][k], kRouteFile);
     j = j + 1;
     if (j == 11) {
       drawLeg(trajetasuivre[1][k], trajetasuivre[2][k]);

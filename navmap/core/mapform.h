@@ -26,10 +26,17 @@ inline constexpr const char* kPositionFile = "carte.txt";
 inline constexpr const char* kRouteFile = "cheminspatial.txt";
 inline constexpr const char* kMapFile = "monde4.bmp";
 
-// Error texts of the file failures.
-inline constexpr const char* kFileNotFound = "Fichier introuvable";
-inline constexpr const char* kNotANumber = "Entrée numérique non valide";
+// Error texts of the file failures; the messages name the file, e.g.
+// "Fichier introuvable : carte.txt".
+inline constexpr const char* kFileNotFound = "Fichier introuvable";        // no such file
+inline constexpr const char* kAccessDenied = "Accès refusé";               // a folder, or no right to read
+inline constexpr const char* kReadError = "Erreur de lecture";             // not a plain file, or a read error
+inline constexpr const char* kNotANumber = "Entrée numérique non valide";  // a token that is not a number
+// Missing, unreadable, not a bitmap, or not decoded completely.
 inline constexpr const char* kMapUnreadable = "Impossible d'ouvrir le fichier monde4.bmp";
+
+// "<text> : <file name>".
+std::string fileError(const char* text, const char* fileName);
 
 // Canvas size the drawing spans: the window shows its top-left part.
 inline constexpr int kCanvasWidth = 1440;

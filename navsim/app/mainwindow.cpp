@@ -3,18 +3,29 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <cstdio>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolTip>
 #include <algorithm>
-#include <exception>
+#include <cmath>
+#include <cstdio>
+#include <optional>
 #include <vector>
 
+#include "common/click.h"
 #include "common/fpfault.h"
+#include "common/qt/placement.h"
+#include "navsim/core/buttons.h"
 #include "navsim/core/clocks.h"
 #include "navsim/core/flightdata.h"
+#include "navsim/core/zones.h"
 
 namespace navsim {
 
@@ -27,16 +38,16 @@ struct ControlDesign {
   Kind kind;
   int number;  // Button1 -> 1, Edit4 -> 4, Memo12 -> 12; labels 0
   int left, top, width, height;
-  const char* text;  // caption, or initial text
+  const char* text;  // caption or initial text; buttons take theirs from kButtons
 };
 
 // The controls in declaration order, which is also the tab order of those
 // that take the focus (labels take none).
 constexpr ControlDesign kControls[] = {
-    {"Button1", Kind::Button, 1, 89, 90, 137, 65, "start"},
-    {"Button2", Kind::Button, 2, 232, 129, 194, 65, "vieille regulation : definitely out of use"},
-    {"Button3", Kind::Button, 3, 432, 90, 121, 65, "copie manuelle"},
-    {"Button4", Kind::Button, 4, 432, 161, 145, 33, "plan de vol en txt"},
+    {"Button1", Kind::Button, 1, 89, 90, 137, 65, nullptr},
+    {"Button2", Kind::Button, 2, 232, 129, 194, 65, nullptr},
+    {"Button3", Kind::Button, 3, 432, 90, 121, 65, nullptr},
+    {"Button4", Kind::Button, 4, 432, 161, 145, 33, nullptr},
     {"Memo1", Kind::Memo, 1, 96, 200, 242, 33, "Memo1"},
     {"Memo2", Kind::Memo, 2, 96, 256, 242, 33, "Memo2"},
     {"Memo3", Kind::Memo, 3, 96, 312, 242, 33, "Memo3"},
@@ -62,7 +73,7 @@ constexpr ControlDesign kControls[] = {
     {"Label5", Kind::Label, 0, 0, 432, 91, 13, "vitesse vert (km/h)"},
     {"Label6", Kind::Label, 0, 664, 408, 62, 13, "lacet (degre)"},
     {"Label7", Kind::Label, 0, 136, 55, 30, 13, "masse"},
-    {"Button5", Kind::Button, 5, 96, 161, 97, 33, "conversion"},
+    {"Button5", Kind::Button, 5, 96, 161, 97, 33, nullptr},
     {"Edit8", Kind::Edit, 8, 280, 48, 169, 21, "Edit8"},
     {"Memo12", Kind::Memo, 12, 464, 8, 137, 41, "Memo12"},
     {"Memo13", Kind::Memo, 13, 464, 48, 137, 41, "Memo13"},
@@ -74,11 +85,18 @@ constexpr ControlDesign kControls[] = {
     {"Memo17", Kind::Memo, 17, 96, 392, 242, 34, "Memo17"},
 };
 
-// Buttons 1 to 3 start flight runs; 4 and 5 are quick file commands.
-constexpr bool isRunButton(int n) { return n <= 3; }
+// What each button does, for its tooltip.
+const char* const kButtonTips[5] = {
+    "Nouveau vol : part des conditions initiales des cases (altitude, nord, est, vitesse, cap, "
+    "vitesse verticale, comburant, carburant) et suit le plan de vol chargé, jusqu'à 10800 s.",
+    "Continue le vol précédent sous l'ancienne régulation.",
+    "Continue le vol précédent en commande manuelle, par les carrés de commande du panneau.",
+    "Charge le plan de vol cheminspatial.txt.",
+    "Écrit cheminspatial.txt depuis Table1.txt (virgules décimales changées en points).",
+};
 
-void (TForm1::*const kHandlers[5])() = {&TForm1::Button1Click, &TForm1::Button2Click, &TForm1::Button3Click,
-                                        &TForm1::Button4Click, &TForm1::Button5Click};
+// The names the status line gives the runs.
+const char* const kRunNames[3] = {"start", "vieille regulation", "copie manuelle"};
 
 }  // namespace
 
@@ -105,7 +123,13 @@ void WindowHost::idle(uint32_t ms) {
 
 nav::TPoint WindowHost::cursor(double) {
   nav::FpFlagsGuard keepFlags;
-  const QPoint p = window_.canvasView()->mapFromGlobal(QCursor::pos());
+  const QPoint global = QCursor::pos();
+  // The widget under the pointer is found through the top-level window under
+  // it, so another program's window on top of ours leaves no widget of ours.
+  const QWidget* under = QApplication::widgetAt(global);
+  const QWidget* view = window_.canvasView();
+  if (!under || (under != view && !view->isAncestorOf(under))) return kNowhere;
+  const QPoint p = view->mapFromGlobal(global);
   return {p.x(), p.y()};
 }
 
@@ -121,29 +145,62 @@ void WindowHost::cycleEnd() {
   {
     nav::FpFlagsGuard keepFlags;
     window_.showModel();
+    window_.showRunProgress();
   }
   if (static_cast<uint32_t>(RealTick::now() - lastEvents_) > kEventGapMs) processEvents();
 }
 
 bool WindowHost::closeRequested() { return window_.closeRequested(); }
 
+void WindowHost::runEnded(RunEnd why, double t, std::string_view message) {
+  nav::FpFlagsGuard keepFlags;
+  window_.showRunEnd(why, t, message);
+}
+
+void WindowHost::status(std::string_view text) {
+  nav::FpFlagsGuard keepFlags;
+  window_.setNote(text);
+}
+
 // ---- MainWindow ----
 
 MainWindow::MainWindow(TForm1& form, QWidget* parent)
     : QMainWindow(parent), form_(form), canvas_(kCanvasWidth, kCanvasHeight, nav::clBtnFace), host_(*this) {
   setWindowTitle(QStringLiteral("pilotage annexe KLYM1"));
+  // A file that could not be written is also said on the status line.
+  form_.writeWarnings.listener = [this](const std::string& message) { host_.status(message); };
   setFont(nav::windowFont());
   QPalette pal = palette();
   pal.setColor(QPalette::Window, QColor::fromRgb(nav::toArgb(nav::clBtnFace)));
   setPalette(pal);
 
-  view_ = new nav::CanvasView(&canvas_.image(), this);
+  // The canvas view spans the whole panel; the scroll area shows what the
+  // screen has room for. The controls and the zones keep their canvas pixels.
+  static_assert(nav::kNavsimPanel.width() == kPanelWidth && nav::kNavsimPanel.height() == kPanelHeight);
+  view_ = new nav::CanvasView(&canvas_.image());
   view_->setObjectName(QStringLiteral("canvas"));
-  setCentralWidget(view_);
+  view_->setFixedSize(kPanelWidth, kPanelHeight);
+  area_ = new QScrollArea(this);
+  area_->setObjectName(QStringLiteral("panel"));
+  area_->setFrameShape(QFrame::NoFrame);
+  area_->setPalette(pal);
+  area_->setWidget(view_);
+  setCentralWidget(area_);
   createControls();
 
-  resize(kClientWidth, kClientHeight);
-  move(0, 0);
+  status_ = new QLabel(QStringLiteral("prêt"));
+  status_->setObjectName(QStringLiteral("status"));
+  statusBar()->setSizeGripEnabled(false);
+  statusBar()->addWidget(status_, 1);
+  statusText_ = status_->text();
+
+  view_->installEventFilter(this);
+  for (QPushButton* b : buttons_) b->installEventFilter(this);
+
+  const QRect available = screen()->availableGeometry();
+  const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  resize(nav::fitClient(nav::kNavsimPanel, statusBar()->sizeHint().height(), available, scrollBar));
+  move(available.topLeft());
   form_.host = &host_;
   canvasVersion_ = canvas_.version();
 }
@@ -160,18 +217,20 @@ void MainWindow::createControls() {
     QWidget* w = nullptr;
     switch (c.kind) {
       case Kind::Button: {
-        auto* b = new QPushButton(text, view_);
+        const Button& button = kButtons[c.number - 1];
+        auto* b = new QPushButton(QString::fromUtf8(button.caption), view_);
         b->setAutoDefault(false);
         const int n = c.number;
-        connect(b, &QPushButton::clicked, this,
-                [this, n] {
-                  click(
-                      [this, n] {
-                        if (form_.observer) form_.observer->buttonPressed(n);
-                        (form_.*kHandlers[n - 1])();
-                      },
-                      isRunButton(n));
-                });
+        b->setToolTip(QString::fromUtf8(kButtonTips[n - 1]));
+        const QString runName = button.isRun ? QString::fromUtf8(kRunNames[n - 1]) : QString();
+        connect(b, &QPushButton::clicked, this, [this, &button, n, runName] {
+          click(
+              [this, &button, n] {
+                if (form_.observer) form_.observer->buttonPressed(n);
+                (form_.*button.handler)();
+              },
+              button.isRun, runName);
+        });
         buttons_[n - 1] = b;
         w = b;
         break;
@@ -238,30 +297,114 @@ void MainWindow::showModel() {
   }
 }
 
-void MainWindow::click(const std::function<void()>& handler, bool isRun) {
+void MainWindow::click(const std::function<void()>& handler, bool isRun, const QString& runName) {
   if (running_) return;  // a click delivered while a run waits: not taken
   if (isRun) {
     running_ = true;
     setControlsEnabled(false);
+    runName_ = runName.isEmpty() ? QStringLiteral("vol") : runName;
+    runEndShown_ = false;
+    note_.clear();
+    setStatus(runName_ + QStringLiteral(" : démarrage"));
   }
-  std::string error;
-  nav::fpClear();
-  try {
-    handler();
-  } catch (const nav::ClickError& e) {
-    error = e.what();
-  } catch (const std::exception& e) {
-    error = e.what();
-  }
+  const std::optional<std::string> error = nav::press(handler);
   nav::FpFlagsGuard keepFlags;
   std::fflush(stdout);
   if (isRun) {
     running_ = false;
     setControlsEnabled(true);
+    if (!runEndShown_) {
+      if (!error)
+        setStatus(QStringLiteral("prêt"));
+      else
+        showRunEnd(RunEnd::Error, form_.t, *error);
+    } else if (error && lastEnd_ != RunEnd::Error) {
+      // A failure after the run had ended (closing its log).
+      setStatus(statusText_ + QStringLiteral(" ; puis erreur : ") + QString::fromStdString(*error));
+    }
   }
   showModel();
-  if (!error.empty()) nav::showErrorBox(this, error);
+  if (error) nav::showErrorBox(this, *error);
   if (closeRequested_) close();
+}
+
+QString MainWindow::number(double v, int decimals) const {
+  // No "-0" for a value that rounds to zero.
+  if (std::fabs(v) < 0.5 * std::pow(10.0, -decimals)) v = 0;
+  QString text = QString::number(v, 'f', decimals);
+  text.replace(QLatin1Char('.'), QLatin1Char(form_.decimalSeparator));
+  return text;
+}
+
+QString MainWindow::runState(double t) const {
+  QString text = QStringLiteral("t = ") + number(t, 1) + QStringLiteral(" s");
+  if (runName_ != QString::fromUtf8(kRunNames[2])) text += QStringLiteral(", étape ") + QString::number(form_.ivoy);
+  text += QStringLiteral(", altitude ") + number(form_.z, 0) + QStringLiteral(" m");
+  if (form_.z <= 0) text += QStringLiteral(" (au sol)");
+  return text;
+}
+
+void MainWindow::setStatus(const QString& text) {
+  statusText_ = text;
+  status_->setText(note_.isEmpty() ? text : text + QStringLiteral(" — ") + note_);
+}
+
+void MainWindow::setNote(std::string_view text) {
+  note_ = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  setStatus(statusText_);
+}
+
+void MainWindow::showRunProgress() {
+  if (!running_) return;
+  setStatus(runName_ + QStringLiteral(" en cours : ") + runState(form_.t));
+}
+
+void MainWindow::showRunEnd(RunEnd why, double t, std::string_view message) {
+  runEndShown_ = true;
+  lastEnd_ = why;
+  const QString state = QStringLiteral(" (") + runState(t) + QStringLiteral(")");
+  QString text = runName_ + QStringLiteral(" : ");
+  switch (why) {
+    case RunEnd::TimeLimit:
+      text += QStringLiteral("vol terminé, durée maximale atteinte") + state;
+      break;
+    case RunEnd::StopZone:
+      text += QStringLiteral("vol arrêté par la zone d'arrêt") + state;
+      break;
+    case RunEnd::WindowClosed:
+      text += QStringLiteral("vol arrêté, fenêtre fermée") + state;
+      break;
+    case RunEnd::Error:
+      text += QStringLiteral("vol interrompu par une erreur à t = ") + number(t, 1) + QStringLiteral(" s : ") +
+              QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size()));
+      break;
+  }
+  setStatus(text);
+}
+
+QString MainWindow::toolTipAt(QPoint canvasPos) const {
+  if (const Zone* z = zoneAt({canvasPos.x(), canvasPos.y()}))
+    return QString::fromUtf8(z->tip ? z->tip : kInertSquareTip);
+  for (const QWidget* w = view_->childAt(canvasPos); w && w != view_; w = w->parentWidget())
+    if (!w->toolTip().isEmpty()) return w->toolTip();
+  return {};
+}
+
+// Tooltips of the zones: asked of the canvas, or of a button lying over a
+// zone (the airbrake mark lies under "copie manuelle").
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QPoint p = view_->mapFromGlobal(help->globalPos());
+    if (const Zone* z = w ? zoneAt({p.x(), p.y()}) : nullptr) {
+      const QPoint corner = w->mapFromGlobal(view_->mapToGlobal(QPoint(z->x1 + 1, z->y1 + 1)));
+      const QRect zone(corner, QSize(z->x2 - z->x1 - 1, z->y2 - z->y1 - 1));
+      QToolTip::showText(help->globalPos(), toolTipAt(p), w, zone);
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -12,17 +12,21 @@
 #include "navsim/core/board.h"
 #include "navsim/core/form.h"
 #include "navsim/core/host.h"
+#include "navsim/core/zones.h"
 
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 
 namespace navsim {
 
 class MainWindow;
 
 // What a run reaches from the window: the real tick, a wait that keeps the
-// window alive, the cursor over the canvas, the canvas, the console.
+// window alive, the cursor over the canvas, the canvas, the console, and the
+// status line.
 class WindowHost final : public RunHost {
  public:
   explicit WindowHost(MainWindow& window) : window_(window) {}
@@ -31,31 +35,39 @@ class WindowHost final : public RunHost {
   // Sleeps in slices of at most kSliceMs, handling the window's events
   // between them; the last slice ends when the tick has advanced by `ms`.
   void idle(uint32_t ms) override;
+  // The pointer in canvas pixels while it is over the panel of this window
+  // (over the canvas or one of its controls); kNowhere while it is anywhere
+  // else: over another program's window, the status line or a scroll bar.
   nav::TPoint cursor(double t) override;
   nav::Canvas& canvas() override;
-  Board& board() override { return board_; }
+  Board& board() override { return *board_; }
+  // The boards the runs drive; the null backend until set.
+  void setBoard(Board& board) { board_ = &board; }
   void consoleLine(std::string_view line) override;
   // Shows the memos and the canvas; handles the window's events when more than
   // kEventGapMs went by without, so back-to-back late cycles keep it alive.
   void cycleEnd() override;
   bool closeRequested() override;
+  void runEnded(RunEnd why, double t, std::string_view message) override;
+  void status(std::string_view text) override;
 
   static constexpr uint32_t kSliceMs = 10;
+  // A point inside no zone.
+  static constexpr nav::TPoint kNowhere{-1, -1};
   static constexpr uint32_t kEventGapMs = 30;
 
  private:
   void processEvents();
 
   MainWindow& window_;
-  NullBoard board_;
+  NullBoard nullBoard_;
+  Board* board_ = &nullBoard_;
   uint32_t lastEvents_ = 0;
 };
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
-  static constexpr int kClientWidth = 877;
-  static constexpr int kClientHeight = 534;
   static constexpr int kCanvasWidth = 1440;
   static constexpr int kCanvasHeight = 900;
 
@@ -65,12 +77,15 @@ class MainWindow : public QMainWindow {
   // One button click: clears the floating-point flags, calls `handler`, and
   // shows a ClickError in the error box; the state stays as the handler left
   // it. A run (`isRun`) disables the buttons and edit boxes while it lasts,
-  // and a close asked for meanwhile closes the window once it has ended.
-  void click(const std::function<void()>& handler, bool isRun);
+  // and a close asked for meanwhile closes the window once it has ended;
+  // the status line follows it under the name `runName`.
+  void click(const std::function<void()>& handler, bool isRun, const QString& runName = {});
 
   TForm1& form() { return form_; }
   nav::RasterCanvas& canvas() { return canvas_; }
   nav::CanvasView* canvasView() { return view_; }
+  QScrollArea* panelArea() { return area_; }
+  QLabel* statusLine() { return status_; }
   WindowHost& host() { return host_; }
   bool runInProgress() const { return running_; }
   bool closeRequested() const { return closeRequested_; }
@@ -79,16 +94,34 @@ class MainWindow : public QMainWindow {
   // for a repaint of the canvas when it was painted on.
   void showModel();
 
+  // The status line: the run in progress (name, time, leg, altitude), how
+  // the last run ended, or "prêt"; a note from the core follows it until the
+  // next run starts.
+  void showRunProgress();
+  void showRunEnd(RunEnd why, double t, std::string_view message);
+  void setNote(std::string_view text);
+
+  // The tooltip shown at a point of the canvas: the zone's there, else that
+  // of the control under it, else none.
+  QString toolTipAt(QPoint canvasPos) const;
+
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void createControls();
   void setControlsEnabled(bool on);
+  void setStatus(const QString& text);
+  // t, the leg (runs with a flight plan) and the altitude, as the status line shows them.
+  QString runState(double t) const;
+  QString number(double v, int decimals) const;
 
   TForm1& form_;
   nav::RasterCanvas canvas_;
   nav::CanvasView* view_ = nullptr;
+  QScrollArea* area_ = nullptr;
+  QLabel* status_ = nullptr;
   WindowHost host_;
   std::array<QPushButton*, 5> buttons_{};
   std::array<QLineEdit*, 8> edits_{};
@@ -97,6 +130,11 @@ class MainWindow : public QMainWindow {
   uint64_t canvasVersion_ = 0;
   bool running_ = false;
   bool closeRequested_ = false;
+  QString runName_;
+  QString statusText_;
+  QString note_;
+  bool runEndShown_ = false;
+  RunEnd lastEnd_ = RunEnd::TimeLimit;
 };
 
 }  // namespace navsim

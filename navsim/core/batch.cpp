@@ -4,12 +4,13 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
 
-#include "common/fpfault.h"
+#include "common/click.h"
 #include "common/localereal.h"
 #include "common/raster.h"
 #include "navsim/core/board.h"
@@ -20,38 +21,6 @@
 namespace navsim {
 
 namespace {
-
-constexpr const char* kUsage =
-    "usage: navsim\n"
-    "         opens the window\n"
-    "       navsim --batch [--fast] [--altitude T] [--north T] [--east T] [--speed T] [--heading T]\n"
-    "                      [--vspeed T] [--oxidiser T] [--fuel T] [--cursor FILE] [--snapshot FILE.png]\n"
-    "                      --press BUTTON [--press BUTTON ...]\n"
-    "         presses the buttons in order without a window; BUTTON is one of\n"
-    "         start, old, manual, plan, conversion\n";
-
-// The options that set an edit box, in box order (Edit1 .. Edit8).
-constexpr std::array<const char*, 8> kEditOptions = {"--altitude", "--north",    "--east",     "--speed",
-                                                     "--heading",  "--vspeed",   "--oxidiser", "--fuel"};
-
-struct Button {
-  const char* name;
-  void (TForm1::*handler)();
-};
-constexpr std::array<Button, 5> kButtons = {{{"start", &TForm1::Button1Click},
-                                             {"old", &TForm1::Button2Click},
-                                             {"manual", &TForm1::Button3Click},
-                                             {"plan", &TForm1::Button4Click},
-                                             {"conversion", &TForm1::Button5Click}}};
-
-struct Options {
-  bool fast = false;
-  std::array<std::optional<std::string>, 8> edits;
-  std::optional<std::string> cursorFile;
-  std::optional<std::string> snapshot;
-  std::vector<const Button*> presses;
-  DataOptions data;
-};
 
 std::string_view trimBlanks(std::string_view s) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -80,65 +49,12 @@ bool parseWhole(std::string_view s, T& value) {
   return ec == std::errc() && end == s.data() + s.size() && !s.empty();
 }
 
-bool endsWithPng(const std::string& name) {
-  if (name.size() <= 4) return false;
-  std::string ext = name.substr(name.size() - 4);
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  return ext == ".png";
-}
-
-// Reads the command line; an empty optional with `error` set on a usage error.
-std::optional<Options> parseArgs(const std::vector<std::string>& args, std::string& error) {
-  Options o;
-  bool fastSeen = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--batch") continue;
-    if (takeDataOption(args, i, o.data, error)) {
-      if (!error.empty()) return std::nullopt;
-      continue;
-    }
-    if (a == "--fast") {
-      if (fastSeen) return error = "--fast given twice", std::nullopt;
-      fastSeen = o.fast = true;
-      continue;
-    }
-    const bool takesValue = a == "--cursor" || a == "--snapshot" || a == "--press" ||
-                            std::find_if(kEditOptions.begin(), kEditOptions.end(),
-                                         [&](const char* e) { return a == e; }) != kEditOptions.end();
-    if (!takesValue) return error = "unknown option '" + a + "'", std::nullopt;
-    // A following option is not taken as a value: the value is missing.
-    if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)
-      return error = "missing value after " + a, std::nullopt;
-    const std::string& v = args[++i];
-    if (a == "--press") {
-      const auto b = std::find_if(kButtons.begin(), kButtons.end(), [&](const Button& b) { return v == b.name; });
-      if (b == kButtons.end()) return error = "unknown button '" + v + "'", std::nullopt;
-      o.presses.push_back(&*b);
-      continue;
-    }
-    std::optional<std::string>* slot = nullptr;
-    if (a == "--cursor") {
-      slot = &o.cursorFile;
-    } else if (a == "--snapshot") {
-      if (!endsWithPng(v)) return error = "the snapshot must be a .png file: '" + v + "'", std::nullopt;
-      slot = &o.snapshot;
-    } else {
-      for (size_t k = 0; k < kEditOptions.size(); ++k)
-        if (a == kEditOptions[k]) slot = &o.edits[k];
-    }
-    if (slot->has_value()) return error = a + " given twice", std::nullopt;
-    *slot = v;
-  }
-  if (o.presses.empty()) return error = "no --press given", std::nullopt;
-  return o;
-}
-
 // The surroundings of the presses: no window, the console on `out`.
 class BatchHost final : public RunHost {
  public:
-  BatchHost(TickClock& clock, nav::Canvas& canvas, const CursorTrack& cursor, std::FILE* out, bool paced)
-      : clock_(clock), canvas_(canvas), cursor_(cursor), out_(out), paced_(paced) {}
+  BatchHost(TickClock& clock, nav::Canvas& canvas, const CursorTrack& cursor, Board& board, std::FILE* out,
+            bool paced)
+      : clock_(clock), canvas_(canvas), cursor_(cursor), board_(board), out_(out), paced_(paced) {}
   ~BatchHost() override { flush(); }
 
   uint32_t tick() override { return clock_.tick(); }
@@ -172,7 +88,7 @@ class BatchHost final : public RunHost {
   TickClock& clock_;
   nav::Canvas& canvas_;
   const CursorTrack& cursor_;
-  NullBoard board_;
+  Board& board_;
   std::FILE* out_;
   bool paced_;
   std::string buffer_;
@@ -180,17 +96,13 @@ class BatchHost final : public RunHost {
 
 // A memo's text on one line: several lines are joined by "\n" written out.
 std::string memoLine(const Memo& memo) {
+  const std::vector<std::string> lines = memo.lines();
   std::string s;
-  for (size_t i = 0; i < memo.lines().size(); ++i) {
+  for (size_t i = 0; i < lines.size(); ++i) {
     if (i) s += "\\n";
-    s += memo.lines()[i];
+    s += lines[i];
   }
   return s;
-}
-
-int usageError(std::FILE* err, const std::string& reason) {
-  std::fprintf(err, "navsim: %s\n%s", reason.c_str(), kUsage);
-  return 2;
 }
 
 }  // namespace
@@ -238,55 +150,56 @@ nav::TPoint CursorTrack::at(double t) const {
   return std::prev(after)->p;
 }
 
-const char* usageText() { return kUsage; }
-
-int runBatch(const std::vector<std::string>& args, std::FILE* out, std::FILE* err, PngWriter savePng,
-             const SessionWriters& writers) {
-  std::string reason;
-  const std::optional<Options> opts = parseArgs(args, reason);
-  if (!opts) return usageError(err, reason);
-
-  CursorTrack cursor;
-  if (opts->cursorFile) {
-    std::ifstream in(*opts->cursorFile, std::ios::binary);
-    if (!in) return usageError(err, "cannot read the cursor file '" + *opts->cursorFile + "'");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!cursor.parse(text.str(), reason))
-      return usageError(err, "cursor file '" + *opts->cursorFile + "', " + reason);
+bool loadCursorFile(const std::string& path, CursorTrack& track, std::string& error) {
+  // A folder opens as a stream that reads as empty: it is refused by name.
+  std::error_code ec;
+  std::ifstream in;
+  if (!std::filesystem::is_directory(path, ec)) in.open(path, std::ios::binary);
+  if (!in.is_open()) {
+    error = "cannot read the cursor file '" + path + "'";
+    return false;
   }
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string reason;
+  if (!track.parse(text.str(), reason)) {
+    error = "cursor file '" + path + "', " + reason;
+    return false;
+  }
+  return true;
+}
 
+int runBatch(const BatchOptions& opts, Board& board, std::FILE* out, std::FILE* err, PngWriter savePng,
+             const SessionWriters& writers) {
   // Batch mode draws only when a snapshot is asked for.
   std::unique_ptr<nav::RasterCanvas> raster;
   nav::NullCanvas nullCanvas;
-  if (opts->snapshot) raster = std::make_unique<nav::RasterCanvas>(1440, 900, nav::clBtnFace);
+  if (opts.snapshot) raster = std::make_unique<nav::RasterCanvas>(1440, 900, nav::clBtnFace);
   nav::Canvas& canvas = raster ? static_cast<nav::Canvas&>(*raster) : nullCanvas;
 
   RealTick realTick;
   SimTick simTick(0);
-  TickClock& clock = opts->fast ? static_cast<TickClock&>(simTick) : realTick;
+  TickClock& clock = opts.fast ? static_cast<TickClock&>(simTick) : realTick;
 
   std::unique_ptr<FlightData> data;
-  if (opts->data.any()) data = std::make_unique<FlightData>(opts->data, writers, err);
+  if (opts.data.any()) data = std::make_unique<FlightData>(opts.data, writers, err);
 
   int status = 0;
   {
-    BatchHost host(clock, canvas, cursor, out, !opts->fast);
+    BatchHost host(clock, canvas, opts.cursor, board, out, !opts.fast);
     TForm1 form;
     form.host = &host;
     form.decimalSeparator = nav::localeDecimalSeparator();
     form.observer = data.get();
-    for (size_t k = 0; k < opts->edits.size(); ++k)
-      if (opts->edits[k]) form.edit[k] = *opts->edits[k];
+    for (size_t k = 0; k < opts.edits.size(); ++k)
+      if (opts.edits[k]) form.edit[k] = *opts.edits[k];
 
-    for (const Button* b : opts->presses) {
-      nav::fpClear();
+    for (const Button* b : opts.presses) {
       if (data) data->buttonPressed(static_cast<int>(b - kButtons.data()) + 1);
-      try {
-        (form.*(b->handler))();
-      } catch (const nav::ClickError& e) {
+      const std::optional<std::string> error = nav::press([&] { (form.*(b->handler))(); });
+      if (error) {
         host.flush();
-        std::fprintf(err, "error: %s\n", e.what());
+        std::fprintf(err, "error: %s\n", error->c_str());
         std::fflush(err);
         status = 1;
       }
@@ -294,8 +207,8 @@ int runBatch(const std::vector<std::string>& args, std::FILE* out, std::FILE* er
     }
     form.trajectoire.close();
 
-    if (opts->snapshot && !(savePng && savePng(raster->image(), *opts->snapshot))) {
-      std::fprintf(err, "error: cannot write the snapshot '%s'\n", opts->snapshot->c_str());
+    if (opts.snapshot && !(savePng && savePng(raster->image(), *opts.snapshot))) {
+      std::fprintf(err, "error: cannot write the snapshot '%s'\n", opts.snapshot->c_str());
       status = 1;
     }
     for (int n = 1; n <= 17; ++n)

@@ -1,31 +1,29 @@
 #pragma once
-// Batch mode: the window's buttons pressed from the command line, without a
-// window or a display.
-//
-//   navsim --batch [--fast] [--altitude T] [--north T] [--east T] [--speed T] [--heading T]
-//                  [--vspeed T] [--oxidiser T] [--fuel T] [--cursor FILE] [--snapshot FILE.png]
-//                  --press BUTTON [--press BUTTON ...]
+// Batch mode: the window's buttons pressed without a window or a display.
 //
 // The presses run in order on one TForm1 in the current folder, with the same
-// handlers as the window. --altitude ... --fuel set the texts of Edit1 ...
-// Edit8 (converted later exactly as typed text). Buttons: start (Button1), old
-// (Button2), manual (Button3), plan (Button4), conversion (Button5). --fast
-// runs on a simulated tick; without it runs are paced in real time. --cursor
-// gives the cursor over the run's time; --snapshot saves the canvas after the
-// last press.
+// handlers as the window. The edit texts are converted later exactly as typed
+// text. `fast` runs on a simulated tick; without it runs are paced in real
+// time. The cursor track gives the cursor over each run's time; a snapshot
+// saves the canvas after the last press.
 //
 // Standard output gets the console trace as the runs write it, then one line
 // "MemoN: TEXT" per memo, Memo1 to Memo17. A press that fails prints
-// "error: MESSAGE" on standard error and the later presses still run. Exit
-// status: 0; 1 when a press (or the snapshot) failed; 2 for a usage error.
+// "error: MESSAGE" on standard error and the later presses still run. The
+// result is 0, or 1 when a press (or the snapshot) failed. The command line
+// that fills the options is the program's (navsim/app).
 
+#include <array>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/canvas.h"
+#include "navsim/core/board.h"
+#include "navsim/core/buttons.h"
 #include "navsim/core/flightdata.h"
 
 namespace navsim {
@@ -48,21 +46,28 @@ class CursorTrack {
   nav::TPoint at(double t) const;
   const std::vector<Sample>& samples() const { return samples_; }
 
-
  private:
   std::vector<Sample> samples_;
 };
 
+// Reads a cursor file into `track`. False, with a reason naming the file in
+// `error`, when it cannot be read (a folder included) or is malformed.
+bool loadCursorFile(const std::string& path, CursorTrack& track, std::string& error);
+
+struct BatchOptions {
+  bool fast = false;
+  std::array<std::optional<std::string>, 8> edits{};  // texts of Edit1 .. Edit8; unset keeps the initial text
+  CursorTrack cursor{};
+  std::optional<std::string> snapshot{};  // PNG file of the canvas after the last press
+  std::vector<const Button*> presses{};   // entries of kButtons, in order
+  DataOptions data{};                     // the flight data outputs; none by default
+};
+
 using PngWriter = std::function<bool(const nav::Image&, const std::string&)>;
 
-// `args` are the command-line arguments after the program name; "--batch"
-// itself may appear among them anywhere and is passed over. The flight data
-// options (--telemetry, --track, --plot, --nmea) may be given too; `writers`
-// write the track files and the plot.
-int runBatch(const std::vector<std::string>& args, std::FILE* out, std::FILE* err, PngWriter savePng,
+// Presses the buttons; the runs drive `board`. `writers` write the flight
+// data's track files and plot, when the options ask for them.
+int runBatch(const BatchOptions& options, Board& board, std::FILE* out, std::FILE* err, PngWriter savePng,
              const SessionWriters& writers = {});
-
-// The usage text of the program, ending with a line end.
-const char* usageText();
 
 }  // namespace navsim

@@ -3,7 +3,8 @@
 // No result is tested: a missing board changes nothing in a run.
 
 #include <cstdint>
-#include <vector>
+#include <memory>
+#include <string>
 
 namespace navsim {
 
@@ -23,28 +24,39 @@ class NullBoard final : public Board {
   void outputAnalogChannel(int32_t, int32_t) override {}
 };
 
-// Keeps every call, for tests.
-class RecordingBoard final : public Board {
+// The boards through their driver library, a shared library loaded at start
+// that exports, with C linkage:
+//   int32_t SetCurrentDevice(int32_t address);
+//   int32_t OpenDevice(int32_t address);
+//   void OutputAnalogChannel(int32_t channel, int32_t value);
+// Each call passes straight through. The library's code runs between the
+// steps of a cycle, so the floating-point environment (fault flags, rounding)
+// is put back as it was after every call: whatever the library computes
+// cannot end a run or change its arithmetic.
+class LibraryBoard final : public Board {
  public:
-  enum class Op { SetCurrentDevice, OpenDevice, OutputAnalogChannel };
-  struct Call {
-    Op op;
-    int32_t a;
-    int32_t b;
-    bool operator==(const Call&) const = default;
-  };
-  int32_t setCurrentDevice(int32_t address) override {
-    calls.push_back({Op::SetCurrentDevice, address, 0});
-    return 0;
-  }
-  int32_t openDevice(int32_t address) override {
-    calls.push_back({Op::OpenDevice, address, 0});
-    return 0;
-  }
-  void outputAnalogChannel(int32_t channel, int32_t value) override {
-    calls.push_back({Op::OutputAnalogChannel, channel, value});
-  }
-  std::vector<Call> calls;
+  // Loads the library (a name without a '/' is searched for as the dynamic
+  // linker searches, a path is taken as it stands) and binds the three
+  // functions. Empty, with `error` saying what failed and naming the
+  // library, when it cannot be loaded or lacks one of the names.
+  static std::unique_ptr<LibraryBoard> load(const std::string& path, std::string& error);
+  ~LibraryBoard() override;
+  LibraryBoard(const LibraryBoard&) = delete;
+  LibraryBoard& operator=(const LibraryBoard&) = delete;
+
+  int32_t setCurrentDevice(int32_t address) override;
+  int32_t openDevice(int32_t address) override;
+  void outputAnalogChannel(int32_t channel, int32_t value) override;
+
+ private:
+  using SelectFn = int32_t (*)(int32_t);
+  using OutputFn = void (*)(int32_t, int32_t);
+  LibraryBoard() = default;
+
+  void* handle_ = nullptr;
+  SelectFn setCurrentDevice_ = nullptr;
+  SelectFn openDevice_ = nullptr;
+  OutputFn outputAnalogChannel_ = nullptr;
 };
 
 // An engine command (0..30000 N) as a board value: the nearest integer to

@@ -31,12 +31,6 @@ void appendNumber(std::string& out, double v) {
   out.append(buf, ec == std::errc() ? end : buf);
 }
 
-std::string lowerExtension(const std::string& path) {
-  std::string ext = std::filesystem::path(path).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  return ext;
-}
-
 // Empty when a file can be created in the folder of `path`; the reason otherwise.
 std::string folderProblem(const std::string& path) {
   std::filesystem::path dir = std::filesystem::path(path).parent_path();
@@ -98,71 +92,6 @@ std::vector<Waypoint> planWaypoints(const TForm1& f) {
     if (w.code == 6) break;
   }
   return out;
-}
-
-// ---- Options ----
-
-bool splitHostPort(std::string_view target, std::string& host, std::string& port) {
-  const size_t colon = target.rfind(':');
-  if (colon == std::string_view::npos || colon == 0) return false;
-  std::string_view h = target.substr(0, colon);
-  std::string_view p = target.substr(colon + 1);
-  if (h.size() >= 2 && h.front() == '[' && h.back() == ']') h = h.substr(1, h.size() - 2);
-  unsigned number = 0;
-  const auto [end, ec] = std::from_chars(p.data(), p.data() + p.size(), number);
-  if (h.empty() || p.empty() || ec != std::errc() || end != p.data() + p.size() || number < 1 || number > 65535)
-    return false;
-  host = h;
-  port = p;
-  return true;
-}
-
-bool takeDataOption(const std::vector<std::string>& args, size_t& i, DataOptions& o, std::string& error) {
-  const std::string& a = args[i];
-  if (a != "--telemetry" && a != "--track" && a != "--plot" && a != "--nmea") return false;
-  if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0 || args[i + 1].empty()) {
-    error = "missing value after " + a;
-    return true;
-  }
-  const std::string& v = args[++i];
-  const std::string ext = lowerExtension(v);
-  std::optional<std::string>* slot = nullptr;
-  if (a == "--telemetry") {
-    slot = &o.telemetry;
-  } else if (a == "--track") {
-    if (ext == ".kml") {
-      slot = &o.kml;
-    } else if (ext == ".gpx") {
-      slot = &o.gpx;
-    } else {
-      error = "the track must be a .kml or .gpx file: '" + v + "'";
-      return true;
-    }
-  } else if (a == "--plot") {
-    if (ext != ".png" && ext != ".svg") {
-      error = "the plot must be a .png or .svg file: '" + v + "'";
-      return true;
-    }
-    slot = &o.plot;
-  } else {
-    std::string host, port;
-    if (!splitHostPort(v, host, port)) {
-      error = "--nmea takes HOST:PORT, not '" + v + "'";
-      return true;
-    }
-    slot = &o.nmea;
-  }
-  if (slot->has_value()) {
-    error = a + (a == "--track" ? " " + ext : std::string()) + " given twice";
-    return true;
-  }
-  *slot = v;
-  return true;
-}
-
-const char* dataOptionsUsage() {
-  return "       flight data (both modes): [--telemetry FILE.csv] [--track FILE.kml] [--track FILE.gpx]\n"
-         "                      [--plot FILE.png|FILE.svg] [--nmea HOST:PORT]\n";
 }
 
 // ---- Telemetry table ----

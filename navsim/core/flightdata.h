@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/dataoptions.h"
+
 namespace navsim {
 
 class TForm1;
@@ -109,26 +111,9 @@ struct FlightSession {
 
 std::vector<Waypoint> planWaypoints(const TForm1& f);
 
-// The command-line options of the flight data outputs.
-struct DataOptions {
-  std::optional<std::string> telemetry;  // --telemetry FILE.csv
-  std::optional<std::string> kml;        // --track FILE.kml
-  std::optional<std::string> gpx;        // --track FILE.gpx
-  std::optional<std::string> plot;       // --plot FILE.png or FILE.svg
-  std::optional<std::string> nmea;       // --nmea HOST:PORT
-  bool any() const { return telemetry || kml || gpx || plot || nmea; }
-};
-
-// If args[i] is one of the options above, takes it and its value (advancing
-// i past the value) and returns true; `error` is set, and true returned, when
-// the option is malformed. False when args[i] is not one of them.
-bool takeDataOption(const std::vector<std::string>& args, size_t& i, DataOptions& o, std::string& error);
-
-// The usage lines of those options.
-const char* dataOptionsUsage();
-
-// Splits "HOST:PORT" ("[v6]:PORT" too); false when it is malformed.
-bool splitHostPort(std::string_view target, std::string& host, std::string& port);
+using nav::DataOptions;
+using nav::setDataOption;
+using nav::splitHostPort;
 
 // Writers of the session files that need the toolkit; each returns false
 // with a reason when the file could not be written.

@@ -23,21 +23,64 @@ namespace navsim {
 
 class FlightObserver;
 
+// A readout line waiting to be written out: prefix, a real, and optionally a
+// second real after `mid`, then the suffix. Its text is made only when
+// someone reads the memo (the window's refresh, batch mode's final print, a
+// test): a run sets readouts every cycle, far more often than anyone reads
+// them.
+struct Readout {
+  const char* prefix = "";
+  double v1 = 0;
+  const char* mid = nullptr;  // with a second real when set
+  double v2 = 0;
+  const char* suffix = "";
+  char sep = '.';  // decimal separator of the reals
+  std::string text() const;
+};
+
 // A memo box: its lines of text. A readout clears it and adds one line.
 class Memo {
  public:
-  explicit Memo(std::string initial = {}) { lines_.push_back(std::move(initial)); }
-  void clear() { lines_.clear(); ++version_; }
-  void add(std::string line) { lines_.push_back(std::move(line)); ++version_; }
+  explicit Memo(std::string initial = {}) { add(std::move(initial)); }
+  void clear() {
+    lines_.clear();
+    ++version_;
+  }
+  void add(std::string line) {
+    lines_.push_back(Line{std::move(line), false, {}});
+    ++version_;
+  }
+  void add(const Readout& r) {
+    lines_.push_back(Line{{}, true, r});
+    ++version_;
+  }
   // clear() then add(line).
-  void set(std::string line) { lines_.assign(1, std::move(line)); ++version_; }
-  const std::vector<std::string>& lines() const { return lines_; }
+  void set(std::string line) {
+    lines_.resize(1);
+    lines_[0] = Line{std::move(line), false, {}};
+    ++version_;
+  }
+  void set(const Readout& r) {
+    lines_.resize(1);
+    lines_[0].pending = true;
+    lines_[0].readout = r;
+    ++version_;
+  }
+  // The lines' texts (readouts written out now).
+  std::vector<std::string> lines() const;
   // The lines joined by line feeds.
   std::string text() const;
+  // Changes whenever a line is set, added or cleared, even to the same text.
   uint64_t version() const { return version_; }
 
  private:
-  std::vector<std::string> lines_;
+  struct Line {
+    std::string text;
+    bool pending = false;  // a Readout not yet written out
+    Readout readout;
+    std::string str() const { return pending ? readout.text() : text; }
+  };
+  std::vector<Line> lines_;
   uint64_t version_ = 0;
 };
 
@@ -72,6 +115,10 @@ class TForm1 {
   nav::Real mascarb;  // fuel, kg
   nav::Real mascomb;  // oxidiser, kg
   TextFile carte;     // position file
+  // Where the text files and the conversion say that a file could not be
+  // written: standard error, and the listener the window sets for its status
+  // line. `writeWarnings.last` holds the last message.
+  WriteWarnings writeWarnings;
 
   // ---- Controls ----
   std::array<std::string, 8> edit;  // Edit1 .. Edit8 texts
@@ -98,6 +145,13 @@ class TForm1 {
   double readEdit(int n) const;
   // real(v): the readout text of a real.
   std::string real(double v) const;
+  // A readout line of one real, or of two (`mid` between them), made when read.
+  Readout readout(const char* prefix, double v, const char* suffix = "") const {
+    return Readout{prefix, v, nullptr, 0, suffix, decimalSeparator};
+  }
+  Readout readout(const char* prefix, double v1, const char* mid, double v2, const char* suffix) const {
+    return Readout{prefix, v1, mid, v2, suffix, decimalSeparator};
+  }
 };
 
 }  // namespace navsim

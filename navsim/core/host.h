@@ -11,6 +11,14 @@
 
 namespace navsim {
 
+// Why a flight run ended.
+enum class RunEnd {
+  TimeLimit,     // its time ran out
+  StopZone,      // the cursor rested on the stop mark
+  WindowClosed,  // the user closed the window during the run
+  Error,         // a fault or a failure ended the click
+};
+
 class RunHost {
  public:
   virtual ~RunHost() = default;
@@ -33,6 +41,15 @@ class RunHost {
   // True once the user has asked to close the window during a run: the run
   // ends after the current cycle.
   virtual bool closeRequested() { return false; }
+  // Called once when a flight run ends, however it ends: `t` is the run time
+  // then, `message` the error's text (empty unless `why` is Error). The
+  // window shows it in its status line; nothing else depends on it.
+  virtual void runEnded(RunEnd why, double t, std::string_view message) {
+    (void)why, (void)t, (void)message;
+  }
+  // A short note for the user (the window's status line), e.g. a file that
+  // could not be written. Never part of any output; batch mode ignores it.
+  virtual void status(std::string_view text) { (void)text; }
 };
 
 }  // namespace navsim

@@ -33,8 +33,8 @@ void setUp(TForm1& f, Run& r) {
   // truncated and the background painted.
   f.mascomb = f.readEdit(7);
   f.mascarb = f.readEdit(8);
-  show(f, 12, f.real(f.mascomb) + "kg");
-  show(f, 13, f.real(f.mascarb) + "kg");
+  show(f, 12, f.readout("", f.mascomb, "kg"));
+  show(f, 13, f.readout("", f.mascarb, "kg"));
   r.t0 = f.host->tick();  // no wait for a whole second
   r.tmax = 16200;
   r.motzaganc = r.motzadanc = r.motzdganc = r.motzddanc = 0;
@@ -120,30 +120,20 @@ void controlSquares(TForm1& f, Run& r) {
   if (square(d, pt, kVerticalFineDown)) addVerticals(f, -15);
   // Blue squares under the bars: the fifth raises motxag by a fine step.
   d.brush(nav::clBlue);
-  d.rect(80, 810, 110, 840);
-  d.rect(250, 810, 280, 840);
-  d.rect(420, 810, 450, 840);
-  d.rect(590, 810, 620, 840);
+  for (int i : {0, 2, 4, 6}) d.rect(kInertSquares[i]);
   if (square(d, pt, kLeftForwardFineUp)) f.motxag = f.motxag + 6;
   // Every cycle: the left forward engine at most 300 N above the right one.
   if (f.motxad + 300 < f.motxag) f.motxag = f.motxad + 300;
   // Inactive.
-  d.rect(930, 810, 960, 840);
-  d.rect(1100, 810, 1130, 840);
-  d.rect(1270, 810, 1300, 840);
+  for (int i : {8, 10, 12}) d.rect(kInertSquares[i]);
   // Yellow squares under the bars: the fifth raises motxad by a fine step.
   d.brush(nav::clYellow);
-  d.rect(130, 810, 160, 840);
-  d.rect(300, 810, 330, 840);
-  d.rect(470, 810, 500, 840);
-  d.rect(640, 810, 670, 840);
+  for (int i : {1, 3, 5, 7}) d.rect(kInertSquares[i]);
   if (square(d, pt, kRightForwardFineUp)) f.motxad = f.motxad + 6;
   // Every cycle: the right forward engine at most 300 N above the left one.
   if (f.motxad - 300 > f.motxag) f.motxad = f.motxag + 300;
   // Inactive.
-  d.rect(980, 810, 1010, 840);
-  d.rect(1150, 810, 1180, 840);
-  d.rect(1320, 810, 1350, 840);
+  for (int i : {9, 11, 13}) d.rect(kInertSquares[i]);
   // Green, between the two: motxag takes motxad's command.
   d.brush(nav::clGreen);
   if (square(d, pt, kForwardEqual)) f.motxag = f.motxad;
@@ -193,8 +183,8 @@ void limitCommands(TForm1& f) {
 }
 
 void massReadouts(TForm1& f) {
-  show(f, 12, f.real(f.mascomb) + "kg");
-  show(f, 13, f.real(f.mascarb) + "kg");
+  show(f, 12, f.readout("", f.mascomb, "kg"));
+  show(f, 13, f.readout("", f.mascarb, "kg"));
 }
 
 // The older dynamics: roll and pitch under the full weight (pitch lever 1),
@@ -242,23 +232,23 @@ void homeBearing(TForm1& f, Run& r) {
     r.rzobj = 1.57079632675;
   }
   while (r.rzobj < 0) r.rzobj = r.rzobj + 6.283185307;
-  std::string text = "objectif(degre)(°) = " + f.real(r.rzobj * 180 / 3.1415926535);
+  const Readout line = f.readout("objectif(degre)(°) = ", r.rzobj * 180 / 3.1415926535);
   nav::fpCheck();
-  f.memoN(7).add(std::move(text));
+  f.memoN(7).add(line);
 }
 
 // Memo9, Memo10 and Memo11 keep whatever they showed.
 void readouts(TForm1& f, Run& r) {
-  show(f, 1, "Hauteur(m) = " + f.real(f.z));
-  show(f, 2, "Avancement Nord(m) = " + f.real(f.xabs));
-  show(f, 3, "Avancement Est(m) = " + f.real(f.yabs));
-  show(f, 4, "vitesse locale x (km/h) = " + f.real(3.6 * f.vx));
-  show(f, 17, "vitesse locale y (km/h) = " + f.real(3.6 * f.vy));
+  show(f, 1, f.readout("Hauteur(m) = ", f.z));
+  show(f, 2, f.readout("Avancement Nord(m) = ", f.xabs));
+  show(f, 3, f.readout("Avancement Est(m) = ", f.yabs));
+  show(f, 4, f.readout("vitesse locale x (km/h) = ", 3.6 * f.vx));
+  show(f, 17, f.readout("vitesse locale y (km/h) = ", 3.6 * f.vy));
   r.rza = f.rz > 0 ? double(f.rz) : 6.2831852 + f.rz;  // 6.2831852 here, not 6.283185307
-  show(f, 5, "compas (degre)(°) = " + f.real(r.rza * 180 / 3.1415926535));
-  show(f, 6, "vitesse vertiale (km/h) = " + f.real(3.6 * f.vz));
+  show(f, 5, f.readout("compas (degre)(°) = ", r.rza * 180 / 3.1415926535));
+  show(f, 6, f.readout("vitesse vertiale (km/h) = ", 3.6 * f.vz));
   homeBearing(f, r);
-  show(f, 8, f.real(f.mas));
+  show(f, 8, f.readout("", f.mas));
 }
 
 // One cycle. The stop zone sees the cursor read in the previous cycle, the

@@ -1,10 +1,9 @@
 // The two flight-plan commands: loading cheminspatial.txt into the plan table,
 // and converting its decimal-comma export Table1.txt into it.
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 
+#include "common/filebytes.h"
 #include "common/numreader.h"
 #include "navsim/core/form.h"
 
@@ -29,17 +28,19 @@ void TForm1::Button4Click() {
 // "conversion": copies Table1.txt up to its first Ctrl-Z, every ',' turned
 // into '.', into cheminspatial.txt, then closes the trajectory log if a run
 // left it open. The plan file is replaced whole or not at all: when Table1.txt
-// cannot be read or the new file cannot be written, the old plan stays.
+// cannot be read (missing, a folder, a read error) the old plan stays and
+// nothing is said; when the new file cannot be written the old plan stays too
+// and that is said once. Temporary plan files left by a killed conversion are
+// removed on the way.
 void TForm1::Button5Click() {
-  std::ifstream in("Table1.txt", std::ios::binary);
-  if (in) {
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.bad()) {
-      if (auto eof = text.find('\x1A'); eof != std::string::npos) text.resize(eof);
-      for (char& c : text)
-        if (c == ',') c = '.';
-      replaceFileAtomically("cheminspatial.txt", text);
-    }
+  nav::FileBytes in = nav::readWholeFile("Table1.txt");
+  if (in.ok()) {
+    std::string& text = in.bytes;
+    if (auto eof = text.find('\x1A'); eof != std::string::npos) text.resize(eof);
+    for (char& c : text)
+      if (c == ',') c = '.';
+    int error = 0;
+    if (!replaceFileAtomically("cheminspatial.txt", text, &error)) writeWarnings.say("cheminspatial.txt", error);
   }
   trajectoire.close();
 }

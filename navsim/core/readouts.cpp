@@ -9,6 +9,11 @@
 
 namespace navsim {
 
+void show(TForm1& f, int memo, const Readout& line) {
+  nav::fpCheck();
+  f.memoN(memo).set(line);
+}
+
 void show(TForm1& f, int memo, std::string text) {
   nav::fpCheck();
   f.memoN(memo).set(std::move(text));
@@ -35,9 +40,9 @@ void objectiveHeading(TForm1& f, Run& r) {
   }
   r.rzobj = r.rzobj + r.corvit;
   reduceTurns(r.rzobj, 6.283185307, 0);
-  std::string text = "objectif(degre)(°) = " + f.real(r.rzobj * 180 / 3.1415926535);
+  const Readout line = f.readout("objectif(degre)(°) = ", r.rzobj * 180 / 3.1415926535);
   nav::fpCheck();
-  f.memoN(7).add(std::move(text));
+  f.memoN(7).add(line);
 }
 
 // Resting the cursor on the blue mark takes the reference time and position,
@@ -58,32 +63,32 @@ void referenceZone(TForm1& f, Run& r) {
 void referenceReadouts(TForm1& f, Run& r) {
   const nav::Real rn = r.xabsref - f.xabs;
   const nav::Real re = r.yabsref - f.yabs;
-  show(f, 14, f.real(std::sqrt(rn * rn + re * re) / 1000) + " km");
+  show(f, 14, f.readout("", std::sqrt(rn * rn + re * re) / 1000, " km"));
 
   const nav::Real n = f.xabs - r.xabsref;
   const nav::Real d = f.yabs - r.yabsref;
   Memo& m15 = f.memoN(15);
   m15.clear();
   if (d > 1e-08) {
-    std::string line = f.real(90 - std::atan(n / d) * 57.29577951471995) + " degres";
+    const Readout line = f.readout("", 90 - std::atan(n / d) * 57.29577951471995, " degres");
     nav::fpCheck();
-    m15.add(std::move(line));
+    m15.add(line);
   }
   if (d < -1e-08) {
-    std::string line = f.real(270 - std::atan(n / d) * 57.29577951471995) + " degres";
+    const Readout line = f.readout("", 270 - std::atan(n / d) * 57.29577951471995, " degres");
     nav::fpCheck();
-    m15.add(std::move(line));
+    m15.add(line);
   }
   if (std::fabs(d) < 1.2e-08) {
     m15.clear();
-    m15.add(f.real(n > 0 ? 0 : 180) + " degres");
+    m15.add(f.readout("", n > 0 ? 0 : 180, " degres"));
   }
 
   r.dt1 = f.t - r.tref;
   r.dt2 = r.dt1;
   r.dt1 = nav::intPart(r.dt1 / 60);
   r.dt2 = r.dt2 - 60 * r.dt1;
-  show(f, 16, f.real(r.dt1) + "min " + f.real(r.dt2) + "sec ");
+  show(f, 16, f.readout("", r.dt1, "min ", r.dt2, "sec "));
 }
 
 // Five leg-end tests in a fixed order, each on the row current when it is

@@ -10,7 +10,9 @@
 namespace navsim {
 
 // Writes a readout: checks the fault flags (the value was just computed),
-// then clears the memo and adds the line.
+// then clears the memo and adds the line. A Readout's text is made when the
+// memo is read.
+void show(TForm1& f, int memo, const Readout& line);
 void show(TForm1& f, int memo, std::string text);
 
 void objectiveHeading(TForm1& f, Run& r);   // Memo7 and rzobj

@@ -4,6 +4,7 @@
 #include "navsim/core/stages.h"
 
 #include <cmath>
+#include <exception>
 
 #include "common/textforms.h"
 #include "navsim/core/flightdata.h"
@@ -251,9 +252,18 @@ void fly(TForm1& f, void (*setUp)(TForm1&, Run&), void (*cycle)(TForm1&, Run&)) 
   nav::fpClear();
   Run r;
   EngineFilesReleaser releaser(f);
-  setUp(f, r);
-  RunEndNotice notice(f, r);
-  runCycles(f, r, cycle);
+  try {
+    setUp(f, r);
+    RunEndNotice notice(f, r);
+    runCycles(f, r, cycle);
+  } catch (const std::exception& e) {
+    f.host->runEnded(RunEnd::Error, f.t, e.what());
+    throw;
+  }
+  // The stop mark and a close both end the cycles by setting the end time to 0.
+  RunEnd why = RunEnd::TimeLimit;
+  if (r.tmax == 0) why = f.host->closeRequested() ? RunEnd::WindowClosed : RunEnd::StopZone;
+  f.host->runEnded(why, f.t, {});
 }
 
 }  // namespace navsim

@@ -12,7 +12,8 @@ namespace navsim {
 // A whole run: fault flags cleared, set-up, cycles while t < tmax. After each
 // cycle the window shows what changed; a request to close the window ends the
 // run after the current cycle, as the stop zone does. The engine files'
-// descriptors are let go however the run ends.
+// descriptors are let go however the run ends, and the host is told why it
+// ended and at what time (RunHost::runEnded).
 void fly(TForm1& f, void (*setUp)(TForm1&, Run&), void (*cycle)(TForm1&, Run&));
 void runCycles(TForm1& f, Run& r, void (*cycle)(TForm1&, Run&));
 // Lets go of the descriptors the engine files keep during a run.

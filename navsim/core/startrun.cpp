@@ -80,21 +80,21 @@ void drawPanel(TForm1& f, Run& r) {
 }
 
 void readouts(TForm1& f, Run& r) {
-  show(f, 1, "Hauteur(m) = " + f.real(f.z));
-  show(f, 2, "Avancement Nord(m) = " + f.real(f.xabs));
-  show(f, 3, "Avancement Est(m) = " + f.real(f.yabs));
-  show(f, 4, "vitesse x local (km/h) = " + f.real(3.6 * f.vx));
-  show(f, 17, "vitesse y local (km/h) = " + f.real(3.6 * f.vy));
-  show(f, 5, "compas (degre)(°) = " + f.real(f.rz * 180 / 3.1415926535));
-  show(f, 6, "vitesse vertiale (km/h) = " + f.real(3.6 * f.vz));
+  show(f, 1, f.readout("Hauteur(m) = ", f.z));
+  show(f, 2, f.readout("Avancement Nord(m) = ", f.xabs));
+  show(f, 3, f.readout("Avancement Est(m) = ", f.yabs));
+  show(f, 4, f.readout("vitesse x local (km/h) = ", 3.6 * f.vx));
+  show(f, 17, f.readout("vitesse y local (km/h) = ", 3.6 * f.vy));
+  show(f, 5, f.readout("compas (degre)(°) = ", f.rz * 180 / 3.1415926535));
+  show(f, 6, f.readout("vitesse vertiale (km/h) = ", 3.6 * f.vz));
   objectiveHeading(f, r);
-  show(f, 8, f.real(f.mas) + "kg");
-  show(f, 12, f.real(f.mascomb) + "kg");
-  show(f, 13, f.real(f.mascarb) + "kg");
+  show(f, 8, f.readout("", f.mas, "kg"));
+  show(f, 12, f.readout("", f.mascomb, "kg"));
+  show(f, 13, f.readout("", f.mascarb, "kg"));
   referenceZone(f, r);
   referenceReadouts(f, r);
-  show(f, 10, f.real(r.gz) + "m/s2");
-  show(f, 9, f.real(r.glat) + "m/s2");
+  show(f, 10, f.readout("", r.gz, "m/s2"));
+  show(f, 9, f.readout("", r.glat, "m/s2"));
   show(f, 11, std::to_string(f.ivoy));
   legNavigation(f, r, /*squaredAltitude=*/false);
 }

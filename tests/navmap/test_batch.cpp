@@ -14,7 +14,9 @@ namespace {
 
 class BatchTest : public TempDirTest {
  protected:
-  int run(const std::vector<std::string>& args) {
+  int run(std::initializer_list<const char*> buttons, std::optional<std::string> snapshot = std::nullopt) {
+    BatchOptions options{.snapshot = snapshot};
+    for (const char* b : buttons) options.presses.push_back(findButton(b));
     BatchEnv env{[this](const std::string& name) -> std::optional<nav::Image> {
                    loads.push_back(name);
                    if (!mapPresent) return std::nullopt;
@@ -26,7 +28,7 @@ class BatchTest : public TempDirTest {
                    return saveWorks;
                  },
                  err};
-    return runBatch(args, env);
+    return runBatch(options, env);
   }
   uint32_t snapshotPixel(int x, int y) const { return saved.pixels[static_cast<size_t>(y) * saved.width + x]; }
 
@@ -38,34 +40,10 @@ class BatchTest : public TempDirTest {
   std::string savedPath;
 };
 
-TEST_F(BatchTest, UsageErrorsRunNothing) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"--press", "init"},                              // not batch mode
-      {"--window"},
-      {"--batch"},                                      // no press
-      {"--batch", "--press"},                           // press without button
-      {"--batch", "--press", "fly"},                    // unknown button
-      {"--batch", "--press", "Init"},
-      {"--batch", "--snapshot", "a.png"},               // snapshot but no press
-      {"--batch", "--snapshot", "a.png", "--snapshot", "b.png", "--press", "init"},
-      {"--batch", "--batch", "--press", "init"},
-      {"--batch", "--press", "init", "extra"},
-  };
-  for (const auto& args : cases) {
-    err.str("");
-    std::string joined;
-    for (const auto& a : args) joined += a + " ";
-    EXPECT_EQ(run(args), 2) << joined;
-    EXPECT_EQ(err.str().rfind("usage: navmap", 0), 0u) << joined;
-  }
-  EXPECT_TRUE(loads.empty());
-  EXPECT_TRUE(savedPath.empty());
-}
-
 TEST_F(BatchTest, PressesRunInOrderOnOneStateAndSaveTheLastPicture) {
   writeFile("cheminspatial.txt", "0 0 0 0 0 0 0 0 0 0\n");
   writeFile("carte.txt", "0 0 500\n");
-  EXPECT_EQ(run({"--batch", "--snapshot", "out.png", "--press", "init", "--press", "view"}), 0);
+  EXPECT_EQ(run({"init", "view"}, "out.png"), 0);
   EXPECT_EQ(err.str(), "");
   EXPECT_EQ(savedPath, "out.png");
   ASSERT_EQ(saved.width, 1440);
@@ -78,21 +56,21 @@ TEST_F(BatchTest, PressesRunInOrderOnOneStateAndSaveTheLastPicture) {
 TEST_F(BatchTest, AFailedPressIsReportedAndTheNextOnesStillRun) {
   mapPresent = false;
   writeFile("carte.txt", "");
-  EXPECT_EQ(run({"--batch", "--press", "init", "--press", "view", "--snapshot", "s.png"}), 1);
+  EXPECT_EQ(run({"init", "view"}, "s.png"), 1);
   EXPECT_EQ(err.str(), "error: Impossible d'ouvrir le fichier monde4.bmp\n");
   EXPECT_EQ(snapshotPixel(700, 700), nav::toArgb(nav::clBlue));         // the background stays
   EXPECT_EQ(snapshotPixel(354, 197), nav::toArgb(nav::clLightGreen));   // (0, 0) -> (708, 395)
 
   err.str("");
   std::remove("carte.txt");
-  EXPECT_EQ(run({"--batch", "--press", "view", "--press", "view"}), 1);
-  EXPECT_EQ(err.str(), "error: Fichier introuvable\nerror: Fichier introuvable\n");
+  EXPECT_EQ(run({"view", "view"}), 1);
+  EXPECT_EQ(err.str(), "error: Fichier introuvable : carte.txt\nerror: Fichier introuvable : carte.txt\n");
 }
 
 TEST_F(BatchTest, ASnapshotThatCannotBeWrittenFails) {
   writeFile("carte.txt", "0 0 0");
   saveWorks = false;
-  EXPECT_EQ(run({"--batch", "--snapshot", "no/such/dir.png", "--press", "view"}), 1);
+  EXPECT_EQ(run({"view"}, "no/such/dir.png"), 1);
   EXPECT_EQ(err.str(), "error: cannot write no/such/dir.png\n");
 }
 

@@ -193,7 +193,7 @@ TEST_F(MapFormTest, ViewLaterWithoutPositionFileDrawsNothingAndKeepsThePen) {
   writeFile("carte.txt", "0 0 500");
   ASSERT_EQ(view(), "");
   std::remove("carte.txt");
-  EXPECT_EQ(view(), "Fichier introuvable");
+  EXPECT_EQ(view(), "Fichier introuvable : carte.txt");
   EXPECT_EQ(canvas.calls.size(), 1u);
   EXPECT_EQ(canvas.penPos(), (TPoint{708, 395}));
   EXPECT_EQ(canvas.penColor(), nav::clRed);
@@ -203,7 +203,7 @@ TEST_F(MapFormTest, ViewLaterWithoutPositionFileDrawsNothingAndKeepsThePen) {
 TEST_F(MapFormTest, ViewLaterWithANonNumberDrawsNothing) {
   for (const char* carte : {"47.33 -121,89 500", "47.33 abc 500", "1e999 0 0"}) {
     writeFile("carte.txt", carte);
-    EXPECT_EQ(view(), "Entrée numérique non valide") << carte;
+    EXPECT_EQ(view(), "Entrée numérique non valide : carte.txt") << carte;
   }
   EXPECT_TRUE(canvas.calls.empty());
   EXPECT_EQ(canvas.penPos(), (TPoint{0, 0}));
@@ -221,7 +221,7 @@ TEST_F(MapFormTest, InitWithoutBitmapPaintsOnlyTheBackground) {
 }
 
 TEST_F(MapFormTest, InitWithoutRouteDrawsTheMapAndStopsAtTheRouteStart) {
-  EXPECT_EQ(init(), "Fichier introuvable");
+  EXPECT_EQ(init(), "Fichier introuvable : cheminspatial.txt");
   ASSERT_EQ(canvas.calls.size(), 2u);
   EXPECT_EQ(canvas.calls[1].kind, DrawCall::Stretch);
   EXPECT_EQ(canvas.penPos(), (TPoint{299, 235}));  // no move to the base point
@@ -230,7 +230,7 @@ TEST_F(MapFormTest, InitWithoutRouteDrawsTheMapAndStopsAtTheRouteStart) {
 
 TEST_F(MapFormTest, InitWithANonNumberInRowThreeDrawsTwoLegs) {
   writeFile("cheminspatial.txt", routeRow("0", "0") + routeRow("100000", "100000") + routeRow("0", "0,5"));
-  EXPECT_EQ(init(), "Entrée numérique non valide");
+  EXPECT_EQ(init(), "Entrée numérique non valide : cheminspatial.txt");
   EXPECT_EQ(canvas.lineEnds(), (std::vector<TPoint>{{325, 237}, {329, 234}}));
   EXPECT_EQ(canvas.penPos(), (TPoint{329, 234}));
 }

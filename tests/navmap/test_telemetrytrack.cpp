@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -79,8 +80,22 @@ TEST(TelemetryTrack, AFlightWithinOnePixelStillShows) {
 
 class TrackBatch : public TempDirTest {
  protected:
+  // Batch mode with the options of a command line: "--batch", then pairs
+  // --press BUTTON, --snapshot FILE.png, --telemetry FILE.csv.
   int run(const std::vector<std::string>& args) {
     err.str("");
+    BatchOptions options;
+    for (size_t i = 1; i + 1 < args.size(); i += 2) {
+      const std::string& value = args[i + 1];
+      if (args[i] == "--press") {
+        options.presses.push_back(findButton(value));
+      } else if (args[i] == "--snapshot") {
+        options.snapshot = value;
+      } else {
+        EXPECT_EQ(args[i], "--telemetry");
+        EXPECT_EQ(nav::setDataOption("telemetry", value, options.data), std::nullopt);
+      }
+    }
     BatchEnv env{[](const std::string&) -> std::optional<nav::Image> {
                    return nav::Image{1439, 602, std::vector<uint32_t>(size_t{1439} * 602, 0xFF808080u)};
                  },
@@ -89,7 +104,7 @@ class TrackBatch : public TempDirTest {
                    return true;
                  },
                  err};
-    return runBatch(args, env);
+    return runBatch(options, env);
   }
   uint32_t pixel(int x, int y) const { return saved.pixels[static_cast<size_t>(y) * saved.width + x]; }
   long count(nav::TColor c) const {

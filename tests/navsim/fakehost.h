@@ -11,6 +11,7 @@
 
 #include "common/canvas.h"
 #include "navsim/core/host.h"
+#include "recordingboard.h"
 
 namespace navsim::testing {
 

@@ -1,4 +1,5 @@
-// Batch mode: the command line, what it prints, the cursor file, the clocks.
+// Batch mode: the presses, what it prints, the cursor file, the clocks. The command
+// line that fills its options is tested on the program itself (tests/cli).
 
 #include "navsim/core/batch.h"
 
@@ -28,14 +29,15 @@ struct Outcome {
 };
 
 // Runs batch mode in the current folder with the console and errors kept in memory.
-Outcome batch(const std::vector<std::string>& args, bool pngWorks = true) {
+Outcome batch(const BatchOptions& options, bool pngWorks = true) {
   Outcome o;
   char* outBuf = nullptr;
   char* errBuf = nullptr;
   size_t outLen = 0, errLen = 0;
   std::FILE* out = open_memstream(&outBuf, &outLen);
   std::FILE* err = open_memstream(&errBuf, &errLen);
-  o.status = runBatch(args, out, err, [&](const nav::Image& image, const std::string& path) {
+  NullBoard board;
+  o.status = runBatch(options, board, out, err, [&](const nav::Image& image, const std::string& path) {
     EXPECT_EQ(image.width, 1440);
     EXPECT_EQ(image.height, 900);
     o.snapshots.push_back(path);
@@ -48,6 +50,13 @@ Outcome batch(const std::vector<std::string>& args, bool pngWorks = true) {
   std::free(outBuf);
   std::free(errBuf);
   return o;
+}
+
+// The presses of the named buttons, in order.
+std::vector<const Button*> presses(std::initializer_list<const char*> names) {
+  std::vector<const Button*> v;
+  for (const char* n : names) v.push_back(findButton(n));
+  return v;
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -66,45 +75,10 @@ std::string untouchedMemos() {
 
 const char* const kTable1 = "12,5\t3,75\t500\t150\t60\t0\t20\t3\t0\t0\r\n,5 1,2;3\r\n";
 
-TEST(BatchUsage, BadCommandLinesExitTwoBeforeAnyPress) {
-  TempDir dir;
-  writeFile("Table1.txt", kTable1);
-  writeFile("bad-cursor.txt", "0 1 2\n0.5 x 3\n");
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"--batch"},
-      {"--fast"},
-      {"--press"},
-      {"--press", "conversion", "--press", "fly"},
-      {"--press", "conversion", "--bogus"},
-      {"--press", "conversion", "--altitude"},
-      {"--altitude", "--press", "conversion"},
-      {"--altitude", "1", "--altitude", "2", "--press", "conversion"},
-      {"--fast", "--fast", "--press", "conversion"},
-      {"--cursor", "missing.txt", "--press", "conversion"},
-      {"--cursor", "bad-cursor.txt", "--press", "conversion"},
-      {"--snapshot", "a.png", "--snapshot", "b.png", "--press", "conversion"},
-      {"--snapshot", "picture.bmp", "--press", "conversion"},
-      {"Button5", "--press", "conversion"},
-  };
-  for (const auto& args : cases) {
-    std::string shown;
-    for (const auto& a : args) shown += a + " ";
-    SCOPED_TRACE(shown);
-    Outcome o = batch(args);
-    EXPECT_EQ(o.status, 2);
-    EXPECT_NE(o.err.find("usage: navsim"), std::string::npos);
-    EXPECT_EQ(o.out, "");
-    EXPECT_TRUE(o.snapshots.empty());
-    // No press ran: the conversion would have written the plan file.
-    EXPECT_FALSE(std::filesystem::exists("cheminspatial.txt"));
-  }
-}
-
 TEST(Batch, ConversionThenPlanWritesThePlanFileAndPrintsTheMemos) {
   TempDir dir;
   writeFile("Table1.txt", kTable1);
-  Outcome o = batch({"--batch", "--press", "conversion", "--press", "plan"});
+  Outcome o = batch({.presses = presses({"conversion", "plan"})});
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(readFile("cheminspatial.txt"), "12.5\t3.75\t500\t150\t60\t0\t20\t3\t0\t0\r\n.5 1.2;3\r\n");
@@ -116,41 +90,20 @@ TEST(Batch, ConversionThenPlanWritesThePlanFileAndPrintsTheMemos) {
 TEST(Batch, FailedPressPrintsTheErrorAndLaterPressesStillRun) {
   TempDir dir;
   writeFile("Table1.txt", kTable1);
-  Outcome o = batch({"--press", "start", "--press", "conversion"});
+  Outcome o = batch({.presses = presses({"start", "conversion"})});
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err, "error: 'Edit2' n'est pas une valeur en virgule flottante correcte\n");
   EXPECT_TRUE(std::filesystem::exists("cheminspatial.txt"));
   EXPECT_EQ(o.out, untouchedMemos());
 }
 
-// The start run reads Edit2, Edit3, Edit1, Edit6, Edit7, Edit8, Edit4, Edit5
-// in that order and stops at the first text that is not a number: giving the
-// options one after the other moves the error to the next box, which shows
-// which box each option fills.
-TEST(Batch, EachInitialConditionOptionFillsItsEditBox) {
+// The edit texts are passed on as typed, converted only by the run.
+TEST(Batch, EditTextsReachTheRunAsGiven) {
   TempDir dir;
-  struct Step {
-    const char* option;
-    const char* nextBox;
-  };
-  const Step steps[] = {{nullptr, "Edit2"},      {"--north", "Edit3"},    {"--east", "Edit1"},
-                        {"--altitude", "Edit6"}, {"--vspeed", "Edit7"},   {"--oxidiser", "Edit8"},
-                        {"--fuel", "Edit4"},     {"--speed", "Edit5"}};
-  std::vector<std::string> args;
-  for (const Step& s : steps) {
-    if (s.option) {
-      args.push_back(s.option);
-      args.push_back("0");
-    }
-    std::vector<std::string> withPress = args;
-    withPress.push_back("--press");
-    withPress.push_back("start");
-    Outcome o = batch(withPress);
-    EXPECT_EQ(o.status, 1) << s.nextBox;
-    EXPECT_EQ(o.err, std::string("error: '") + s.nextBox + "' n'est pas une valeur en virgule flottante correcte\n");
-  }
-  // The texts are passed on as typed, converted only by the run.
-  Outcome o = batch({"--north", "1e999x", "--press", "start"});
+  BatchOptions options{.presses = presses({"start"})};
+  options.edits[1] = "1e999x";
+  Outcome o = batch(options);
+  EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err, "error: '1e999x' n'est pas une valeur en virgule flottante correcte\n");
 }
 
@@ -160,13 +113,11 @@ TEST(Batch, EachInitialConditionOptionFillsItsEditBox) {
 TEST(Batch, CursorFileDrivesTheRunAndRestartsWithEachRun) {
   TempDir dir;
   writeFile("cursor.txt", "# t x y\r\n0 10 10\r\n0.6 260 110\r\n");
-  const std::vector<std::string> conditions = {"--fast",   "--altitude", "0", "--north",    "0",     "--east",
-                                               "0",        "--speed",    "0", "--heading",  "0",     "--vspeed",
-                                               "0",        "--oxidiser", "10000", "--fuel", "2000",  "--cursor",
-                                               "cursor.txt"};
-  std::vector<std::string> args = conditions;
-  for (const char* a : {"--press", "start", "--press", "start", "--snapshot", "after.png"}) args.push_back(a);
-  Outcome o = batch(args);
+  BatchOptions options{.fast = true, .snapshot = "after.png", .presses = presses({"start", "start"})};
+  for (size_t k = 0; k < 8; ++k) options.edits[k] = k == 6 ? "10000" : k == 7 ? "2000" : "0";
+  std::string error;
+  ASSERT_TRUE(loadCursorFile("cursor.txt", options.cursor, error)) << error;
+  Outcome o = batch(options);
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.err, "");
   const std::vector<std::string> out = lines(o.out);
@@ -182,7 +133,7 @@ TEST(Batch, CursorFileDrivesTheRunAndRestartsWithEachRun) {
 
 TEST(Batch, SnapshotThatCannotBeWrittenFails) {
   TempDir dir;
-  Outcome o = batch({"--snapshot", "x.png", "--press", "plan"}, /*pngWorks=*/false);
+  Outcome o = batch({.snapshot = "x.png", .presses = presses({"plan"})}, /*pngWorks=*/false);
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err, "error: cannot write the snapshot 'x.png'\n");
   EXPECT_EQ(o.out, untouchedMemos());
@@ -216,6 +167,26 @@ TEST(CursorTrack, MalformedLinesAreRefused) {
     EXPECT_FALSE(track.parse(text, error)) << text;
     EXPECT_FALSE(error.empty()) << text;
     EXPECT_TRUE(track.samples().empty()) << text;
+  }
+}
+
+TEST(CursorTrack, FilesThatCannotBeReadAreRefusedByName) {
+  TempDir dir;
+  writeFile("bad.txt", "0 1 2\n0.5 x 3\n");
+  std::filesystem::create_directory("folder");
+  const struct {
+    const char* path;
+    const char* error;
+  } cases[] = {
+      {"missing.txt", "cannot read the cursor file 'missing.txt'"},
+      {"folder", "cannot read the cursor file 'folder'"},  // opens, and would read as empty
+      {"bad.txt", "cursor file 'bad.txt', line 2: expected 'T X Y'"},
+  };
+  for (const auto& c : cases) {
+    CursorTrack track;
+    std::string error;
+    EXPECT_FALSE(loadCursorFile(c.path, track, error)) << c.path;
+    EXPECT_EQ(error, c.error);
   }
 }
 

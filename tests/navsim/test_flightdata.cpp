@@ -27,6 +27,8 @@
 #include "common/textforms.h"
 #include "fakehost.h"
 #include "navsim/core/batch.h"
+#include "navsim/core/board.h"
+#include "navsim/core/buttons.h"
 #include "navsim/core/form.h"
 #include "navsim/core/nmea.h"
 #include "navsim/core/run.h"
@@ -296,41 +298,43 @@ TEST_F(SampleFlight, OutputsThatCannotBeWrittenWarnOnceAndTheFlightGoesOn) {
   EXPECT_FALSE(std::filesystem::exists("no"));
 }
 
-TEST(FlightDataOptions, TakenCheckedOrLeft) {
+TEST(FlightDataOptions, CheckedAndStored) {
   struct Case {
-    std::vector<std::string> args;
-    std::string error;  // empty: accepted
+    std::vector<std::pair<std::string, std::string>> given;  // (name, value) in order
+    std::string error;                                       // empty: accepted
   };
   const std::vector<Case> cases = {
-      {{"--telemetry", "a.csv"}, ""},
-      {{"--track", "a.KML", "--track", "b.gpx"}, ""},
-      {{"--plot", "p.svg", "--nmea", "localhost:10110", "--nmea6", "x"}, ""},
-      {{"--nmea", "[::1]:7"}, ""},
-      {{"--telemetry"}, "missing value after --telemetry"},
-      {{"--telemetry", "--fast"}, "missing value after --telemetry"},
-      {{"--telemetry", "a", "--telemetry", "b"}, "--telemetry given twice"},
-      {{"--track", "a.kml", "--track", "b.kml"}, "--track .kml given twice"},
-      {{"--track", "a.txt"}, "the track must be a .kml or .gpx file: 'a.txt'"},
-      {{"--plot", "a.jpg"}, "the plot must be a .png or .svg file: 'a.jpg'"},
-      {{"--nmea", "host"}, "--nmea takes HOST:PORT, not 'host'"},
-      {{"--nmea", "host:0"}, "--nmea takes HOST:PORT, not 'host:0'"},
-      {{"--nmea", ":80"}, "--nmea takes HOST:PORT, not ':80'"},
-      {{"--nmea", "h:65536"}, "--nmea takes HOST:PORT, not 'h:65536'"},
+      {{{"telemetry", "a.csv"}}, ""},
+      {{{"track", "a.KML"}, {"track", "b.gpx"}}, ""},
+      {{{"plot", "p.svg"}, {"nmea", "localhost:10110"}}, ""},
+      {{{"nmea", "[::1]:7"}}, ""},
+      {{{"telemetry", ""}}, "missing value after --telemetry"},
+      {{{"track", "a.kml"}, {"track", "b.kml"}}, "--track .kml given twice"},
+      {{{"track", "a.txt"}}, "the track must be a .kml or .gpx file: 'a.txt'"},
+      {{{"plot", "a.jpg"}}, "the plot must be a .png or .svg file: 'a.jpg'"},
+      {{{"nmea", "host"}}, "--nmea takes HOST:PORT, not 'host'"},
+      {{{"nmea", "host:0"}}, "--nmea takes HOST:PORT, not 'host:0'"},
+      {{{"nmea", ":80"}}, "--nmea takes HOST:PORT, not ':80'"},
+      {{{"nmea", "h:65536"}}, "--nmea takes HOST:PORT, not 'h:65536'"},
   };
   for (const Case& c : cases) {
     DataOptions o;
     std::string error;
-    size_t i = 0;
-    for (; i < c.args.size() && error.empty(); ++i)
-      if (!takeDataOption(c.args, i, o, error)) break;  // not one of ours: left for the caller
-    EXPECT_EQ(error, c.error) << c.args[0];
+    for (const auto& [name, value] : c.given) {
+      if (std::optional<std::string> e = setDataOption(name, value, o)) {
+        error = *e;
+        break;
+      }
+    }
+    EXPECT_EQ(error, c.error) << c.given[0].first << " " << c.given[0].second;
+    if (c.error.empty()) EXPECT_TRUE(o.any());
   }
   DataOptions o;
-  std::string error;
-  size_t i = 0;
-  const std::vector<std::string> args = {"--fast"};
-  EXPECT_FALSE(takeDataOption(args, i, o, error));
-  EXPECT_EQ(i, 0u);
+  ASSERT_FALSE(setDataOption("track", "a.KML", o));
+  ASSERT_FALSE(setDataOption("track", "b.gpx", o));
+  EXPECT_EQ(o.kml, "a.KML");
+  EXPECT_EQ(o.gpx, "b.gpx");
+  EXPECT_FALSE(o.telemetry || o.plot || o.nmea);
 }
 
 TEST(Nmea, SentencesCarryTheirChecksumTimeAndPosition) {
@@ -449,35 +453,31 @@ TEST_F(SampleFlight, AnUnreachableNmeaHostIsSkippedAfterOneWarning) {
   EXPECT_EQ(host.cycles, 60);
 }
 
-TEST(FlightDataBatch, OptionsOfTheCommandLine) {
+TEST(FlightDataBatch, RunsWriteTheTableOfTheSession) {
   TempDir dir;
   testing::writeFile("Table1.txt", "0\t0\t300\t60\t60\t0\t20\t3\t0\t0\r\n");
   testing::writeFile("cursor.txt", "2 260 110\n");  // on the stop zone after 2 s of each run
-  const auto batch = [](std::vector<std::string> args) {
-    ErrStream err;
-    char* outBuf = nullptr;
-    size_t outLen = 0;
-    std::FILE* out = open_memstream(&outBuf, &outLen);
-    const int status = runBatch(args, out, err.f, nullptr);
-    std::fclose(out);
-    std::free(outBuf);
-    return std::pair{status, err.text()};
-  };
-  for (const std::vector<std::string>& bad :
-       {std::vector<std::string>{"--batch", "--press", "plan", "--track", "t.txt"},
-        {"--batch", "--press", "plan", "--nmea", "nowhere"},
-        {"--batch", "--press", "plan", "--telemetry"}}) {
-    const auto [status, e] = batch(bad);
-    EXPECT_EQ(status, 2) << e;
-    EXPECT_NE(e.find("usage: navsim"), std::string::npos);
-  }
-  const auto [status, e] =
-      batch({"--batch", "--fast", "--altitude", "0", "--north", "0", "--east", "0", "--speed", "0", "--heading", "0",
-             "--vspeed", "0", "--oxidiser", "3000", "--fuel", "500", "--telemetry", "t.csv", "--press", "conversion",
-             "--press", "plan", "--press", "start", "--press", "old", "--track", "t.kml", "--cursor", "cursor.txt"});
+  BatchOptions o;
+  o.fast = true;
+  const char* edits[8] = {"0", "0", "0", "0", "0", "0", "3000", "500"};
+  for (size_t k = 0; k < 8; ++k) o.edits[k] = edits[k];
+  for (const char* name : {"conversion", "plan", "start", "old"}) o.presses.push_back(findButton(name));
+  std::string error;
+  ASSERT_TRUE(loadCursorFile("cursor.txt", o.cursor, error)) << error;
+  o.data.telemetry = "t.csv";
+  o.data.kml = "t.kml";
+
+  ErrStream err;
+  char* outBuf = nullptr;
+  size_t outLen = 0;
+  std::FILE* out = open_memstream(&outBuf, &outLen);
+  NullBoard board;
+  const int status = runBatch(o, board, out, err.f, nullptr);
+  std::fclose(out);
+  std::free(outBuf);
   EXPECT_EQ(status, 0);
   // No toolkit writers in this build of batch mode: the track is left out, once.
-  EXPECT_EQ(e, "navsim: warning: cannot write the track file 't.kml': not supported by this build\n");
+  EXPECT_EQ(err.text(), "navsim: warning: cannot write the track file 't.kml': not supported by this build\n");
   const auto rows = readTable("t.csv");
   ASSERT_EQ(rows.size(), 24u);  // 12 cycles each: the stop zone acts in the cycle after the cursor reaches it
   EXPECT_EQ(rows[11].at("run"), "start");

@@ -211,7 +211,7 @@ TEST_F(StartRunEdges, PacingAcrossTheTickWrapAround) {
 namespace navsim {
 namespace {
 
-// The sample plan shipped for newcomers flies leg by leg to its final hold.
+// The sample plan shipped for newcomers flies leg by leg to its landing leg.
 TEST(SamplePlan, FastRunReachesTheLastLeg) {
   testing::TempDir dir;
   std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
@@ -220,13 +220,13 @@ TEST(SamplePlan, FastRunReachesTheLastLeg) {
   host.closeAfter = 6000;
   TForm1 f;
   f.host = &host;
-  f.edit = {"0", "0", "0", "0", "0", "0", "3000", "500"};
+  f.edit = {"0", "0", "0", "0", "0", "0", "3000", "60"};
   f.Button5Click();
   f.Button4Click();
-  EXPECT_EQ(f.voyage[7][8], 6);
+  EXPECT_EQ(f.voyage[5][8], 6);
   f.Button1Click();
-  EXPECT_EQ(f.ivoy, 7);
-  EXPECT_EQ(f.memo[10].text(), "7");
+  EXPECT_EQ(f.ivoy, 5);
+  EXPECT_EQ(f.memo[10].text(), "5");
 }
 
 }  // namespace

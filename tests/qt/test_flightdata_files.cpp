@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@
 #include "navmap/app/mapwindow.h"
 #include "navsim/app/mainwindow.h"
 #include "navsim/core/batch.h"
+#include "navsim/core/board.h"
+#include "navsim/core/buttons.h"
+#include "navsim/core/flightdata.h"
 #include "navsim/data/flightplot.h"
 #include "navsim/data/trackfiles.h"
 
@@ -100,14 +104,29 @@ class SessionFiles : public ::testing::Test {
   // old regulation, with the given data options.
   int fly(std::vector<std::string> extra, std::string& err) {
     std::ofstream("cursor.txt") << "400 260 110\n";
-    std::vector<std::string> args = {"--batch", "--fast", "--altitude", "0", "--north", "0", "--east", "0",
-                                     "--speed", "0", "--heading", "0", "--vspeed", "0", "--oxidiser", "3000",
-                                     "--fuel", "500", "--cursor", "cursor.txt", "--press", "conversion",
-                                     "--press", "plan", "--press", "start"};
-    args.insert(args.end(), extra.begin(), extra.end());
+    BatchOptions o;
+    o.fast = true;
+    const char* edits[8] = {"0", "0", "0", "0", "0", "0", "3000", "500"};
+    for (size_t k = 0; k < 8; ++k) o.edits[k] = edits[k];
+    std::string error;
+    EXPECT_TRUE(loadCursorFile("cursor.txt", o.cursor, error)) << error;
+    for (const char* name : {"conversion", "plan", "start"}) o.presses.push_back(findButton(name));
+    // The extra options in pairs: --press BUTTON, --snapshot FILE.png or a flight data option.
+    for (size_t i = 0; i + 1 < extra.size(); i += 2) {
+      const std::string name = extra[i].substr(2);
+      const std::string& value = extra[i + 1];
+      if (name == "press") {
+        o.presses.push_back(findButton(value));
+      } else if (name == "snapshot") {
+        o.snapshot = value;
+      } else {
+        EXPECT_EQ(setDataOption(name, value, o.data), std::nullopt) << name;
+      }
+    }
+    NullBoard board;
     std::FILE* out = std::fopen("console.txt", "wb");
     std::FILE* e = std::fopen("err.txt", "wb");
-    const int status = runBatch(args, out, e, nav::savePng, sessionWriters());
+    const int status = runBatch(o, board, out, e, nav::savePng, sessionWriters());
     std::fclose(out);
     std::fclose(e);
     err = readText("err.txt");

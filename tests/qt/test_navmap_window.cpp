@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/qt/placement.h"
 #include "common/qt/qtsupport.h"
 #include "navmap/app/mapwindow.h"
 
@@ -77,8 +80,12 @@ class NavmapWindowTest : public ::testing::Test {
 
 TEST_F(NavmapWindowTest, LayoutCaptionAndTabOrder) {
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Carte1"));
-  EXPECT_EQ(window->size(), QSize(472, 243));
-  EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(0, 0));
+  // The whole drawing where the screen has room, placed off navsim's panel if it can be.
+  const QRect available = window->screen()->availableGeometry();
+  const int scrollBar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  EXPECT_EQ(window->size(), nav::navmapClientSize(available, scrollBar));
+  EXPECT_EQ(window->frameGeometry().topLeft(), nav::navmapPosition(available, scrollBar));
+  EXPECT_EQ(window->canvasView()->size(), QSize(1440, 604));
 
   EXPECT_EQ(button2->text(), QStringLiteral("init"));
   EXPECT_EQ(button2->geometry(), QRect(40, 8, 73, 34));
@@ -120,12 +127,13 @@ TEST_F(NavmapWindowTest, InitDrawsTheShippedMapAndTheRouteAndARepaintShowsThem) 
   EXPECT_EQ(pixel(700, 700), nav::toArgb(nav::clBlue));
   EXPECT_EQ(window->canvas().penPos(), (nav::TPoint{301, 237}));
 
-  // What was drawn shows in the window, clipped to it, behind the controls.
+  // What was drawn shows in the window, behind the controls: the whole map.
   QCoreApplication::processEvents();
-  const QImage shown = window->grab().toImage();
-  ASSERT_EQ(shown.size(), QSize(472, 243));
+  const QImage shown = window->canvasView()->grab().toImage();
+  ASSERT_EQ(shown.size(), QSize(1440, 604));
   EXPECT_EQ(shown.pixel(312, 236), pixel(312, 236));
   EXPECT_EQ(shown.pixel(400, 50), pixel(400, 50));
+  EXPECT_EQ(shown.pixel(1439, 603), pixel(1439, 603));
   EXPECT_EQ(shown.pixel(470, 240), pixel(470, 240));
 }
 
@@ -134,7 +142,7 @@ TEST_F(NavmapWindowTest, AFailedPressShowsTheErrorBoxAndKeepsThePicture) {
   button1->click();
   std::remove("carte.txt");
   button1->click();
-  EXPECT_EQ(errors, std::vector<std::string>{"Fichier introuvable"});
+  EXPECT_EQ(errors, std::vector<std::string>{"Fichier introuvable : carte.txt"});
   EXPECT_EQ(window->canvas().penPos(), (nav::TPoint{708, 395}));
   EXPECT_EQ(pixel(354, 197), nav::toArgb(nav::clBlue));
 }
@@ -162,7 +170,7 @@ TEST_F(NavmapWindowTest, SuiviAutoPressesViewLaterUntilItFails) {
   while (errors.empty() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   clock.restart();
   while (clock.elapsed() < 50) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  EXPECT_EQ(errors, std::vector<std::string>{"Fichier introuvable"});
+  EXPECT_EQ(errors, std::vector<std::string>{"Fichier introuvable : carte.txt"});
   EXPECT_FALSE(autoView->isChecked());
   EXPECT_FALSE(timer->isActive());
 }

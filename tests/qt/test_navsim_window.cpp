@@ -7,6 +7,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolTip>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -19,6 +26,7 @@
 #include <vector>
 
 #include "common/fpfault.h"
+#include "common/qt/placement.h"
 #include "common/qt/qtsupport.h"
 #include "navsim/app/mainwindow.h"
 #include "navsim/core/batch.h"
@@ -139,10 +147,17 @@ class InTempDir {
 
 TEST_F(NavsimWindow, CaptionPlaceAndClientArea) {
   EXPECT_EQ(window->windowTitle(), QStringLiteral("pilotage annexe KLYM1"));
-  EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(0, 0));
-  EXPECT_EQ(window->size(), QSize(877, 534));
-  // The canvas fills the client area and carries the controls.
-  EXPECT_EQ(window->canvasView()->geometry(), QRect(0, 0, 877, 534));
+  const QRect available = window->screen()->availableGeometry();
+  EXPECT_EQ(window->frameGeometry().topLeft(), available.topLeft());
+  // As much of the panel as the screen has room for, with the status line under it.
+  const int scrollBar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  EXPECT_EQ(window->size(), nav::fitClient(QSize(1370, 850), window->statusBar()->sizeHint().height(), available,
+                                           scrollBar));
+  EXPECT_EQ(window->statusLine()->text(), QStringLiteral("prêt"));
+  EXPECT_GE(window->statusLine()->mapTo(window.get(), QPoint(0, 0)).y(), window->panelArea()->geometry().bottom());
+  // The canvas spans the panel, carries the controls, and scrolls within the client area.
+  EXPECT_EQ(window->canvasView()->geometry(), QRect(0, 0, 1370, 850));
+  EXPECT_EQ(window->panelArea()->widget(), window->canvasView());
   EXPECT_EQ(window->canvas().image().width, 1440);
   EXPECT_EQ(window->canvas().image().height, 900);
   EXPECT_EQ(window->canvas().pixel(1439, 899), nav::toArgb(nav::clBtnFace));
@@ -298,6 +313,165 @@ TEST_F(NavsimWindow, CursorIsReadInCanvasPixels) {
   QCursor::setPos(target);
   if (QCursor::pos() != target) GTEST_SKIP() << "this platform does not move the cursor";
   EXPECT_EQ(window->host().cursor(0.2), (nav::TPoint{260, 110}));
+  // Over a button of the window: still the canvas pixel under it.
+  QCursor::setPos(window->canvasView()->mapToGlobal(QPoint(515, 115)));
+  EXPECT_EQ(window->host().cursor(0.2), (nav::TPoint{515, 115}));
+}
+
+// With the panel scrolled, a zone is still found by its canvas pixels; off
+// the panel (status line, outside the window) the cursor is in no zone.
+TEST_F(NavsimWindow, CursorOffThePanelIsNowhereAndScrollingKeepsCanvasPixels) {
+  QScrollArea* area = window->panelArea();
+  window->resize(600, 400);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(area->viewport()->size(), QSize(600 - area->verticalScrollBar()->width(), 400 - window->statusBar()->height() - area->horizontalScrollBar()->height()));
+  area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+  area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+  QCoreApplication::processEvents();
+  const QPoint square(825, 825);  // the fine step of the sixth bar, near the bottom right of the panel
+  ASSERT_TRUE(area->viewport()->rect().contains(window->canvasView()->mapTo(area->viewport(), square)))
+      << area->horizontalScrollBar()->value() << " " << area->verticalScrollBar()->value() << " "
+      << window->canvasView()->pos().x() << "," << window->canvasView()->pos().y() << " " << area->viewport()->width()
+      << "x" << area->viewport()->height();
+  ASSERT_TRUE(area->viewport()->rect().contains(window->canvasView()->mapTo(area->viewport(), square)));
+  QCursor::setPos(window->canvasView()->mapToGlobal(square));
+  if (QCursor::pos() != window->canvasView()->mapToGlobal(square))
+    GTEST_SKIP() << "this platform does not move the cursor";
+  EXPECT_EQ(window->host().cursor(0.2), (nav::TPoint{825, 825}));
+
+  QCursor::setPos(window->statusLine()->mapToGlobal(QPoint(5, 5)));
+  EXPECT_EQ(window->host().cursor(0.2), WindowHost::kNowhere);
+  QCursor::setPos(window->mapToGlobal(QPoint(-50, -50)));
+  EXPECT_EQ(window->host().cursor(0.2), WindowHost::kNowhere);
+}
+
+TEST(WindowPlacement, SizesAndPlacesForTheScreen) {
+  const int sb = 15;
+  const QSize frame = nav::kFrameAllowance;
+  struct Case {
+    const char* name;
+    QRect available;
+    QSize navsim, navmap;
+    QPoint navmapAt;
+  } cases[] = {
+      // Room for the whole panel, not for the map beside or under it: the map
+      // goes to the bottom right corner, away from the marks at the top.
+      {"FullHd", {0, 0, 1920, 1040}, {1370, 872}, {1440, 604}, {1920 - 1440 - frame.width(), 1040 - 604 - frame.height()}},
+      {"Wide", {0, 0, 3000, 1200}, {1370, 872}, {1440, 604}, {1370 + frame.width(), 0}},
+      {"Tall", {0, 0, 1500, 1700}, {1370, 872}, {1440, 604}, {0, 872 + frame.height()}},
+      // Too small in height: a vertical scroll bar, and the width grows by it.
+      {"Laptop", {0, 0, 1600, 768}, {1385, 768 - frame.height()}, {1440, 604}, {1600 - 1440 - frame.width(), 768 - 604 - frame.height()}},
+      // Too small both ways: both scroll bars, capped by the screen.
+      {"Small", {0, 0, 1024, 600}, {1024 - frame.width(), 600 - frame.height()}, {1024 - frame.width(), 600 - frame.height()}, {0, 0}},
+      // A screen that does not start at the origin.
+      {"Offset", {100, 50, 3000, 1200}, {1370, 872}, {1440, 604}, {100 + 1370 + frame.width(), 50}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(nav::fitClient(nav::kNavsimPanel, 22, c.available, sb), c.navsim);
+    EXPECT_EQ(nav::navsimClientSize(c.available, sb), c.navsim);
+    EXPECT_EQ(nav::navmapClientSize(c.available, sb), c.navmap);
+    EXPECT_EQ(nav::navmapPosition(c.available, sb), c.navmapAt);
+    // navmap stays within the screen and, where there is room, off navsim's window.
+    const QRect map(nav::navmapPosition(c.available, sb), c.navmap + frame);
+    EXPECT_TRUE(c.available.contains(map)) << map.x() << "," << map.y();
+    if (c.available.width() >= 1370 + 1440 + 2 * frame.width()) {
+      EXPECT_FALSE(map.intersects(nav::navsimFootprint(c.available, sb)));
+    }
+  }
+}
+
+TEST_F(NavsimWindow, EveryZoneAndButtonHasATooltip) {
+  for (const Zone& z : kZones) {
+    SCOPED_TRACE(z.id);
+    EXPECT_EQ(window->toolTipAt(QPoint((z.x1 + z.x2) / 2, (z.y1 + z.y2) / 2)), QString::fromUtf8(z.tip));
+  }
+  for (const Zone& z : kInertSquares)
+    EXPECT_EQ(window->toolTipAt(QPoint(z.x1 + 5, z.y1 + 5)), QString::fromUtf8(kInertSquareTip));
+  for (const char* name : {"Button1", "Button2", "Button3", "Button4", "Button5"}) {
+    QPushButton* b = control<QPushButton>(name);
+    EXPECT_FALSE(b->toolTip().isEmpty()) << name;
+    // Away from the airbrake mark: the button's own tooltip.
+    EXPECT_EQ(window->toolTipAt(b->geometry().topLeft() + QPoint(3, 3)), b->toolTip()) << name;
+  }
+  EXPECT_TRUE(window->toolTipAt(QPoint(20, 20)).isEmpty());
+
+  // The airbrake mark lies under "copie manuelle": asked over the button
+  // there, the tooltip is the mark's.
+  const Zone& airbrake = kZones[2];
+  ASSERT_STREQ(airbrake.id, "aerofrein");
+  QPushButton* b3 = control<QPushButton>("Button3");
+  const QPoint at = b3->mapFrom(window->canvasView(), QPoint(515, 115));
+  QHelpEvent help(QEvent::ToolTip, at, b3->mapToGlobal(at));
+  QCoreApplication::sendEvent(b3, &help);
+  EXPECT_TRUE(help.isAccepted());
+  EXPECT_EQ(QToolTip::text(), QString::fromUtf8(airbrake.tip));
+  QToolTip::hideText();
+}
+
+TEST_F(NavsimWindow, StatusLineFollowsARunAndTellsHowItEnded) {
+  form.decimalSeparator = ',';
+  QString during;
+  window->click([&] {
+    form.t = 12.4;
+    form.ivoy = 3;
+    form.z = 301.4;
+    window->host().cycleEnd();
+    during = window->statusLine()->text();
+    window->host().status("mot1.txt : écriture impossible");
+    window->host().runEnded(RunEnd::TimeLimit, 10800, {});
+  }, /*isRun=*/true, QStringLiteral("start"));
+  EXPECT_EQ(during, QStringLiteral("start en cours : t = 12,4 s, étape 3, altitude 301 m"));
+  EXPECT_EQ(window->statusLine()->text(),
+            QStringLiteral("start : vol terminé, durée maximale atteinte (t = 10800,0 s, étape 3, altitude 301 m)"
+                           " — mot1.txt : écriture impossible"));
+
+  // The manual copy has no plan: no leg; on the ground it says so.
+  struct Case {
+    RunEnd why;
+    const char* message;
+    const char* expected;
+  } cases[] = {
+      {RunEnd::StopZone, "", "copie manuelle : vol arrêté par la zone d'arrêt (t = 15,2 s, altitude 0 m (au sol))"},
+      {RunEnd::WindowClosed, "", "copie manuelle : vol arrêté, fenêtre fermée (t = 15,2 s, altitude 0 m (au sol))"},
+      {RunEnd::Error, "Division par zéro", "copie manuelle : vol interrompu par une erreur à t = 15,2 s : Division par zéro"},
+  };
+  for (const Case& c : cases) {
+    errors.clear();
+    window->click([&] {
+      form.t = 15.2;
+      form.z = 0;
+      window->host().runEnded(c.why, 15.2, c.message);
+      if (c.why == RunEnd::Error) throw nav::ClickError(c.message);
+    }, /*isRun=*/true, QStringLiteral("copie manuelle"));
+    EXPECT_EQ(window->statusLine()->text(), QString::fromUtf8(c.expected));
+  }
+  // A quick command leaves the status line alone.
+  window->click([] {}, /*isRun=*/false);
+  EXPECT_EQ(window->statusLine()->text(), QString::fromUtf8(cases[2].expected));
+}
+
+// The real runs report their end through the core.
+TEST_F(NavsimWindow, StatusLineAfterRealRuns) {
+  InTempDir dir;
+  // The design-time texts: the start run fails at its set-up.
+  control<QPushButton>("Button1")->click();
+  EXPECT_EQ(window->statusLine()->text(),
+            QStringLiteral("start : vol interrompu par une erreur à t = 0.0 s : "
+                           "'Edit2' n'est pas une valeur en virgule flottante correcte"));
+
+  const char* values[8] = {"0", "0", "0", "0", "0", "0", "3000", "500"};
+  for (int i = 0; i < 8; ++i)
+    control<QLineEdit>(("Edit" + std::to_string(i + 1)).c_str())->setText(QString::fromLatin1(values[i]));
+  errors.clear();
+  QCursor::setPos(window->mapToGlobal(QPoint(-50, -50)));
+  QTimer::singleShot(300, window.get(), [this] { window->close(); });
+  ::testing::internal::CaptureStdout();
+  control<QPushButton>("Button1")->click();
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(window->statusLine()->text().startsWith(QStringLiteral("start : vol arrêté, fenêtre fermée (t = ")))
+      << window->statusLine()->text().toStdString();
+  EXPECT_TRUE(errors.empty());
 }
 
 // The same short flight through the window and through batch mode: the same
@@ -325,22 +499,24 @@ TEST_F(NavsimWindow, WindowAndBatchFlyTheSameFlight) {
   }
 
   std::ofstream("cursor.txt") << "0 260 110\n";
-  std::vector<std::string> args = {"--batch", "--fast", "--cursor", "cursor.txt", "--press", "start"};
-  const char* options[8] = {"--altitude", "--north", "--east", "--speed", "--heading", "--vspeed", "--oxidiser", "--fuel"};
-  for (int i = 0; i < 8; ++i) {
-    args.push_back(options[i]);
-    args.push_back(values[i]);
-  }
+  BatchOptions options{.fast = true, .presses = {findButton("start")}};
+  for (int i = 0; i < 8; ++i) options.edits[i] = values[i];
+  std::string error;
+  ASSERT_TRUE(loadCursorFile("cursor.txt", options.cursor, error)) << error;
   char* outBuf = nullptr;
   size_t outLen = 0;
   std::FILE* out = open_memstream(&outBuf, &outLen);
-  const int status = runBatch(args, out, stderr, nullptr);
+  NullBoard board;
+  const int status = runBatch(options, board, out, stderr, nullptr);
   std::fclose(out);
   const std::string batchOut(outBuf, outLen);
   std::free(outBuf);
 
   EXPECT_EQ(status, 0);
   EXPECT_EQ(std::count(windowTrace.begin(), windowTrace.end(), '\n'), 2);
+  EXPECT_TRUE(window->statusLine()->text().startsWith(
+      QStringLiteral("start : vol arrêté par la zone d'arrêt (t = 0.4 s, étape 1, altitude ")))
+      << window->statusLine()->text().toStdString();
   EXPECT_EQ(batchOut, windowOut);
   for (int n = 1; n <= 8; ++n) {
     std::ifstream in("mot" + std::to_string(n) + ".txt", std::ios::binary);

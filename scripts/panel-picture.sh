@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Makes docs/panel-zones.png, the README's picture of navsim's panel with its
+# cursor zones labelled: a real snapshot of the window on a virtual X server
+# (the sample flight started, stopped with the stop square, then a moment of
+# the manual copy, which paints its control squares), with each zone of
+# navsim/core/zones.h outlined and numbered in the order of that table.
+# Usage: bash scripts/panel-picture.sh [BUILD_DIR]   (needs Xvfb, xdotool, ImageMagick)
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-build}"
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+bin="$build/bin/navsim"
+[ -x "$bin" ] || { echo "panel-picture: $bin is missing; build first" >&2; exit 1; }
+for tool in Xvfb xdotool import convert; do
+  command -v "$tool" >/dev/null || { echo "panel-picture: $tool is missing" >&2; exit 1; }
+done
+
+# shellcheck source=scripts/xsession.sh
+source "$root/scripts/xsession.sh"
+work="$(mktemp -d)"
+trap 'xsession_stop; rm -rf "$work"' EXIT
+cp "$root/sample/Table1.txt" "$work/"
+cd "$work"
+
+xsession_start
+LC_ALL=C.UTF-8 xsession_start_program "$bin" >console.txt 2>stderr.txt
+win="$(xsession_window "pilotage annexe KLYM1")"
+sleep 0.5
+for box in "376 210 0" "376 263 0" "376 322 0" "376 386 0" "688 386 0" "376 442 0" "364 18 3000" "364 58 60"; do
+  set -- $box
+  xsession_type "$win" "$1" "$2" "$3"
+done
+xsession_click "$win" 144 177   # "conversion"
+xsession_click "$win" 504 177   # "plan de vol en txt"
+xsession_click "$win" 157 122   # "start"
+xsession_point "$win" 20 520
+sleep 15
+xsession_point "$win" 270 110   # the stop square
+sleep 1.5
+xsession_click "$win" 492 110   # "copie manuelle"
+xsession_point "$win" 20 520
+sleep 1
+xsession_point "$win" 270 110
+sleep 1
+xsession_point "$win" 20 460
+sleep 0.5
+import -window "$win" shot.png
+
+# The zones, in table order: id x1 y1 x2 y2.
+sed -n 's/^ *{"\([^"]\+\)", \([0-9]\+\), \([0-9]\+\), \([0-9]\+\), \([0-9]\+\), k.*/\1 \2 \3 \4 \5/p' \
+  "$root/navsim/core/zones.h" >zones.txt
+[ -s zones.txt ] || { echo "panel-picture: no zones read from zones.h" >&2; exit 1; }
+
+# A font file ImageMagick can use whatever its configuration.
+font="$(fc-match -f '%{file}' 'DejaVu Sans:bold' 2>/dev/null || true)"
+draw=()
+[ -n "$font" ] && draw+=(-font "$font")
+n=0
+while read -r id x1 y1 x2 y2; do
+  n=$((n + 1))
+  draw+=(-stroke magenta -strokewidth 3 -fill none -draw "rectangle $((x1 - 2)),$((y1 - 2)) $((x2 + 2)),$((y2 + 2))")
+  # The number above the zone; in the bottom row, whose squares touch, beside
+  # the outer two and above the narrow one between them.
+  tx=$x1
+  ty=$((y1 - 6))
+  if [ "$y1" -ge 800 ] && [ $((x2 - x1)) -ge 25 ]; then
+    ty=$((y2 - 6))
+    if [ "$x2" -le 790 ]; then tx=$((x1 - 28)); else tx=$((x2 + 6)); fi
+  fi
+  draw+=(-stroke white -strokewidth 4 -fill magenta -pointsize 18 -annotate "+$tx+$ty" "$n")
+  draw+=(-stroke none -fill magenta -pointsize 18 -annotate "+$tx+$ty" "$n")
+done <zones.txt
+mkdir -p "$root/docs"
+convert shot.png "${draw[@]}" "$root/docs/panel-zones.png"
+echo "panel-picture: $root/docs/panel-zones.png ($n zones)"

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# navsim on a real (virtual) X server, driven with the real pointer:
+#   1. during a flight, the pointer on the stop square stops the run;
+#   2. with another program's window over the stop square and the pointer on
+#      it, the run goes on; once that window is gone, the same pointer
+#      position is over navsim again and stops the run.
+# Usage: bash scripts/xcheck.sh [BUILD_DIR]   (default build/)
+# Skips (status 0, with a message) where Xvfb, xdotool or xmessage is missing.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-build}"
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+bin="$build/bin/navsim"
+[ -x "$bin" ] || { echo "xcheck: $bin is missing; build first" >&2; exit 1; }
+for tool in Xvfb xdotool xmessage; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "xcheck: skipped, $tool is not installed (bash scripts/setup.sh installs it)"
+    exit 0
+  fi
+done
+
+# shellcheck source=scripts/xsession.sh
+source "$root/scripts/xsession.sh"
+work="$(mktemp -d)"
+trap 'xsession_stop; rm -rf "$work"' EXIT
+cd "$work"
+
+fail() {
+  echo "xcheck: FAILED: $*" >&2
+  if command -v import >/dev/null; then import -window root "$work/screen.png" 2>/dev/null && cp "$work/screen.png" /tmp/xcheck-failure.png && echo "xcheck: screen saved in /tmp/xcheck-failure.png" >&2; fi
+  exit 1
+}
+
+# Waits until the console trace has grown by at least $1 lines within $2 seconds.
+wait_growth() {
+  local before
+  before="$(xsession_lines console.txt)"
+  for _ in $(seq $(($2 * 10))); do
+    [ "$(($(xsession_lines console.txt) - before))" -ge "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# True when the console trace stays the same for $1 seconds after a short settling time.
+stays_still() {
+  sleep 1
+  local before
+  before="$(xsession_lines console.txt)"
+  sleep "$1"
+  [ "$(xsession_lines console.txt)" -eq "$before" ]
+}
+
+xsession_start
+echo "xcheck: Xvfb on $DISPLAY"
+xsession_start_program "$bin" >console.txt 2>stderr.txt
+win="$(xsession_window "pilotage annexe KLYM1")" || fail "navsim's window did not appear"
+sleep 0.5
+
+# At rest on the ground, 3000 kg of oxidiser and 500 kg of fuel (client pixels
+# of the edit boxes, from the window's design).
+for box in "376 210 0" "376 263 0" "376 322 0" "376 386 0" "688 386 0" "376 442 0" "364 18 3000" "364 58 500"; do
+  set -- $box
+  xsession_type "$win" "$1" "$2" "$3"
+done
+
+start_run() {
+  xsession_point "$win" 20 520  # on the panel, in no zone
+  xsession_click "$win" 157 122  # "start"
+  xsession_point "$win" 20 520
+  wait_growth 5 5 || fail "the run did not start (console: $(xsession_lines console.txt) lines; $(cat stderr.txt))"
+}
+
+# 1. The pointer on the stop square stops the run.
+start_run
+xsession_point "$win" 270 110
+stays_still 1.5 || fail "the run went on with the pointer on navsim's stop square"
+echo "xcheck: the pointer on the stop square stopped the run"
+
+# 2. Another program's window over the stop square: the run goes on.
+start_run
+eval "$(xdotool getwindowgeometry --shell "$win")"
+xsession_start_program xmessage -geometry "200x90+$((X + 180))+$((Y + 70))" "un autre programme" 2>/dev/null
+other_pid=$xsession_last
+xsession_window xmessage >/dev/null || fail "the other program's window did not appear"
+sleep 0.3
+xdotool mousemove "$((X + 270))" "$((Y + 110))"
+eval "$(xdotool getmouselocation --shell)"
+# The top-level window under the pointer is the other program's, not navsim's.
+[ "$WINDOW" != "$win" ] || fail "the pointer is over navsim's window, not over the other program's ($other)"
+wait_growth 10 5 || fail "the run stopped while the pointer was over another program's window"
+echo "xcheck: over another program's window on the stop square, the run went on"
+
+# Once that window is gone, the pointer is over navsim's stop square again.
+kill "$other_pid"
+wait "$other_pid" 2>/dev/null || true
+stays_still 1.5 || fail "the run went on once the pointer was back over navsim's stop square"
+echo "xcheck: with the other window gone, the stop square stopped the run"
+if [ -n "${XCHECK_SCREENSHOT:-}" ] && command -v import >/dev/null; then
+  import -window root "$XCHECK_SCREENSHOT"
+  echo "xcheck: screen in $XCHECK_SCREENSHOT"
+fi
+echo "xcheck: passed"

@@ -1,0 +1,75 @@
+# Helpers for scripts that drive navsim on a virtual X server (sourced, not run).
+# They start Xvfb on a free display, start programs on it, move the real
+# pointer with xdotool and read the console trace navsim writes.
+
+# Starts Xvfb (1920 x 1080 unless XSESSION_SCREEN says otherwise) and exports
+# DISPLAY; xsession_stop ends it and every program started by xsession_start_program.
+xsession_pids=()
+
+xsession_start() {
+  local screen="${XSESSION_SCREEN:-1920x1080x24}"
+  local fifo
+  fifo="$(mktemp -u)"
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  xsession_pids+=("$!")
+  local display
+  read -r -t 10 display <"$fifo" || true
+  rm -f "$fifo"
+  if [ -z "${display:-}" ]; then
+    echo "xsession: Xvfb did not start" >&2
+    return 1
+  fi
+  export DISPLAY=":$display"
+  unset WAYLAND_DISPLAY
+}
+
+# Starts a program in the background on the display; its pid in $xsession_last.
+xsession_start_program() {
+  "$@" &
+  xsession_last=$!
+  xsession_pids+=("$xsession_last")
+}
+
+xsession_stop() {
+  local i
+  for ((i = ${#xsession_pids[@]} - 1; i >= 0; i--)); do
+    kill "${xsession_pids[$i]}" 2>/dev/null || true
+  done
+  for pid in "${xsession_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  xsession_pids=()
+}
+
+# The id of the first visible window named $1, waiting up to 15 s for it.
+xsession_window() {
+  local id=""
+  for _ in $(seq 150); do
+    id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)"
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  [ -n "$id" ] || { echo "xsession: no window '$1'" >&2; return 1; }
+  echo "$id"
+}
+
+# Moves the pointer to client pixel ($2, $3) of window $1 (no window manager:
+# the window's client area starts at its position).
+xsession_point() {
+  xdotool mousemove --window "$1" "$2" "$3"
+}
+
+xsession_click() {
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+# Replaces the text of the edit box at client pixel ($2, $3) of window $1.
+xsession_type() {
+  xsession_click "$1" "$2" "$3"
+  xdotool key --window "$1" ctrl+a
+  xdotool type --window "$1" --delay 20 "$4"
+}
+
+# Number of lines in a file (0 when it does not exist yet).
+xsession_lines() {
+  if [ -f "$1" ]; then wc -l <"$1"; else echo 0; fi
+}

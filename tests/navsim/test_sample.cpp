@@ -1,0 +1,127 @@
+// The sample flight shipped in sample/ flies as the README describes it: each
+// claim is a sentence of the README, checked against a run of the sample plan
+// with the README's initial conditions and cursor file.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fakehost.h"
+#include "navsim/core/form.h"
+
+namespace navsim {
+namespace {
+
+using testing::FakeHost;
+using testing::readFile;
+using testing::TempDir;
+using testing::writeFile;
+
+struct Sample {
+  double t, z, north, east;
+  int leg;
+};
+
+struct SampleFlight : ::testing::Test {
+  static void SetUpTestSuite() {
+    TempDir dir;
+    const std::string sample = std::string(NAV_SOURCE_DIR) + "/sample/";
+    writeFile("Table1.txt", readFile(sample + "Table1.txt"));
+    FakeHost host;
+    host.keepConsole = false;
+    TForm1 f;
+    f.host = &host;
+    f.edit = {"0", "0", "0", "0", "0", "0", "3000", "60"};
+    // sample/curseur.txt: the cursor rests on the stop square from t = 1200 s.
+    const std::string cursor = readFile(sample + "curseur.txt");
+    ASSERT_NE(cursor.find("\n1200 270 110\n"), std::string::npos);
+    host.cursorAt = [](double t) { return t >= 1200 - 1e-6 ? nav::TPoint{270, 110} : nav::TPoint{-1, -1}; };
+    host.onCycleEnd = [&] { track().push_back({f.t, f.z, f.xabs, f.yabs, f.ivoy}); };
+    f.Button5Click();
+    f.Button4Click();
+    ASSERT_EQ(readFile("cheminspatial.txt"), readFile(sample + "cheminspatial.txt"));
+    f.Button1Click();
+    oxidiser() = f.mascomb;
+    fuel() = f.mascarb;
+  }
+  static std::vector<Sample>& track() {
+    static std::vector<Sample> v;
+    return v;
+  }
+  static double& oxidiser() {
+    static double v = 0;
+    return v;
+  }
+  static double& fuel() {
+    static double v = 0;
+    return v;
+  }
+  // The time the plan moved to `leg`, or -1.
+  static double legStart(int leg) {
+    for (const Sample& s : track())
+      if (s.leg >= leg) return s.t;
+    return -1;
+  }
+  static double landing() {
+    for (const Sample& s : track())
+      if (s.leg == 5 && s.z <= 0) return s.t;
+    return -1;
+  }
+};
+
+TEST_F(SampleFlight, DoesWhatTheReadmeSays) {
+  const std::string readme = readFile(std::string(NAV_SOURCE_DIR) + "/README.md");
+  struct Claim {
+    const char* text;  // as the README words it
+    std::function<bool()> holds;
+  };
+  auto between = [](double v, double lo, double hi) { return lo <= v && v <= hi; };
+  auto altitudes = [](double from, double to) {
+    double lo = 1e9, hi = -1e9;
+    for (const Sample& s : track())
+      if (from <= s.t && s.t < to) lo = std::min(lo, s.z), hi = std::max(hi, s.z);
+    return std::pair{lo, hi};
+  };
+  const Claim claims[] = {
+      {"passes 150 m at about t = 26 s", [&] { return between(legStart(2), 25, 28); }},
+      {"between 100 and 380 m", [&] {
+         const auto [lo, hi] = altitudes(legStart(2), legStart(5));
+         return lo >= 100 && hi <= 380;
+       }},
+      {"never above 380 m", [&] { return altitudes(0, 1e9).second <= 380; }},
+      {"3 km north and 3 km east (reached at about t = 265 s)", [&] { return between(legStart(3), 260, 270); }},
+      {"6 km north (at about t = 530 s)", [&] { return between(legStart(4), 525, 535); }},
+      {"back over the base (at about t = 990 s)", [&] { return between(legStart(5), 985, 995); }},
+      {"touches down at about t = 1083 s", [&] { return between(landing(), 1080, 1086); }},
+      {"less than 250 m from the base point", [&] {
+         for (const Sample& s : track())
+           if (s.t >= landing() && std::hypot(s.north, s.east) >= 250) return false;
+         return landing() > 0;
+       }},
+      {"stays on the ground", [&] {
+         for (const Sample& s : track())
+           if (s.t >= landing() && s.z > 0.5) return false;
+         return true;
+       }},
+      {"stops the run at t = 1200.2 s", [&] { return std::fabs(track().back().t - 1200.2) < 1e-6; }},
+      {"about 2490 kg of oxidiser and 52 kg of fuel left", [&] {
+         return between(oxidiser(), 2480, 2500) && between(fuel(), 51.5, 52.5);
+       }},
+  };
+  ASSERT_FALSE(track().empty());
+  for (const Claim& c : claims) {
+    SCOPED_TRACE(c.text);
+    EXPECT_NE(readme.find(c.text), std::string::npos) << "the README no longer says this";
+    EXPECT_TRUE(c.holds()) << "the sample flight does not do this";
+  }
+  // Never on the ground between the take-off and the landing.
+  for (const Sample& s : track())
+    if (s.t > 20 && s.t < landing()) ASSERT_GT(s.z, 0) << "at t = " << s.t;
+}
+
+}  // namespace
+}  // namespace navsim

@@ -1,0 +1,205 @@
+// How a run tells its host that it ended, and the table of cursor zones: each
+// zone acts where its rectangle says, in the runs it names, and nowhere else.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "common/fpfault.h"
+#include "fakehost.h"
+#include "navsim/core/form.h"
+#include "navsim/core/zones.h"
+
+namespace navsim {
+namespace {
+
+using testing::FakeHost;
+using testing::TempDir;
+
+struct Ending {
+  RunEnd why;
+  double t;
+  std::string message;
+};
+
+// Records the run ends and every rectangle drawn.
+class RecordingHost : public FakeHost {
+ public:
+  RecordingHost() : FakeHost(&canvas_) {}
+  void runEnded(RunEnd why, double t, std::string_view message) override {
+    endings.push_back({why, t, std::string(message)});
+  }
+  std::vector<Ending> endings;
+
+  struct RectCanvas : nav::Canvas {
+    void rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override { rects.push_back({x1, y1, x2, y2}); }
+    void ellipse(int32_t, int32_t, int32_t, int32_t) override {}
+    void polygon(const nav::TPoint*, int) override {}
+    void stretchDraw(int32_t, int32_t, int32_t, int32_t, const nav::Image&) override {}
+    void drawLine(nav::TPoint, nav::TPoint) override {}
+    std::vector<std::array<int32_t, 4>> rects;
+  };
+  RectCanvas canvas_;
+};
+
+// A vehicle in flight 1000 m up, moving north, every engine at a middle
+// command, a two-leg plan: each run has something for every zone to change.
+void prepare(TForm1& f) {
+  f.edit = {"1000", "100", "50", "200", "10", "-5", "3000", "500"};
+  f.voyage[1][1] = 5000, f.voyage[1][3] = 1000, f.voyage[1][4] = 100, f.voyage[1][5] = 30, f.voyage[1][8] = 6;
+  f.voyage[2][1] = 9000, f.voyage[2][3] = 800, f.voyage[2][4] = 100, f.voyage[2][5] = 30, f.voyage[2][8] = 6;
+  f.ivoy = 1;
+  f.mas = 8000;
+  f.z = 1000;
+  f.xabs = 100;
+  f.yabs = 50;
+  f.vx = 30;
+  f.vz = -5;
+  f.motzag = f.motzad = f.motzdg = f.motzdd = 15000;
+  f.motxag = 2100, f.motxad = 2000, f.motxrg = f.motxrd = 1000;
+}
+
+void press(TForm1& f, unsigned run) {
+  if (run == kStartRun) f.Button1Click();
+  if (run == kOldRun) f.Button2Click();
+  if (run == kManualRun) f.Button3Click();
+}
+
+// What a zone can change: time, leg, motion, commands, readouts.
+std::string fingerprint(const TForm1& f) {
+  std::string s;
+  for (double v : std::initializer_list<double>{f.t, double(f.ivoy), f.z, f.xabs, f.yabs, f.vx, f.vy, f.vz, f.motzag, f.motzad, f.motzdg,
+                                               f.motzdd, f.motxag, f.motxad, f.motxrg, f.motxrd})
+    s += std::to_string(v) + " ";
+  for (const Memo& m : f.memo) s += m.text() + "|";
+  return s;
+}
+
+struct Flown {
+  std::string state;
+  std::vector<std::array<int32_t, 4>> rects;
+};
+
+// Twelve cycles of `run` with the cursor resting at `pt`.
+Flown fly(unsigned run, nav::TPoint pt) {
+  TempDir dir;
+  RecordingHost host;
+  TForm1 f;
+  f.host = &host;
+  prepare(f);
+  host.cursorAt = [pt](double) { return pt; };
+  host.closeAfter = 12;
+  press(f, run);
+  return {fingerprint(f), host.canvas_.rects};
+}
+
+constexpr unsigned kRuns[] = {kStartRun, kOldRun, kManualRun};
+constexpr nav::TPoint kNowhere{-1, -1};
+
+TEST(CursorZones, EachZoneActsInsideItsRectangleInItsRunsOnly) {
+  for (unsigned run : kRuns) {
+    const Flown idle = fly(run, kNowhere);
+    for (const Zone& z : kZones) {
+      SCOPED_TRACE(std::string(z.id) + " in run " + std::to_string(run));
+      const Flown inside = fly(run, {(z.x1 + z.x2) / 2, (z.y1 + z.y2) / 2});
+      if (z.runs & run) {
+        EXPECT_NE(inside.state, idle.state) << "no effect inside";
+        bool painted = false;
+        for (const auto& r : inside.rects) painted = painted || r == std::array<int32_t, 4>{z.x1, z.y1, z.x2, z.y2};
+        EXPECT_TRUE(painted) << "its mark is not painted where the table says";
+        // On the edge: in no zone.
+        EXPECT_EQ(fly(run, {z.x1, z.y1}).state, idle.state);
+        EXPECT_EQ(fly(run, {z.x2, (z.y1 + z.y2) / 2}).state, idle.state);
+      } else {
+        EXPECT_EQ(inside.state, idle.state) << "acts in a run the table does not name";
+      }
+    }
+  }
+}
+
+TEST(CursorZones, InertSquaresDoNothingAndZonesDoNotOverlap) {
+  const Flown idle = fly(kManualRun, kNowhere);
+  for (const Zone& z : kInertSquares) {
+    SCOPED_TRACE(std::to_string(z.x1) + "," + std::to_string(z.y1));
+    const Flown inside = fly(kManualRun, {(z.x1 + z.x2) / 2, (z.y1 + z.y2) / 2});
+    EXPECT_EQ(inside.state, idle.state);
+    bool painted = false;
+    for (const auto& r : inside.rects) painted = painted || r == std::array<int32_t, 4>{z.x1, z.y1, z.x2, z.y2};
+    EXPECT_TRUE(painted);
+  }
+  for (const Zone& a : kZones) {
+    EXPECT_EQ(zoneAt({(a.x1 + a.x2) / 2, (a.y1 + a.y2) / 2}), &a) << a.id;
+    EXPECT_TRUE(a.x2 <= kPanelWidth && a.y2 <= kPanelHeight) << a.id;
+  }
+  EXPECT_EQ(zoneAt(kNowhere), nullptr);
+}
+
+struct RunEnding : ::testing::Test {
+  TempDir dir;
+  RecordingHost host;
+  TForm1 f;
+  RunEnding() {
+    f.host = &host;
+    prepare(f);
+    host.keepConsole = false;
+  }
+};
+
+// Each way a run ends is reported once, with the run time then.
+TEST_F(RunEnding, StopZoneCloseAndErrorAreReportedWithTheirTime) {
+  const Zone& stop = kZones[0];
+  ASSERT_STREQ(stop.id, "arret");
+  struct Case {
+    const char* name;
+    unsigned run;
+    nav::TPoint cursor;
+    long closeAfter;
+    const char* badEdit;  // text put into Edit7, read by every run
+    RunEnd why;
+    double t;
+  } cases[] = {
+      // The stop mark sees the cursor read in the cycle before.
+      {"StopStart", kStartRun, {270, 110}, 0, nullptr, RunEnd::StopZone, 0.4},
+      {"StopOld", kOldRun, {270, 110}, 0, nullptr, RunEnd::StopZone, 0.4},
+      {"StopManual", kManualRun, {270, 110}, 0, nullptr, RunEnd::StopZone, 0.4},
+      {"CloseStart", kStartRun, kNowhere, 3, nullptr, RunEnd::WindowClosed, 0.6},
+      {"CloseManual", kManualRun, kNowhere, 5, nullptr, RunEnd::WindowClosed, 1.0},
+      {"CloseOnStop", kStartRun, {270, 110}, 2, nullptr, RunEnd::WindowClosed, 0.4},
+      {"ErrorAtSetUp", kManualRun, kNowhere, 0, "abc", RunEnd::Error, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.endings.clear();
+    host.cycles = 0;
+    prepare(f);
+    if (c.badEdit) f.edit[6] = c.badEdit;
+    host.cursorAt = [&c](double) { return c.cursor; };
+    host.closeAfter = c.closeAfter;
+    if (c.why == RunEnd::Error) {
+      EXPECT_THROW(press(f, c.run), nav::ClickError);
+    } else {
+      press(f, c.run);
+    }
+    ASSERT_EQ(host.endings.size(), 1u);
+    EXPECT_EQ(host.endings[0].why, c.why);
+    EXPECT_NEAR(host.endings[0].t, c.t, 1e-9);
+    if (c.why == RunEnd::Error)
+      EXPECT_EQ(host.endings[0].message, "'abc' n'est pas une valeur en virgule flottante correcte");
+    else
+      EXPECT_EQ(host.endings[0].message, "");
+  }
+}
+
+TEST_F(RunEnding, TimeLimitIsReportedAtItsEnd) {
+  f.edit = {"0", "0", "0", "-0,1", "0", "0", "20000", "2000"};  // too heavy to take off
+  f.decimalSeparator = ',';
+  f.Button1Click();
+  ASSERT_EQ(host.endings.size(), 1u);
+  EXPECT_EQ(host.endings[0].why, RunEnd::TimeLimit);
+  EXPECT_NEAR(host.endings[0].t, 10800, 1e-6);
+}
+
+}  // namespace
+}  // namespace navsim
