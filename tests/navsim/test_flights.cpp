@@ -655,14 +655,15 @@ TEST_F(StartFlight, DitchingAtSea) {
 // ---- The old regulation after a start ----
 //
 // The start run climbs for 30 s, then the old regulation flies on along the
-// plan (the cursor moves it past the third leg at 200 s), lands at about
-// 660 s, the airbrake out since 620 s, and the cursor stops it at 715 s.
+// plan (the cursor moves it past the third leg at 200 s), puts the airbrake
+// out at 560 s in the descent, lands at about 600 s, and the cursor stops it
+// at 715 s.
 
 const char* const kOldCursor =
     "200 415 115\n"
     "200.6 0 0\n"
-    "620 515 115\n"
-    "620.2 0 0\n"
+    "560 515 115\n"
+    "560.2 0 0\n"
     "715 270 110\n";
 
 const std::vector<Snapshot> kOldTable = {
@@ -849,17 +850,17 @@ const std::vector<Snapshot> kOldTable = {
      0xa8c7f832281a39c5ull,
      0xd4798b9e8d00dbdaull},
     {3400,
-     "xabs(m) =   4737.535yabs(m) =   -590.875z(m) =      0.000lacet(deg) =    307.072",
-     0xc194310948278420ull,
+     "xabs(m) =   4735.096yabs(m) =   -592.719z(m) =      0.000lacet(deg) =    307.375",
+     0x4e9df6833828529full,
      {"Hauteur(m) = 0",
-      "Avancement x(m) = 4737,75825305784",
-      "Avancement y(m) = -591,169878950942",
+      "Avancement x(m) = 4735,32054272271",
+      "Avancement y(m) = -593,012627693389",
       "vitesse totale (km/h) = 0",
-      "compas (degre)(°) = 307,054974758564",
+      "compas (degre)(°) = 307,384116624359",
       "vitesse vertiale (km/h) = 0",
-      "objectif(degre)(°) = 308,3445770842",
-      "6487,24736713095kg",
-      "71,8166427247438m/s2",
+      "objectif(degre)(°) = 297,3708230705",
+      "6488,49123913094kg",
+      "71,9584080930671m/s2",
       "9,80990800232064m/s2",
       "8",
       "2885,54596229466kg",
@@ -869,23 +870,23 @@ const std::vector<Snapshot> kOldTable = {
       "0min 29,9999999999999sec ",
       "vitesse y local (km/h) = -7,01547747452982"},
      {"     0.000\r\n", "     0.000\r\n", "     0.000\r\n", "     0.000\r\n",
-      "     1.000\r\n", "     0.998\r\n", "     0.000\r\n", "     0.000\r\n"},
+      "     0.998\r\n", "     1.002\r\n", "     0.000\r\n", "     0.000\r\n"},
      "",
      "",
      0xa8c7f832281a39c5ull,
-     0x15303711b3c8497cull},
+     0x95e9f4a7b4c16437ull},
     {3600,
-     "xabs(m) =   4781.707yabs(m) =   -650.314z(m) =      0.000lacet(deg) =    306.188",
-     0x234bd29482157920ull,
+     "xabs(m) =   4779.586yabs(m) =   -651.903z(m) =      0.000lacet(deg) =    306.490",
+     0x105d4bd1460f384aull,
      {"Hauteur(m) = 0",
-      "Avancement x(m) = 4781,92561445187",
-      "Avancement y(m) = -650,613580586149",
+      "Avancement x(m) = 4779,80651991658",
+      "Avancement y(m) = -652,200483344959",
       "vitesse totale (km/h) = 0",
-      "compas (degre)(°) = 306,170600390841",
+      "compas (degre)(°) = 306,499946394588",
       "vitesse vertiale (km/h) = 0",
-      "objectif(degre)(°) = 307,637587844352",
-      "6470,45436713099kg",
-      "71,4036608855621m/s2",
+      "objectif(degre)(°) = 296,671422978955",
+      "6471,69823913098kg",
+      "71,5450835387028m/s2",
       "9,80995104489166m/s2",
       "8",
       "2885,54596229466kg",
@@ -895,24 +896,24 @@ const std::vector<Snapshot> kOldTable = {
       "0min 29,9999999999999sec ",
       "vitesse y local (km/h) = -7,01547747452982"},
      {"     0.000\r\n", "     0.000\r\n", "     0.000\r\n", "     0.000\r\n",
-      "     1.000\r\n", "     0.998\r\n", "     0.000\r\n", "     0.000\r\n"},
+      "     0.998\r\n", "     1.002\r\n", "     0.000\r\n", "     0.000\r\n"},
      "",
      "",
      0xa8c7f832281a39c5ull,
-     0x658316bda4246f8eull},
+     0xd7b912f125c4ee92ull},
     {3726,
-     "xabs(m) =   4809.119yabs(m) =   -688.189z(m) =      0.000lacet(deg) =    305.629",
-     0x5c674798b13ad863ull,
+     "xabs(m) =   4807.202yabs(m) =   -689.618z(m) =      0.000lacet(deg) =    305.932",
+     0x0acb7ecf5d3ee8ccull,
      {"Hauteur(m) = 0",
-      "Avancement x(m) = 4809,33542562867",
-      "Avancement y(m) = -688,490685272871",
+      "Avancement x(m) = 4807,41958267645",
+      "Avancement y(m) = -689,918526005401",
       "vitesse totale (km/h) = 0",
-      "compas (degre)(°) = 305,612265237119",
+      "compas (degre)(°) = 305,941740392677",
       "vitesse vertiale (km/h) = 0",
-      "objectif(degre)(°) = 307,136091990499",
-      "6459,87477713101kg",
-      "71,1435450531278m/s2",
-      "9,8101022431106m/s2",
+      "objectif(degre)(°) = 296,176257548303",
+      "6461,11864913101kg",
+      "71,2847512434191m/s2",
+      "9,81010224311061m/s2",
       "8",
       "2885,54596229466kg",
       "480,269836865411kg",
@@ -921,11 +922,11 @@ const std::vector<Snapshot> kOldTable = {
       "0min 29,9999999999999sec ",
       "vitesse y local (km/h) = -7,01547747452982"},
      {"     0.000\r\n", "     0.000\r\n", "     0.000\r\n", "     0.000\r\n",
-      "     1.000\r\n", "     0.998\r\n", "     0.000\r\n", "     0.000\r\n"},
+      "     0.998\r\n", "     1.002\r\n", "     0.000\r\n", "     0.000\r\n"},
      "",
      "",
      0xa8c7f832281a39c5ull,
-     0x373a472e3ccccab6ull},
+     0x5b85e40f4417eb1aull},
 };
 
 struct OldFlight : Flight {};
