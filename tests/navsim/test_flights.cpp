@@ -39,9 +39,9 @@ void typeInitialConditions(TForm1& f) {
 // ---- The start run ----
 //
 // It flies all eight legs, lands at about 520 s on the landing area and holds
-// there; the cursor takes the reference point at 100 s, puts the airbrake out
-// at 400 s in the descent (the reference is taken
-// again after its 5 s lockout), moves on to a ninth (empty) leg at 560 s, and stops
+// there. The cursor rests on the reference mark from 100 s to 106 s (the
+// reference is taken again after its 5 s lockout), puts the airbrake out at
+// 400 s in the descent, moves on to a ninth (empty) leg at 560 s, and stops
 // the run at 638 s.
 
 const char* const kStartCursor =
