@@ -4,7 +4,11 @@
 //                nothing, no files, no console.
 //   FullRun      a whole 10800 s run on a simulated tick, files and console
 //                trace included, against a baseline that performs only the
-//                same file and console writes the same way (ratio printed).
+//                same file and console writes the same way (ratio), and
+//                against the floor of its engine-file writes alone: 54000 x 8
+//                in-place rewrites of the same lines through kept descriptors,
+//                no computation, no console (ratio_floor). Both are measured
+//                in the same process as the run.
 //   PacedRun     150 cycles (30 s) paced on the real clock: CPU time against
 //                wall time, and each cycle's lateness against n x 0.2 s.
 //   Peak memory  the process's peak resident size after the full run.
@@ -101,7 +105,7 @@ void FullRun(benchmark::State& state) {
   std::FILE* console = std::fopen("console.txt", "w");
   static char buffer[1 << 16];
   std::setvbuf(console, buffer, _IOFBF, sizeof buffer);
-  double runSeconds = 0, baseSeconds = 0;
+  double runSeconds = 0, baseSeconds = 0, floorSeconds = 0;
   for (auto _ : state) {
     SimTick clock;
     BenchHost host(clock, console);
@@ -133,11 +137,24 @@ void FullRun(benchmark::State& state) {
     releaseEngineFiles(g);
     auto b1 = std::chrono::steady_clock::now();
     baseSeconds = std::chrono::duration<double>(b1 - b0).count();
+
+    // Floor: the engine-file writes alone.
+    TForm1 h;
+    bindRunFiles(h);
+    const std::string line = nav::formatFixed(0.5, 10, 3) + "\r\n";
+    auto f0 = std::chrono::steady_clock::now();
+    for (int n = 1; n <= 54000; ++n)
+      for (auto& m : h.mot) m.rewriteWhole(line);
+    auto f1 = std::chrono::steady_clock::now();
+    releaseEngineFiles(h);
+    floorSeconds = std::chrono::duration<double>(f1 - f0).count();
   }
   std::fclose(console);
   state.counters["run_s"] = runSeconds;
   state.counters["baseline_s"] = baseSeconds;
   state.counters["ratio"] = runSeconds / baseSeconds;
+  state.counters["floor_s"] = floorSeconds;
+  state.counters["ratio_floor"] = runSeconds / floorSeconds;
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
   state.counters["peak_MB"] = ru.ru_maxrss / 1024.0;

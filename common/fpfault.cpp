@@ -16,7 +16,7 @@ int32_t roundEven(double v) {
   // touching the inexact flag.
   double r = std::nearbyint(v);
   if (!(r >= -2147483648.0 && r <= 2147483647.0)) std::feraiseexcept(FE_INVALID);
-  fpCheck();
+  fpCheck(r);
   return static_cast<int32_t>(r);
 }
 

@@ -38,9 +38,36 @@ inline void fpClear() { std::feclearexcept(FE_ALL_EXCEPT); }
 // into an invalid operation in the same statement.
 void fpThrowIfRaised(int flags);
 
+// The fault flags raised since the click started. Called at every store into
+// a Real and before every effect, so it must be cheap: doubles are computed by
+// the SSE unit on x86-64 (our code and the maths library alike), whose flags
+// sit in MXCSR at the same bit positions as the FE_ constants, and reading
+// that one register is enough there. The read is a volatile asm, kept in
+// program order with the barriers below.
+inline int fpRaised() {
+#if defined(__x86_64__) && defined(__SSE2__)
+  unsigned csr;
+  asm volatile("stmxcsr %0" : "=m"(csr));
+  return static_cast<int>(csr) & kFaultFlags;
+#else
+  return std::fetestexcept(kFaultFlags);
+#endif
+}
+
 inline void fpCheck() {
-  int f = std::fetestexcept(kFaultFlags);
-  if (f) fpThrowIfRaised(f);
+  if (const int f = fpRaised()) [[unlikely]]
+    fpThrowIfRaised(f);
+}
+
+// Checks the flags once `v` has been computed: without the barrier the
+// compiler, which does not see the flags, could compute v after reading them.
+inline void fpCheck(double v) {
+#if defined(__x86_64__) && defined(__SSE2__)
+  asm volatile("" : : "x"(v));
+#else
+  asm volatile("" : : "g"(v) : "memory");
+#endif
+  fpCheck();
 }
 
 // A real of the state or of a run: it is stored only when no fault flag is
@@ -51,10 +78,10 @@ class Real {
  public:
   Real() = default;  // zero, unchecked: a new state starts clean
   // A local Real initialised from an expression is checked like a store.
-  Real(double v) : v_(v) { fpCheck(); }  // NOLINT: stands for a double
+  Real(double v) : v_(v) { fpCheck(v); }  // NOLINT: stands for a double
   Real(const Real&) = default;
   Real& operator=(double v) {
-    fpCheck();
+    fpCheck(v);
     v_ = v;
     return *this;
   }

@@ -268,8 +268,64 @@ RasterCanvas::RasterCanvas(int width, int height, TColor background) {
   image_.pixels.assign(static_cast<size_t>(image_.width) * image_.height, toArgb(background));
 }
 
+void RasterCanvas::painted(int64_t x1, int64_t y1, int64_t x2, int64_t y2, bool withPen) {
+  if (paintedAll_) return;
+  const int64_t m = withPen ? penWidth() : 0;
+  PixelArea a{static_cast<int>(std::clamp<int64_t>(std::min(x1, x2) - m, 0, image_.width)),
+              static_cast<int>(std::clamp<int64_t>(std::min(y1, y2) - m, 0, image_.height)),
+              static_cast<int>(std::clamp<int64_t>(std::max(x1, x2) + m + 1, 0, image_.width)),
+              static_cast<int>(std::clamp<int64_t>(std::max(y1, y2) + m + 1, 0, image_.height))};
+  if (a.empty()) return;
+  if (!painted_.empty() && painted_.back() == a) return;
+  if (painted_.size() >= 512) {
+    paintedAll_ = true;
+    painted_.clear();
+    return;
+  }
+  painted_.push_back(a);
+}
+
+std::vector<PixelArea> RasterCanvas::takePainted() {
+  std::vector<PixelArea> out;
+  if (paintedAll_)
+    out.push_back({0, 0, image_.width, image_.height});
+  else
+    out.swap(painted_);
+  painted_.clear();
+  paintedAll_ = false;
+  return out;
+}
+
+std::vector<PixelArea> changedPixels(const Image& now, Image& shown, const std::vector<PixelArea>& areas) {
+  std::vector<PixelArea> out;
+  if (now.width != shown.width || now.height != shown.height) {
+    shown = now;
+    out.push_back({0, 0, now.width, now.height});
+    return out;
+  }
+  const size_t w = static_cast<size_t>(now.width);
+  for (const PixelArea& a : areas) {
+    PixelArea c{a.x2, a.y2, a.x1, a.y1};  // empty until a pixel differs
+    for (int y = a.y1; y < a.y2; ++y) {
+      const uint32_t* src = now.pixels.data() + y * w;
+      uint32_t* dst = shown.pixels.data() + y * w;
+      for (int x = a.x1; x < a.x2; ++x) {
+        if (src[x] == dst[x]) continue;
+        dst[x] = src[x];
+        c.x1 = std::min(c.x1, x);
+        c.x2 = std::max(c.x2, x + 1);
+        c.y1 = std::min(c.y1, y);
+        c.y2 = std::max(c.y2, y + 1);
+      }
+    }
+    if (!c.empty()) out.push_back(c);
+  }
+  return out;
+}
+
 void RasterCanvas::rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   ++version_;
+  painted(x1, y1, x2, y2, true);
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   if (x1 == x2 || y1 == y2) return;
@@ -309,6 +365,7 @@ void RasterCanvas::rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 void RasterCanvas::ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   ++version_;
+  painted(x1, y1, x2, y2, true);
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   if (x1 == x2 || y1 == y2) return;
@@ -366,6 +423,16 @@ void RasterCanvas::ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 void RasterCanvas::polygon(const TPoint* points, int count) {
   ++version_;
   if (points == nullptr || count <= 0) return;
+  {
+    int64_t l = points[0].x, t = points[0].y, r = l, b = t;
+    for (int i = 1; i < count; ++i) {
+      l = std::min<int64_t>(l, points[i].x);
+      r = std::max<int64_t>(r, points[i].x);
+      t = std::min<int64_t>(t, points[i].y);
+      b = std::max<int64_t>(b, points[i].y);
+    }
+    painted(l, t, r, b, true);
+  }
   const Surface s{image_.pixels.data(), image_.width, image_.height};
 
   // Fill by the alternate rule: on each row, the pixels whose centres have an
@@ -433,6 +500,7 @@ void RasterCanvas::polygon(const TPoint* points, int count) {
 
 void RasterCanvas::stretchDraw(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const Image& source) {
   ++version_;
+  painted(x1, y1, x2, y2, false);
   // Drawing the canvas onto itself reads a copy taken before the first write.
   thread_local Image own;
   if (&source == &image_) own = image_;
@@ -492,6 +560,7 @@ void RasterCanvas::stretchDraw(int32_t x1, int32_t y1, int32_t x2, int32_t y2, c
 
 void RasterCanvas::drawLine(TPoint from, TPoint to) {
   ++version_;
+  painted(from.x, from.y, to.x, to.y, true);
   if (from == to) return;
   const Surface s{image_.pixels.data(), image_.width, image_.height};
   strokeSegment(s, Stamp(penWidth()), from, to, false, toArgb(penColor()));

@@ -43,14 +43,18 @@ CanvasView::CanvasView(const Image* image, QWidget* parent) : QWidget(parent), i
 
 void CanvasView::imageChanged() { update(); }
 
+void CanvasView::imageChanged(const QRegion& changed) {
+  if (!changed.isEmpty()) update(changed);
+}
+
 void CanvasView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  const QRect dirty = event->rect();
+  const QRegion dirty = event->region();
   QImage shown = image_ ? wrap(*image_) : QImage();
-  const QRect inside = dirty.intersected(shown.rect());
-  if (!inside.isEmpty()) painter.drawImage(inside.topLeft(), shown, inside);
+  const QRegion inside = dirty.intersected(shown.rect());
+  for (const QRect& r : inside) painter.drawImage(r.topLeft(), shown, r);
   // Beyond the image (a window enlarged past it) the window's face colour.
-  const QRegion rest = QRegion(dirty).subtracted(QRegion(inside));
+  const QRegion rest = dirty.subtracted(inside);
   const QColor face = QColor::fromRgb(toArgb(clBtnFace));
   for (const QRect& r : rest) painter.fillRect(r, face);
 }

@@ -17,8 +17,10 @@ class CanvasView : public QWidget {
   Q_OBJECT
  public:
   CanvasView(const Image* image, QWidget* parent = nullptr);
-  // Schedules a repaint (coalesced by Qt: at most one per event-loop pass).
+  // Schedules a repaint (coalesced by Qt: at most one per event-loop pass),
+  // of the whole image or of the region that changed.
   void imageChanged();
+  void imageChanged(const QRegion& changed);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

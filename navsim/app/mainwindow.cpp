@@ -178,6 +178,7 @@ MainWindow::MainWindow(TForm1& form, QWidget* parent)
   // screen has room for. The controls and the zones keep their canvas pixels.
   static_assert(nav::kNavsimPanel.width() == kPanelWidth && nav::kNavsimPanel.height() == kPanelHeight);
   view_ = new nav::CanvasView(&canvas_.image());
+  shownImage_ = canvas_.image();
   view_->setObjectName(QStringLiteral("canvas"));
   view_->setFixedSize(kPanelWidth, kPanelHeight);
   area_ = new QScrollArea(this);
@@ -250,7 +251,8 @@ void MainWindow::createControls() {
         m->setTabChangesFocus(true);
         m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m->setPlainText(QString::fromStdString(form_.memo[i].text()));
+        memoTexts_[i] = form_.memo[i].text();
+        m->setPlainText(QString::fromStdString(memoTexts_[i]));
         memoVersions_[i] = form_.memo[i].version();
         memos_[i] = m;
         w = m;
@@ -284,16 +286,25 @@ void MainWindow::setControlsEnabled(bool on) {
   for (QLineEdit* e : edits_) e->setEnabled(on);
 }
 
+// A run sets every readout and repaints most of the panel in every cycle, most
+// often with the same texts and pixels: a memo's text is set only when it
+// changed, and only the pixels that changed are repainted.
 void MainWindow::showModel() {
   for (size_t i = 0; i < memos_.size(); ++i) {
     const Memo& m = form_.memo[i];
     if (m.version() == memoVersions_[i]) continue;
     memoVersions_[i] = m.version();
-    memos_[i]->setPlainText(QString::fromStdString(m.text()));
+    std::string text = m.text();
+    if (text == memoTexts_[i]) continue;
+    memoTexts_[i] = std::move(text);
+    memos_[i]->setPlainText(QString::fromStdString(memoTexts_[i]));
   }
   if (canvas_.version() != canvasVersion_) {
     canvasVersion_ = canvas_.version();
-    view_->imageChanged();
+    QRegion changed;
+    for (const nav::PixelArea& a : nav::changedPixels(canvas_.image(), shownImage_, canvas_.takePainted()))
+      changed += QRect(a.x1, a.y1, a.x2 - a.x1, a.y2 - a.y1);
+    view_->imageChanged(changed);
   }
 }
 

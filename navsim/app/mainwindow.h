@@ -127,7 +127,9 @@ class MainWindow : public QMainWindow {
   std::array<QLineEdit*, 8> edits_{};
   std::array<QPlainTextEdit*, 17> memos_{};
   std::array<uint64_t, 17> memoVersions_{};
+  std::array<std::string, 17> memoTexts_{};  // the texts the memos show
   uint64_t canvasVersion_ = 0;
+  nav::Image shownImage_;  // the canvas as last shown: the next repaint covers only what differs
   bool running_ = false;
   bool closeRequested_ = false;
   QString runName_;

@@ -233,7 +233,7 @@ void homeBearing(TForm1& f, Run& r) {
   }
   while (r.rzobj < 0) r.rzobj = r.rzobj + 6.283185307;
   const Readout line = f.readout("objectif(degre)(°) = ", r.rzobj * 180 / 3.1415926535);
-  nav::fpCheck();
+  nav::fpCheck(line.v1);
   f.memoN(7).add(line);
 }
 

@@ -10,7 +10,8 @@
 namespace navsim {
 
 void show(TForm1& f, int memo, const Readout& line) {
-  nav::fpCheck();
+  nav::fpCheck(line.v1);
+  nav::fpCheck(line.v2);
   f.memoN(memo).set(line);
 }
 
@@ -41,7 +42,7 @@ void objectiveHeading(TForm1& f, Run& r) {
   r.rzobj = r.rzobj + r.corvit;
   reduceTurns(r.rzobj, 6.283185307, 0);
   const Readout line = f.readout("objectif(degre)(°) = ", r.rzobj * 180 / 3.1415926535);
-  nav::fpCheck();
+  nav::fpCheck(line.v1);
   f.memoN(7).add(line);
 }
 
@@ -71,12 +72,12 @@ void referenceReadouts(TForm1& f, Run& r) {
   m15.clear();
   if (d > 1e-08) {
     const Readout line = f.readout("", 90 - std::atan(n / d) * 57.29577951471995, " degres");
-    nav::fpCheck();
+    nav::fpCheck(line.v1);
     m15.add(line);
   }
   if (d < -1e-08) {
     const Readout line = f.readout("", 270 - std::atan(n / d) * 57.29577951471995, " degres");
-    nav::fpCheck();
+    nav::fpCheck(line.v1);
     m15.add(line);
   }
   if (std::fabs(d) < 1.2e-08) {

@@ -14,6 +14,7 @@
 // checks them first, so nothing shows or keeps a faulty value.
 
 #include <cstdint>
+#include <string>
 
 #include "common/canvas.h"
 #include "common/fpfault.h"
@@ -77,6 +78,11 @@ struct Run {
   nav::Real dt1, dt2;                // time since the reference: minutes, seconds
   nav::TPoint surfhor[4];            // horizon polygon
   nav::Real rza;                     // heading as a signed angle, rad
+
+  // Engine files: the line last made for each command, made again only when
+  // the command changes (most cycles repeat most commands)
+  double motcommand[8] = {};
+  std::string motline[8];
 
   // Manual copy: vertical commands before the previous cycle's control squares
   // and their change over it, N

@@ -4,6 +4,7 @@
 #include "navsim/core/stages.h"
 
 #include <cmath>
+#include <cstring>
 #include <exception>
 
 #include "common/textforms.h"
@@ -13,7 +14,15 @@
 namespace navsim {
 namespace {
 
-std::string engineLine(double m) { return nav::formatFixed(m / 30000, 10, 3) + "\r\n"; }
+// The line of engine file i for command m: the command as a fraction of full
+// thrust. Kept from the cycle before while the command has the same bits.
+const std::string& engineLine(Run& r, int i, double m) {
+  if (r.motline[i].empty() || std::memcmp(&m, &r.motcommand[i], sizeof m) != 0) {
+    r.motline[i] = nav::formatFixed(m / 30000, 10, 3) + "\r\n";
+    r.motcommand[i] = m;
+  }
+  return r.motline[i];
+}
 
 // Lets go of the engine files' descriptors when a run ends, by its end or by
 // a fault.
@@ -132,7 +141,7 @@ void writeEngineFiles(TForm1& f, Run& r, bool boards) {
                               f.motxag, f.motxad, f.motxrg, f.motxrd};
   Board& b = f.host->board();
   for (int i = 0; i < 8; ++i) {
-    std::string line = engineLine(commands[i]);
+    const std::string& line = engineLine(r, i, commands[i]);
     nav::fpCheck();
     f.mot[i].rewriteWhole(line);
     if (boards && i == 0 && r.cardsonoff) {

@@ -20,8 +20,8 @@ struct Case {
 
 TEST(NavmapCommandLine, EachCommandLineGivesItsStatusAndFirstLine) {
   const std::vector<Case> cases = {
-      {{"--help"}, 0, "usage: navmap"},
-      {{"-h", "--batch"}, 0, "usage: navmap"},
+      {{"--help"}, 0, "usage: navmap [--telemetry FILE.csv]"},
+      {{"-h", "--batch"}, 0, "usage: navmap [--telemetry FILE.csv]"},
       {{}, 2, "navmap: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); --batch runs without one"},
       {{"--press", "init"}, 2, "navmap: --press needs --batch", true},
       {{"--snapshot", "a.png"}, 2, "navmap: --snapshot needs --batch", true},

@@ -393,3 +393,41 @@ TEST_F(RasterTest, EveryDrawingCallCountsAsAVersion) {
 
 }  // namespace
 }  // namespace nav
+
+namespace nav {
+namespace {
+
+// A window repaints only the pixels a cycle changed: the areas painted since
+// the last look, narrowed to the pixels that differ from what was shown.
+TEST(RasterRepaint, OnlyChangedPixelsAreReported) {
+  RasterCanvas canvas(100, 80, clWhite);
+  Image shown = canvas.image();
+  canvas.setBrushColor(clRed);
+  canvas.rectangle(10, 10, 20, 30);
+  canvas.rectangle(10, 10, 20, 30);  // the same again: noted once
+  std::vector<PixelArea> painted = canvas.takePainted();
+  ASSERT_EQ(painted.size(), 1u);
+  EXPECT_EQ(changedPixels(canvas.image(), shown, painted), (std::vector<PixelArea>{{10, 10, 20, 30}}));
+  EXPECT_EQ(shown.pixels, canvas.image().pixels);
+
+  // Painting the same pixels again changes nothing to show.
+  canvas.rectangle(10, 10, 20, 30);
+  EXPECT_TRUE(changedPixels(canvas.image(), shown, canvas.takePainted()).empty());
+  EXPECT_TRUE(canvas.takePainted().empty());
+
+  // A wide pen, a line and a polygon outside the image are clipped.
+  canvas.setPenWidth(5);
+  canvas.moveTo(90, 70);
+  canvas.lineTo(200, 200);
+  const TPoint tri[3] = {{-50, -50}, {5, -50}, {5, 5}};
+  canvas.polygon(tri, 3);
+  for (const PixelArea& a : canvas.takePainted()) {
+    EXPECT_GE(a.x1, 0);
+    EXPECT_GE(a.y1, 0);
+    EXPECT_LE(a.x2, 100);
+    EXPECT_LE(a.y2, 80);
+  }
+}
+
+}  // namespace
+}  // namespace nav

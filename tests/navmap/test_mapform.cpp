@@ -161,6 +161,22 @@ TEST_F(MapFormTest, InitPaintsBackgroundMapAndRouteAndLeavesThePenAtTheBase) {
   EXPECT_EQ(canvas.calls.back().to, (TPoint{708, 395}));
 }
 
+// ---- The route's projection over the whole map ----
+
+// Vertices far from the base point, where every constant of the projection
+// (scale, the two latitudes of the mean cosine, pi, the offsets) moves a
+// pixel.
+TEST_F(MapFormTest, RouteVerticesFarFromTheBasePoint) {
+  writeFile("cheminspatial.txt", routeRow("0", "0") + routeRow("2000000", "0") + routeRow("0", "3000000") +
+                                     routeRow("-4000000", "-9000000") + routeRow("15000000", "30000000") +
+                                     routeRow("-30000000", "-60000000") + routeRow("123456.5", "-654321.25"));
+  ASSERT_EQ(init(), "");
+  EXPECT_EQ(lines().front().from, (TPoint{299, 235}));
+  const std::vector<TPoint> expected = {{325, 237}, {325, 178},   {451, 237},  {-54, 355},
+                                        {1588, -205}, {-2201, 1120}, {297, 233}};
+  EXPECT_EQ(canvas.lineEnds(), expected);
+}
+
 TEST_F(MapFormTest, InitOutlinesWithWhateverPenTheCanvasHolds) {
   writeFile("carte.txt", "0 0 500");
   ASSERT_EQ(view(), "");

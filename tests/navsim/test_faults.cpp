@@ -153,7 +153,12 @@ TEST(FaultOrder, DivisionByZeroThenOverflowThenInvalid) {
                {FE_INVALID, nav::kInvalidOperation}};
   for (const auto& c : cases) {
     nav::fpClear();
-    std::feraiseexcept(c.flags);
+    // Raised by arithmetic, as the runs raise them.
+    volatile double zero = 0, big = 1e308, out = 0;
+    if (c.flags & FE_DIVBYZERO) out = 1 / zero;
+    if (c.flags & FE_OVERFLOW) out = big * 10;
+    if (c.flags & FE_INVALID) out = zero / zero;
+    (void)out;
     try {
       nav::fpCheck();
       ADD_FAILURE() << "no fault for flags " << c.flags;

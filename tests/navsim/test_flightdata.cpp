@@ -114,12 +114,12 @@ double num(const std::string& s) {
 }
 
 // The sample plan, loaded, with the sample's initial conditions typed.
-struct SampleFlight : ::testing::Test {
+struct FlightDataSample : ::testing::Test {
   TempDir dir;
   FakeHost host;
   TForm1 f;
   ErrStream err;
-  SampleFlight() {
+  FlightDataSample() {
     std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
     host.keepConsole = false;
     f.host = &host;
@@ -139,7 +139,7 @@ struct SampleFlight : ::testing::Test {
   }
 };
 
-TEST_F(SampleFlight, TelemetryRowsMatchTheRunsMemosAndFiles) {
+TEST_F(FlightDataSample, TelemetryRowsMatchTheRunsMemosAndFiles) {
   {
     FlightData data(with({{"telemetry", "t.csv"}}), {}, err.f);
     fly(&data, 1, 450);
@@ -177,7 +177,7 @@ TEST_F(SampleFlight, TelemetryRowsMatchTheRunsMemosAndFiles) {
   EXPECT_NE(num(rec.at("latitude_deg")), 47.33);  // it has moved
 }
 
-TEST_F(SampleFlight, RunsAppendToOneFileWithTheirKindAndOwnTime) {
+TEST_F(FlightDataSample, RunsAppendToOneFileWithTheirKindAndOwnTime) {
   FlightData data(with({{"telemetry", "t.csv"}}), {}, err.f);
   fly(&data, 1, 20);
   fly(&data, 2, 15);
@@ -193,7 +193,7 @@ TEST_F(SampleFlight, RunsAppendToOneFileWithTheirKindAndOwnTime) {
   EXPECT_EQ(num(rows[44].at("oxidiser_kg")), f.mascomb);
 }
 
-TEST_F(SampleFlight, RowsReachTheDiskAtEachPositionRecord) {
+TEST_F(FlightDataSample, RowsReachTheDiskAtEachPositionRecord) {
   // What a killed program leaves: the rows up to the last position record.
   std::map<long, size_t> linesOnDisk;
   host.onCycleEnd = [&] {
@@ -276,7 +276,7 @@ TEST(FlightDataFlags, TheObserverLeavesTheFaultFlagsAsItFoundThem) {
   nav::fpClear();
 }
 
-TEST_F(SampleFlight, OutputsThatCannotBeWrittenWarnOnceAndTheFlightGoesOn) {
+TEST_F(FlightDataSample, OutputsThatCannotBeWrittenWarnOnceAndTheFlightGoesOn) {
   int calls = 0;
   SessionWriters writers;
   writers.gpx = [&](const FlightSession&, const std::string&, std::string& error) {
@@ -327,7 +327,9 @@ TEST(FlightDataOptions, CheckedAndStored) {
       }
     }
     EXPECT_EQ(error, c.error) << c.given[0].first << " " << c.given[0].second;
-    if (c.error.empty()) EXPECT_TRUE(o.any());
+    if (c.error.empty()) {
+      EXPECT_TRUE(o.any());
+    }
   }
   DataOptions o;
   ASSERT_FALSE(setDataOption("track", "a.KML", o));
@@ -395,7 +397,7 @@ struct Listener {
   }
 };
 
-TEST_F(SampleFlight, NmeaDatagramsEverySimulatedSecondReadBackByGpsbabel) {
+TEST_F(FlightDataSample, NmeaDatagramsEverySimulatedSecondReadBackByGpsbabel) {
   Listener listener;
   const std::string target = "127.0.0.1:" + std::to_string(listener.port);
   {
@@ -440,7 +442,7 @@ TEST_F(SampleFlight, NmeaDatagramsEverySimulatedSecondReadBackByGpsbabel) {
   EXPECT_NE(lines[10].find("05:06:16"), std::string::npos) << lines[10];
 }
 
-TEST_F(SampleFlight, AnUnreachableNmeaHostIsSkippedAfterOneWarning) {
+TEST_F(FlightDataSample, AnUnreachableNmeaHostIsSkippedAfterOneWarning) {
   int port = 0;
   {
     Listener closed;  // a port that was free a moment ago

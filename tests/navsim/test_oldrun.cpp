@@ -78,6 +78,12 @@ struct RegulationCase {
   double motxag, motxad, motxrg, motxrd;
 };
 
+// A failing case shows its name and the commands it expects.
+void PrintTo(const RegulationCase& c, std::ostream* os) {
+  *os << c.name << " (expects vertical " << c.vertical << ", motxag " << c.motxag << ", motxad " << c.motxad
+      << ", motxrg " << c.motxrg << ", motxrd " << c.motxrd << ")";
+}
+
 class OldRegulation : public ::testing::TestWithParam<RegulationCase> {};
 
 TEST_P(OldRegulation, Commands) {

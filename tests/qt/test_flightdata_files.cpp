@@ -157,11 +157,11 @@ TEST_F(SessionFiles, TracksReadBackByGpsbabelAndValidXml) {
     EXPECT_NEAR(track->back().first, latLon(rows.back()).first, 1e-6);
     EXPECT_NEAR(track->back().second, latLon(rows.back()).second, 1e-6);
   }
-  // The plan's seven waypoints, as points of the KML.
+  // The plan's five waypoints up to its hold, as points of the KML.
   ASSERT_EQ(sh("gpsbabel -i kml -f t.kml -o unicsv -F w.csv"), 0);
   const std::vector<std::string> waypoints = splitText(readText("w.csv"), '\n');
-  ASSERT_EQ(waypoints.size(), 8u);
-  EXPECT_NE(waypoints[7].find("\"leg 7\""), std::string::npos) << waypoints[7];
+  ASSERT_EQ(waypoints.size(), 6u);
+  EXPECT_NE(waypoints[5].find("\"leg 5\""), std::string::npos) << waypoints[5];
   // Time of a GPX point: the run's start plus its run time, UTC.
   const std::string gpxText = readText("t.gpx");
   EXPECT_NE(gpxText.find("<trk>"), std::string::npos);

@@ -1,0 +1,154 @@
+// The two flight-plan commands without a run: loading cheminspatial.txt into
+// the plan table, and converting the decimal-comma export Table1.txt into it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fakehost.h"
+#include "navsim/core/form.h"
+
+namespace navsim {
+namespace {
+
+using testing::readFile;
+using testing::TempDir;
+using testing::writeFile;
+
+// A plan line of the given numbers separated by tabs, ended by CR LF.
+std::string line(const std::vector<std::string>& numbers) {
+  std::string s;
+  for (size_t i = 0; i < numbers.size(); ++i) s += (i ? "\t" : "") + numbers[i];
+  return s + "\r\n";
+}
+
+// Ten numbers r1 .. r10 (r = the line's number times ten).
+std::string numberedLine(int n) {
+  std::vector<std::string> v;
+  for (int k = 1; k <= 10; ++k) v.push_back(std::to_string(n * 10 + k));
+  return line(v);
+}
+
+struct LoadCase {
+  const char* name;
+  const char* file;  // nullptr: no cheminspatial.txt
+  // Expected rows 1..9, columns 1..8 (row 9 is never loaded).
+  std::vector<std::vector<double>> rows;
+};
+
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<double> numbered(int n) {
+  std::vector<double> v;
+  for (int k = 1; k <= 8; ++k) v.push_back(n * 10 + k);
+  return v;
+}
+const std::vector<double> kZeros(8, 0.0);
+
+class PlanLoad : public ::testing::TestWithParam<LoadCase> {};
+
+// Every test starts from a plan full of 7s, so a row the file does not give
+// shows whether it was cleared.
+TEST_P(PlanLoad, FillsRowsOneToEight) {
+  const LoadCase& c = GetParam();
+  TempDir dir;
+  if (c.file) writeFile("cheminspatial.txt", c.file);
+  TForm1 f;
+  for (auto& row : f.voyage)
+    for (double& v : row) v = 7;
+  f.Button4Click();
+  ASSERT_EQ(c.rows.size(), 9u);
+  for (int j = 1; j <= 9; ++j) {
+    std::vector<double> got(f.voyage[j] + 1, f.voyage[j] + 9);
+    EXPECT_EQ(got, c.rows[j - 1]) << "row " << j;
+  }
+  // Row 0, column 0 and the extra columns are never touched.
+  EXPECT_EQ(f.voyage[0][1], 7);
+  EXPECT_EQ(f.voyage[1][0], 7);
+}
+
+std::string nineLines() {
+  std::string s;
+  for (int n = 1; n <= 9; ++n) s += numberedLine(n);
+  return s;
+}
+const std::string kNineLines = nineLines();
+
+const std::vector<double> kSevens(8, 7.0);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlanLoad,
+    ::testing::Values(
+        // Eight numbers of the first eight lines; the ninth line and the last
+        // two numbers of each line are not read.
+        LoadCase{"TenNumbersALine", kNineLines.c_str(),
+                 {numbered(1), numbered(2), numbered(3), numbered(4), numbered(5), numbered(6), numbered(7),
+                  numbered(8), kSevens}},
+        // No file: all eight rows read as zeros.
+        LoadCase{"NoFileClearsThePlan", nullptr,
+                 {kZeros, kZeros, kZeros, kZeros, kZeros, kZeros, kZeros, kZeros, kSevens}},
+        // A read passes over the line end: a short line takes its last number
+        // from the next line, whose rest is then skipped.
+        LoadCase{"ShortLineBorrowsFromTheNext",
+                 "1 2 3 4 5 6 7\n99 98 97\n21 22 23 24 25 26 27 28 29 30\n",
+                 {{1, 2, 3, 4, 5, 6, 7, 99}, {21, 22, 23, 24, 25, 26, 27, 28}, kZeros, kZeros, kZeros, kZeros,
+                  kZeros, kZeros, kSevens}},
+        // A token that is not a number reads as 0 and the reading goes on.
+        LoadCase{"NotANumberReadsZero", "1 x 3 4,5 5 -6 7e1 .5\n",
+                 {{1, 0, 3, 0, 5, -6, 70, 0.5}, kZeros, kZeros, kZeros, kZeros, kZeros, kZeros, kZeros, kSevens}},
+        // A Ctrl-Z ends the file.
+        LoadCase{"CtrlZEndsTheFile", "1 2 3 4 5 6 7 8\n11 12\x1A 13 14\n",
+                 {{1, 2, 3, 4, 5, 6, 7, 8}, {11, 12, 0, 0, 0, 0, 0, 0}, kZeros, kZeros, kZeros, kZeros, kZeros,
+                  kZeros, kSevens}},
+        // Only a line feed ends a line; a carriage return is a separator.
+        LoadCase{"CarriageReturnAloneIsNoLineEnd", "1 2 3 4 5 6 7 8 9 10\r21 22\n31 32 33 34 35 36 37 38\n",
+                 {{1, 2, 3, 4, 5, 6, 7, 8}, {31, 32, 33, 34, 35, 36, 37, 38}, kZeros, kZeros, kZeros, kZeros, kZeros,
+                  kZeros, kSevens}}),
+    [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+
+// ---- Conversion ----
+
+TEST(PlanConversion, CommasBecomePointsUpToTheFirstCtrlZ) {
+  TempDir dir;
+  writeFile("Table1.txt", "12,5\t3,75\t500\r\n,5 1,2;3\r\n\x1A" "9,9\r\n");
+  TForm1 f;
+  f.Button5Click();
+  EXPECT_EQ(readFile("cheminspatial.txt"), "12.5\t3.75\t500\r\n.5 1.2;3\r\n");
+  f.Button4Click();
+  EXPECT_EQ(f.voyage[1][1], 12.5);
+  EXPECT_EQ(f.voyage[1][2], 3.75);
+  EXPECT_EQ(f.voyage[1][3], 500);
+  EXPECT_EQ(f.voyage[1][4], 0.5);  // the next line's first number
+  EXPECT_EQ(f.voyage[1][5], 0);    // "1.2;3" is not a number
+}
+
+TEST(PlanConversion, WithoutTable1ThePlanFileStaysAsItWas) {
+  TempDir dir;
+  TForm1 f;
+  f.Button5Click();
+  EXPECT_FALSE(std::filesystem::exists("cheminspatial.txt"));
+  writeFile("cheminspatial.txt", "1 2 3\n");
+  f.Button5Click();
+  EXPECT_EQ(readFile("cheminspatial.txt"), "1 2 3\n");
+  // No temporary file is left behind.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 1);
+}
+
+TEST(PlanConversion, ClosesATrajectoryLogLeftOpen) {
+  TempDir dir;
+  writeFile("Table1.txt", "1,5\n");
+  TForm1 f;
+  f.trajectoire.assign("trajectoire.txt");
+  f.trajectoire.rewrite();
+  f.trajectoire.write("record\r\n");
+  EXPECT_EQ(readFile("trajectoire.txt"), "");  // still buffered
+  f.Button5Click();
+  EXPECT_FALSE(f.trajectoire.isOpen());
+  EXPECT_EQ(readFile("trajectoire.txt"), "record\r\n");
+  EXPECT_EQ(readFile("cheminspatial.txt"), "1.5\n");
+}
+
+}  // namespace
+}  // namespace navsim
