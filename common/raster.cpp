@@ -306,17 +306,19 @@ std::vector<PixelArea> changedPixels(const Image& now, Image& shown, const std::
   const size_t w = static_cast<size_t>(now.width);
   for (const PixelArea& a : areas) {
     PixelArea c{a.x2, a.y2, a.x1, a.y1};  // empty until a pixel differs
+    const size_t n = static_cast<size_t>(a.x2 - a.x1);
     for (int y = a.y1; y < a.y2; ++y) {
-      const uint32_t* src = now.pixels.data() + y * w;
-      uint32_t* dst = shown.pixels.data() + y * w;
-      for (int x = a.x1; x < a.x2; ++x) {
-        if (src[x] == dst[x]) continue;
-        dst[x] = src[x];
-        c.x1 = std::min(c.x1, x);
-        c.x2 = std::max(c.x2, x + 1);
-        c.y1 = std::min(c.y1, y);
-        c.y2 = std::max(c.y2, y + 1);
-      }
+      const uint32_t* src = now.pixels.data() + y * w + a.x1;
+      uint32_t* dst = shown.pixels.data() + y * w + a.x1;
+      if (std::memcmp(src, dst, n * sizeof *src) == 0) continue;  // most rows: unchanged
+      size_t first = 0, last = n;
+      while (src[first] == dst[first]) ++first;
+      while (src[last - 1] == dst[last - 1]) --last;
+      std::memcpy(dst + first, src + first, (last - first) * sizeof *src);
+      c.x1 = std::min(c.x1, a.x1 + static_cast<int>(first));
+      c.x2 = std::max(c.x2, a.x1 + static_cast<int>(last));
+      c.y1 = std::min(c.y1, y);
+      c.y2 = y + 1;
     }
     if (!c.empty()) out.push_back(c);
   }

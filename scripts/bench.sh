@@ -16,4 +16,6 @@ for b in "${benches[@]}"; do
   echo "== $(basename "$b")"
   "$b" || status=$?
 done
+echo "== window (navsim on a virtual X server)"
+bash "$(dirname "${BASH_SOURCE[0]}")/window-cpu.sh" "$build" || status=$?
 exit "$status"

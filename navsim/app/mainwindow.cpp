@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QEventLoop>
 #include <QPushButton>
+#include <QTimer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
@@ -110,14 +112,24 @@ void WindowHost::processEvents() {
   lastEvents_ = RealTick::now();
 }
 
+// Until shortly before the due tick the window's own event loop waits,
+// handling events as they come and waking for nothing else; the last
+// millisecond is an absolute sleep to the instant the tick turns.
 void WindowHost::idle(uint32_t ms) {
   const uint32_t due = RealTick::now() + ms;
+  processEvents();
   for (;;) {
-    processEvents();
-    const uint32_t now = RealTick::now();
-    const int32_t left = static_cast<int32_t>(due - now);
+    const int32_t left = static_cast<int32_t>(due - RealTick::now());
     if (left <= 0) break;
-    RealTick::sleepUntilTick(now + std::min<uint32_t>(static_cast<uint32_t>(left), kSliceMs));
+    if (left <= kLastSleepMs) {
+      RealTick::sleepUntilTick(due);
+      break;
+    }
+    nav::FpFlagsGuard keepFlags;
+    QEventLoop wait;
+    QTimer::singleShot(left - kLastSleepMs, Qt::PreciseTimer, &wait, &QEventLoop::quit);
+    wait.exec();
+    lastEvents_ = RealTick::now();
   }
 }
 

@@ -32,8 +32,8 @@ class WindowHost final : public RunHost {
   explicit WindowHost(MainWindow& window) : window_(window) {}
 
   uint32_t tick() override;
-  // Sleeps in slices of at most kSliceMs, handling the window's events
-  // between them; the last slice ends when the tick has advanced by `ms`.
+  // Waits in the window's event loop, handling its events, until the tick has
+  // advanced by `ms` (the last kLastSleepMs in an exact sleep).
   void idle(uint32_t ms) override;
   // The pointer in canvas pixels while it is over the panel of this window
   // (over the canvas or one of its controls); kNowhere while it is anywhere
@@ -51,7 +51,7 @@ class WindowHost final : public RunHost {
   void runEnded(RunEnd why, double t, std::string_view message) override;
   void status(std::string_view text) override;
 
-  static constexpr uint32_t kSliceMs = 10;
+  static constexpr int32_t kLastSleepMs = 2;
   // A point inside no zone.
   static constexpr nav::TPoint kNowhere{-1, -1};
   static constexpr uint32_t kEventGapMs = 30;

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The CPU share of navsim's window during a paced start run, on a virtual X
+# server: the window's figure of the benchmarks (batch mode's is bench_run's
+# PacedRun). Prints "window_cpu_percent=P" over SECONDS of flight (default 20).
+# Usage: bash scripts/window-cpu.sh [BUILD_DIR] [SECONDS]
+# Skips (status 0, with a message) where Xvfb or xdotool is missing.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-build}"
+seconds="${2:-20}"
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+bin="$build/bin/navsim"
+[ -x "$bin" ] || { echo "window-cpu: $bin is missing; build first" >&2; exit 1; }
+for tool in Xvfb xdotool; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "window-cpu: skipped, $tool is not installed"
+    exit 0
+  fi
+done
+
+# shellcheck source=scripts/xsession.sh
+source "$root/scripts/xsession.sh"
+work="$(mktemp -d)"
+trap 'xsession_stop; rm -rf "$work"' EXIT
+cd "$work"
+
+xsession_start
+xsession_start_program "$bin" >console.txt 2>/dev/null
+pid="$xsession_last"
+win="$(xsession_window "pilotage annexe KLYM1")"
+sleep 0.5
+for box in "376 210 0" "376 263 0" "376 322 0" "376 386 0" "688 386 0" "376 442 0" "364 18 3000" "364 58 500"; do
+  set -- $box
+  xsession_type "$win" "$1" "$2" "$3"
+done
+xsession_point "$win" 20 520
+xsession_click "$win" 157 122  # "start"
+xsession_point "$win" 20 520
+sleep 3  # past the start alignment
+
+ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+hz="$(getconf CLK_TCK)"
+c0="$(ticks)"
+t0="$(date +%s.%N)"
+sleep "$seconds"
+c1="$(ticks)"
+t1="$(date +%s.%N)"
+awk -v c="$((c1 - c0))" -v hz="$hz" -v t0="$t0" -v t1="$t1" \
+  'BEGIN { printf "window_cpu_percent=%.2f over %.1f s\n", 100 * c / hz / (t1 - t0), t1 - t0 }'
