@@ -69,7 +69,9 @@ const TextCase kTextCases[] = {
 
 void put(Thing thing, const char* name) {
   if (thing == Thing::Folder) fs::create_directory(name);
-  if (thing == Thing::Pipe) ASSERT_EQ(::mkfifo(name, 0644), 0);
+  if (thing == Thing::Pipe) {
+    ASSERT_EQ(::mkfifo(name, 0644), 0);
+  }
 }
 
 TEST_F(HostileMapFiles, ViewLaterEndsWithTheErrorAndDrawsNothing) {

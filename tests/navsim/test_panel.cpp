@@ -191,7 +191,9 @@ TEST_F(Panel, ReferenceBearingAndTime) {
     f.yabs = c.d;
     referenceReadouts(f, r);
     ASSERT_EQ(f.memo[14].lines().size(), 1u);
-    if (c.text) EXPECT_EQ(f.memo[14].text(), c.text);
+    if (c.text) {
+      EXPECT_EQ(f.memo[14].text(), c.text);
+    }
   }
   f.xabs = 3000;
   f.yabs = 4000;

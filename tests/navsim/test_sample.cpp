@@ -120,7 +120,9 @@ TEST_F(SampleFlight, DoesWhatTheReadmeSays) {
   }
   // Never on the ground between the take-off and the landing.
   for (const Sample& s : track())
-    if (s.t > 20 && s.t < landing()) ASSERT_GT(s.z, 0) << "at t = " << s.t;
+    if (s.t > 20 && s.t < landing()) {
+      ASSERT_GT(s.z, 0) << "at t = " << s.t;
+    }
 }
 
 }  // namespace
