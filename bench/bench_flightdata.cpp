@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/benchhost.h"
 #include "navsim/core/clocks.h"
 #include "navsim/core/flightdata.h"
 #include "navsim/core/run.h"
@@ -23,51 +24,18 @@
 namespace {
 
 using namespace navsim;
+using navsim::bench::BenchHost;
+using navsim::bench::InTempDir;
+using navsim::bench::typeSampleFlight;
 
-class BenchHost : public RunHost {
- public:
-  BenchHost(TickClock& clock, std::FILE* console) : clock_(clock), console_(console) {}
-  uint32_t tick() override { return clock_.tick(); }
-  void idle(uint32_t ms) override { clock_.idle(ms); }
-  nav::TPoint cursor(double) override { return {}; }
-  nav::Canvas& canvas() override { return canvas_; }
-  Board& board() override { return board_; }
-  void consoleLine(std::string_view line) override {
-    std::fwrite(line.data(), 1, line.size(), console_);
-    std::fputc('\n', console_);
-  }
-
- private:
-  TickClock& clock_;
-  std::FILE* console_;
-  nav::NullCanvas canvas_;
-  NullBoard board_;
-};
-
-struct InTempDir {
-  std::filesystem::path old = std::filesystem::current_path();
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("navsim-bench-data-" + std::to_string(getpid()));
-  InTempDir() {
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-  }
-  ~InTempDir() {
-    std::filesystem::current_path(old);
-    std::filesystem::remove_all(dir);
-  }
-};
-
-// The sample plan's first legs: a climb to 500 m, then 4 km north.
+// The timed flight once, with or without flight data.
 double flyOnce(std::FILE* console, FlightObserver* observer) {
   SimTick clock;
   BenchHost host(clock, console);
   TForm1 f;
   f.host = &host;
   f.observer = observer;
-  f.edit = {"0", "0", "0", "0", "0", "0", "10000", "2000"};
-  const double legs[2][9] = {{0, 0, 0, 500, 150, 60, 0, 20, 3}, {0, 4000, 0, 500, 150, 60, 0, 150, 2}};
-  for (int i = 0; i < 2; ++i)
-    for (int k = 1; k <= 8; ++k) f.voyage[i + 1][k] = legs[i][k];
+  typeSampleFlight(f);
   if (observer) observer->buttonPressed(1);
   const auto t0 = std::chrono::steady_clock::now();
   f.Button1Click();
@@ -76,7 +44,7 @@ double flyOnce(std::FILE* console, FlightObserver* observer) {
 }
 
 void FullRunTelemetry(benchmark::State& state) {
-  InTempDir tmp;
+  InTempDir tmp("navsim-bench-data");
   std::FILE* console = std::fopen("console.txt", "w");
   static char buffer[1 << 16];
   std::setvbuf(console, buffer, _IOFBF, sizeof buffer);

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchhost.h"
 #include "common/textforms.h"
 #include "navsim/core/clocks.h"
 #include "navsim/core/stages.h"
@@ -33,53 +34,12 @@
 namespace {
 
 using namespace navsim;
-
-class BenchHost : public RunHost {
- public:
-  explicit BenchHost(TickClock& clock, std::FILE* console) : clock_(clock), console_(console) {}
-  uint32_t tick() override { return clock_.tick(); }
-  void idle(uint32_t ms) override { clock_.idle(ms); }
-  nav::TPoint cursor(double) override { return {}; }
-  nav::Canvas& canvas() override { return canvas_; }
-  Board& board() override { return board_; }
-  void consoleLine(std::string_view line) override {
-    if (onLine) onLine();
-    if (!console_) return;
-    std::fwrite(line.data(), 1, line.size(), console_);
-    std::fputc('\n', console_);
-  }
-  std::function<void()> onLine;
-
- private:
-  TickClock& clock_;
-  std::FILE* console_;
-  nav::NullCanvas canvas_;
-  NullBoard board_;
-};
-
-void typeSampleFlight(TForm1& f) {
-  f.edit = {"0", "0", "0", "0", "0", "0", "10000", "2000"};
-  // A climb to 500 m, then 4 km north at 150 km/h.
-  const double legs[2][9] = {{0, 0, 0, 500, 150, 60, 0, 20, 3}, {0, 4000, 0, 500, 150, 60, 0, 150, 2}};
-  for (int i = 0; i < 2; ++i)
-    for (int k = 1; k <= 8; ++k) f.voyage[i + 1][k] = legs[i][k];
-}
-
-struct InTempDir {
-  std::filesystem::path old = std::filesystem::current_path();
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("navsim-bench-" + std::to_string(getpid()));
-  InTempDir() {
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-  }
-  ~InTempDir() {
-    std::filesystem::current_path(old);
-    std::filesystem::remove_all(dir);
-  }
-};
+using navsim::bench::BenchHost;
+using navsim::bench::InTempDir;
+using navsim::bench::typeSampleFlight;
 
 void Cycle(benchmark::State& state) {
-  InTempDir tmp;
+  InTempDir tmp("navsim-bench");
   SimTick clock;
   BenchHost host(clock, nullptr);
   TForm1 f;
@@ -101,7 +61,7 @@ void Cycle(benchmark::State& state) {
 BENCHMARK(Cycle);
 
 void FullRun(benchmark::State& state) {
-  InTempDir tmp;
+  InTempDir tmp("navsim-bench");
   std::FILE* console = std::fopen("console.txt", "w");
   static char buffer[1 << 16];
   std::setvbuf(console, buffer, _IOFBF, sizeof buffer);
@@ -162,7 +122,7 @@ void FullRun(benchmark::State& state) {
 BENCHMARK(FullRun)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void PacedRun(benchmark::State& state) {
-  InTempDir tmp;
+  InTempDir tmp("navsim-bench");
   const long cycles = state.range(0);
   double cpuShare = 0, median = 0, worst = 0;
   for (auto _ : state) {

@@ -249,4 +249,10 @@ bool hasPngExtension(const std::string& name) {
   return ext == ".png";
 }
 
+std::optional<std::string> readSnapshot(const CommandLine& cl, std::optional<std::string>& snapshot) {
+  snapshot = cl.value("snapshot");
+  if (snapshot && !hasPngExtension(*snapshot)) return "the snapshot must be a .png file: '" + *snapshot + "'";
+  return std::nullopt;
+}
+
 }  // namespace nav

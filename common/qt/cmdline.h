@@ -91,4 +91,19 @@ std::string buttonList(const Buttons& buttons) {
 // True when `name` ends with ".png" (any case) after at least one character.
 bool hasPngExtension(const std::string& name);
 
+// The buttons of `--press`, in order, as `find` (the program's button lookup)
+// gives them; the cause of a usage error for a name it does not know.
+template <typename Find, typename Button>
+std::optional<std::string> readPresses(const CommandLine& cl, Find find, std::vector<const Button*>& presses) {
+  for (const std::string& name : cl.values("press")) {
+    const Button* b = find(name);
+    if (!b) return "unknown button '" + name + "'";
+    presses.push_back(b);
+  }
+  return std::nullopt;
+}
+
+// The PNG file of `--snapshot`; the cause of a usage error for another name.
+std::optional<std::string> readSnapshot(const CommandLine& cl, std::optional<std::string>& snapshot);
+
 }  // namespace nav

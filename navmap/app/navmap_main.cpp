@@ -41,14 +41,8 @@ std::optional<std::string> readDataOptions(const nav::CommandLine& cl, nav::Data
 
 // The batch options from the command line; the cause of a usage error.
 std::optional<std::string> readBatchOptions(const nav::CommandLine& cl, BatchOptions& o) {
-  for (const std::string& name : cl.values("press")) {
-    const Button* b = findButton(name);
-    if (!b) return "unknown button '" + name + "'";
-    o.presses.push_back(b);
-  }
-  o.snapshot = cl.value("snapshot");
-  if (o.snapshot && !nav::hasPngExtension(*o.snapshot))
-    return "the snapshot must be a .png file: '" + *o.snapshot + "'";
+  if (std::optional<std::string> error = nav::readPresses(cl, findButton, o.presses)) return error;
+  if (std::optional<std::string> error = nav::readSnapshot(cl, o.snapshot)) return error;
   return std::nullopt;
 }
 

@@ -87,16 +87,10 @@ std::optional<std::string> readDataOptions(const nav::CommandLine& cl, DataOptio
 
 // The batch options from the command line; the cause of a usage error.
 std::optional<std::string> readBatchOptions(const nav::CommandLine& cl, BatchOptions& o) {
-  for (const std::string& name : cl.values("press")) {
-    const Button* b = findButton(name);
-    if (!b) return "unknown button '" + name + "'";
-    o.presses.push_back(b);
-  }
+  if (std::optional<std::string> error = nav::readPresses(cl, findButton, o.presses)) return error;
   o.fast = cl.isSet("fast");
   for (size_t k = 0; k < kEditOptions.size(); ++k) o.edits[k] = cl.value(kEditOptions[k].name);
-  o.snapshot = cl.value("snapshot");
-  if (o.snapshot && !nav::hasPngExtension(*o.snapshot))
-    return "the snapshot must be a .png file: '" + *o.snapshot + "'";
+  if (std::optional<std::string> error = nav::readSnapshot(cl, o.snapshot)) return error;
   if (const std::optional<std::string> cursor = cl.value("cursor")) {
     std::string error;
     if (!loadCursorFile(*cursor, o.cursor, error)) return error;

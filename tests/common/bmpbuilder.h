@@ -7,7 +7,7 @@
 
 namespace nav::test {
 
-struct BmpSpec {
+struct BmpLayout {
   uint32_t infoSize = 40;  // 12, 40, 52, 56, 64, 108 or 124
   int32_t width = 0;
   int32_t height = 0;      // negative: top-down rows
@@ -29,7 +29,7 @@ inline void put32(std::string& s, uint32_t v) {
   put16(s, v >> 16);
 }
 
-inline std::string buildBmp(const BmpSpec& b) {
+inline std::string buildBmp(const BmpLayout& b) {
   std::string info;
   put32(info, b.infoSize);
   if (b.infoSize == 12) {

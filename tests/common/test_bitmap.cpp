@@ -16,8 +16,8 @@ namespace {
 const std::vector<uint32_t> kPalette = {0x5F7387, 0xD8C49C, 0xA8926C, 0x000000};
 
 // A 3 x 2 picture of 8-bit indices, bottom row stored first.
-BmpSpec eightBit() {
-  BmpSpec b;
+BmpLayout eightBit() {
+  BmpLayout b;
   b.width = 3;
   b.height = 2;
   b.bits = 8;
@@ -43,7 +43,7 @@ TEST(Bitmap, EightBitIndicesGoThroughTheColourTableBottomRowFirst) {
 }
 
 TEST(Bitmap, TopDownRowsAndTwentyFourBits) {
-  BmpSpec b;
+  BmpLayout b;
   b.width = 2;
   b.height = -2;
   b.bits = 24;
@@ -52,14 +52,14 @@ TEST(Bitmap, TopDownRowsAndTwentyFourBits) {
 }
 
 TEST(Bitmap, RunLengthRowsAndAbsoluteRuns) {
-  BmpSpec b = eightBit();
+  BmpLayout b = eightBit();
   b.width = 4;
   b.compression = 1;
   // Row 1: four of index 1. Row 2: indices 0 1 2 3 as they stand.
   b.pixels = std::string("\x04\x01\x00\x00\x00\x04\x00\x01\x02\x03\x00\x00\x00\x01", 14);
   EXPECT_EQ(pixelsOf(buildBmp(b)), (std::vector<uint32_t>{0xFF5F7387, 0xFFD8C49C, 0xFFA8926C, 0xFF000000,
                                                           0xFFD8C49C, 0xFFD8C49C, 0xFFD8C49C, 0xFFD8C49C}));
-  BmpSpec four = eightBit();
+  BmpLayout four = eightBit();
   four.bits = 4;
   four.width = 3;
   four.height = 1;
@@ -93,7 +93,7 @@ const Damage kDamaged[] = {
     {"colour table cut short", [] { return whole().substr(0, 14 + 40 + 6); }},
     {"pixel offset past the end",
      [] {
-       BmpSpec b = eightBit();
+       BmpLayout b = eightBit();
        b.offset = 5000;
        return buildBmp(b).substr(0, 14 + 40 + 16 + 8);
      }},
@@ -103,22 +103,22 @@ const Damage kDamaged[] = {
        f[10] = static_cast<char>(f[10] + 2);
        return f;
      }},
-    {"zero width", [] { BmpSpec b = eightBit(); b.width = 0; return buildBmp(b); }},
+    {"zero width", [] { BmpLayout b = eightBit(); b.width = 0; return buildBmp(b); }},
     {"two planes", [] { std::string f = whole(); f[26] = 2; return f; }},
-    {"seven bits per pixel", [] { BmpSpec b = eightBit(); b.bits = 7; return buildBmp(b); }},
-    {"run-length with 24 bits", [] { BmpSpec b = eightBit(); b.bits = 24; b.compression = 1; return buildBmp(b); }},
-    {"unknown header size", [] { BmpSpec b = eightBit(); b.infoSize = 44; return buildBmp(b); }},
-    {"too many colours", [] { BmpSpec b = eightBit(); b.clrUsed = 257; return buildBmp(b); }},
+    {"seven bits per pixel", [] { BmpLayout b = eightBit(); b.bits = 7; return buildBmp(b); }},
+    {"run-length with 24 bits", [] { BmpLayout b = eightBit(); b.bits = 24; b.compression = 1; return buildBmp(b); }},
+    {"unknown header size", [] { BmpLayout b = eightBit(); b.infoSize = 44; return buildBmp(b); }},
+    {"too many colours", [] { BmpLayout b = eightBit(); b.clrUsed = 257; return buildBmp(b); }},
     {"an enormous picture with no pixels",
      [] {
-       BmpSpec b = eightBit();
+       BmpLayout b = eightBit();
        b.width = 1 << 20;
        b.height = 1 << 20;
        return buildBmp(b);
      }},
     {"all-ones bit-field mask",
      [] {
-       BmpSpec b;
+       BmpLayout b;
        b.width = 1;
        b.height = 1;
        b.bits = 32;
@@ -148,7 +148,7 @@ const RunLengthDamage kBadRuns[] = {
 TEST(Bitmap, DamagedFilesAreRefused) {
   for (const Damage& d : kDamaged) EXPECT_FALSE(decodeBitmap(d.file()).has_value()) << d.name;
   for (const RunLengthDamage& d : kBadRuns) {
-    BmpSpec b = eightBit();
+    BmpLayout b = eightBit();
     b.width = 4;
     b.compression = 1;
     b.pixels = d.stream;
@@ -157,14 +157,14 @@ TEST(Bitmap, DamagedFilesAreRefused) {
 }
 
 TEST(Bitmap, EveryCutOfAWholeFileIsRefused) {
-  for (const BmpSpec& spec : {eightBit(), [] {
-                                BmpSpec b = eightBit();
+  for (const BmpLayout& layout : {eightBit(), [] {
+                                BmpLayout b = eightBit();
                                 b.width = 4;
                                 b.compression = 1;
                                 b.pixels = std::string("\x04\x01\x00\x00\x00\x04\x00\x01\x02\x03\x00\x01", 12);
                                 return b;
                               }()}) {
-    const std::string f = buildBmp(spec);
+    const std::string f = buildBmp(layout);
     ASSERT_TRUE(decodeBitmap(f).has_value());
     for (size_t n = 0; n < f.size(); ++n) EXPECT_FALSE(decodeBitmap(f.substr(0, n)).has_value()) << n;
   }

@@ -50,13 +50,13 @@ std::string runLength(int width, int height, int bits, uint32_t seed) {
 
 struct Case {
   const char* name;
-  BmpSpec spec;
+  BmpLayout layout;
 };
 
 std::vector<Case> cases() {
   std::vector<Case> c;
   auto plain = [](uint32_t infoSize, int w, int h, uint16_t bits, int colours, uint32_t clrUsed) {
-    BmpSpec b;
+    BmpLayout b;
     b.infoSize = infoSize;
     b.width = w;
     b.height = h;
@@ -80,31 +80,31 @@ std::vector<Case> cases() {
   c.push_back({"24 bits, top down", plain(40, 11, -7, 24, 0, 0)});
   c.push_back({"32 bits", plain(40, 11, 7, 32, 0, 0)});
   {
-    BmpSpec b = plain(40, 11, 7, 16, 0, 0);
+    BmpLayout b = plain(40, 11, 7, 16, 0, 0);
     b.compression = 3;
     b.masks = {0xF800, 0x07E0, 0x001F};
     c.push_back({"16 bits, 5-6-5 fields", b});
   }
   {
-    BmpSpec b = plain(40, 11, 7, 32, 0, 0);
+    BmpLayout b = plain(40, 11, 7, 32, 0, 0);
     b.compression = 3;
     b.masks = {0x00FF0000, 0x0000FF00, 0x000000FF};
     c.push_back({"32 bits, fields", b});
   }
   {
-    BmpSpec b = plain(124, 11, 7, 32, 0, 0);
+    BmpLayout b = plain(124, 11, 7, 32, 0, 0);
     b.compression = 3;
     b.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
     c.push_back({"32 bits, fields with alpha", b});
   }
   {
-    BmpSpec b = plain(40, 29, 6, 8, 256, 0);
+    BmpLayout b = plain(40, 29, 6, 8, 256, 0);
     b.compression = 1;
     b.pixels = runLength(29, 6, 8, 5);
     c.push_back({"8 bits, run-length", b});
   }
   {
-    BmpSpec b = plain(40, 29, 6, 4, 16, 0);
+    BmpLayout b = plain(40, 29, 6, 4, 16, 0);
     b.compression = 2;
     b.pixels = runLength(29, 6, 4, 9);
     c.push_back({"4 bits, run-length", b});
@@ -115,7 +115,7 @@ std::vector<Case> cases() {
 TEST(BitmapAgainstQt, EveryWellFormedKindGivesQtsPixels) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
-    const std::string file = buildBmp(c.spec);
+    const std::string file = buildBmp(c.layout);
     QImage qt = QImage::fromData(QByteArray::fromStdString(file), "BMP");
     ASSERT_FALSE(qt.isNull());
     qt = qt.convertToFormat(QImage::Format_ARGB32);
