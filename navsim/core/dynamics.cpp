@@ -1,13 +1,25 @@
 // The start run's flight dynamics: one explicit step of dt over the six
 // degrees of freedom, then ground and water contact.
 
-#include <cmath>
-
 #include "navsim/core/dynamics.h"
+
+#include <cmath>
 
 #include "navsim/core/stages.h"
 
 namespace navsim {
+
+// Every drag term is integrated explicitly over one cycle. When the drag is
+// large against the mass and the speed it acts on, one cycle's change would be
+// larger than the speed itself and reverse it (a vehicle entering the water at
+// 99 m/s would leave it upwards at over 800 m/s). Such a drag is lowered to
+// what stops the speed exactly within the cycle. The test multiplies instead
+// of dividing so that it raises no floating-point fault of its own; below the
+// threshold the drag is returned untouched, bit for bit.
+double dragWithin(double drag, double v, double mas, double dt) {
+  if (std::fabs(drag) * dt > std::fabs(v) * mas) return v * mas / dt;
+  return drag;
+}
 
 // Speeds under thrust, weight and drag. Shared with the older runs, whose
 // weight term is the same here.

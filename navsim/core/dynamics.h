@@ -26,6 +26,9 @@ void turnSpeeds(TForm1& f, Run& r, int sense);
 void moveAngles(TForm1& f, Run& r);         // rx, ry, rz by their rates
 void moveOverGround(TForm1& f, Run& r);     // xabs, yabs from vx, vy at the heading rz
 void headingCorrection(TForm1& f, Run& r);  // corvit from the sign of vy
+// Lower limit of a drag term so that it never reverses the speed it acts on
+// within one cycle.
+double dragWithin(double drag, double v, double mas, double dt);
 // The older runs' ground: at and below zero the vehicle stands still on it.
 void plainGroundContact(TForm1& f);
 

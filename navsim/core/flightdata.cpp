@@ -15,6 +15,7 @@
 #include "common/telemetry.h"
 #include "navsim/core/form.h"
 #include "navsim/core/geoposition.h"
+#include "navsim/core/guidance.h"
 #include "navsim/core/nmea.h"
 #include "navsim/core/run.h"
 
@@ -63,8 +64,7 @@ FlightSample sampleOf(const TForm1& f, const Run& r) {
   s.mass = f.mas;
   s.oxidiser = f.mascomb;
   s.fuel = f.mascarb;
-  const double engines[8] = {f.motzag, f.motzad, f.motzdg, f.motzdd, f.motxag, f.motxad, f.motxrg, f.motxrd};
-  std::copy(std::begin(engines), std::end(engines), s.engines);
+  for (int i = 0; i < kEngineCount; ++i) s.engines[i] = f.*kEngines[i];
   s.rho = r.rho;
   s.gz = r.gz;
   s.glat = r.glat;
@@ -75,21 +75,21 @@ double horizontalSpeed(const FlightSample& s) { return std::sqrt(s.vx * s.vx + s
 
 std::vector<Waypoint> planWaypoints(const TForm1& f) {
   std::vector<Waypoint> out;
-  for (int row = 1; row <= 20; ++row) {
+  for (int row = 1; row <= kPlanRows; ++row) {
     const double* v = f.voyage[row];
-    if (std::all_of(v + 1, v + 9, [](double x) { return x == 0; })) break;
+    if (std::all_of(v + 1, v + 1 + kPlanColumns, [](double x) { return x == 0; })) break;
     Waypoint w;
     w.leg = row;
-    w.north = v[1];
-    w.east = v[2];
-    w.altitude = v[3];
-    w.capture = v[7];
-    w.code = static_cast<int>(v[8]);
+    w.north = v[kPlanNorth];
+    w.east = v[kPlanEast];
+    w.altitude = v[kPlanAltitude];
+    w.capture = v[kPlanCapture];
+    w.code = static_cast<int>(v[kPlanLegEnd]);
     w.latitude = kBaseLatitude;
     w.longitude = kBaseLongitude;
     movePosition(w.latitude, w.longitude, w.north, w.east);
     out.push_back(w);
-    if (w.code == 6) break;
+    if (w.code == static_cast<int>(LegEnd::Hold)) break;
   }
   return out;
 }

@@ -84,16 +84,50 @@ class Memo {
   uint64_t version_ = 0;
 };
 
+// What each edit box holds, by its number (EditN): the initial conditions a
+// start run reads.
+enum EditBox : int {
+  kEditAltitude = 1,       // altitude, m
+  kEditNorth = 2,          // north of the base point, m
+  kEditEast = 3,           // east of the base point, m
+  kEditSpeed = 4,          // total speed, km/h
+  kEditHeading = 5,        // heading, degrees from north toward east
+  kEditVerticalSpeed = 6,  // vertical speed, km/h, up positive
+  kEditOxidiser = 7,       // oxidiser, kg
+  kEditFuel = 8,           // fuel, kg
+};
+inline constexpr int kEditBoxes = 8;
+
+// What each memo shows during a run, by its number (MemoN).
+enum MemoBox : int {
+  kMemoAltitude = 1,              // altitude, m
+  kMemoNorth = 2,                 // north of the base point, m
+  kMemoEast = 3,                  // east of the base point, m
+  kMemoForwardSpeed = 4,          // forward speed (total speed in the old regulation), km/h
+  kMemoCompass = 5,               // heading, degrees
+  kMemoVerticalSpeed = 6,         // vertical speed, km/h
+  kMemoObjective = 7,             // objective heading, degrees
+  kMemoMass = 8,                  // total mass, kg
+  kMemoHorizontalAcceleration = 9,  // felt horizontal acceleration, m/s^2
+  kMemoVerticalAcceleration = 10,   // felt vertical acceleration, m/s^2
+  kMemoLeg = 11,                  // current leg
+  kMemoOxidiser = 12,             // oxidiser, kg
+  kMemoFuel = 13,                 // fuel, kg
+  kMemoReferenceDistance = 14,    // distance from the reference point, km
+  kMemoReferenceBearing = 15,     // bearing from the reference point, degrees
+  kMemoReferenceTime = 16,        // time since the reference was taken
+  kMemoSideSpeed = 17,            // side speed, km/h
+};
+inline constexpr int kMemoBoxes = 17;
+
 class TForm1 {
  public:
   TForm1();
 
   // ---- Simulator state. Every field starts at zero. A Real is stored only
   // when no floating-point fault is pending (common/fpfault.h). ----
-  // Flight plan: rows (legs) 1..20, columns 1..8; index 0 unused.
-  //   1 north (m), 2 east (m), 3 altitude (m), 4 horizontal speed limit (km/h),
-  //   5 vertical speed limit (km/h), 6 unused, 7 capture distance (m),
-  //   8 leg-end code.
+  // Flight plan: rows (legs) 1..20, columns 1..8 (PlanColumn, guidance.h);
+  // index 0 unused.
   double voyage[21][9] = {};
   nav::Real mas;                             // total mass, kg
   nav::Real x, y;                            // displacement along the vehicle's axes, m
@@ -153,5 +187,18 @@ class TForm1 {
     return Readout{prefix, v1, mid, v2, suffix, decimalSeparator};
   }
 };
+
+// The eight engines, in the order the engine files (mot1.txt .. mot8.txt),
+// the telemetry columns and every sum over the engines take them: the four
+// vertical engines, the forward pair, the reverse pair. A sum adds them from
+// the first to the last, as the formulas were written.
+inline constexpr std::array<nav::Real TForm1::*, 8> kEngines = {
+    &TForm1::motzag, &TForm1::motzad, &TForm1::motzdg, &TForm1::motzdd,
+    &TForm1::motxag, &TForm1::motxad, &TForm1::motxrg, &TForm1::motxrd};
+inline constexpr int kEngineCount = static_cast<int>(kEngines.size());
+inline constexpr int kVerticalEngines = 4;  // the first four of kEngines
+// Full thrust of one engine, N; commands stay within 0 and this.
+inline constexpr double kFullThrust = 30000;
+static_assert(std::tuple_size_v<decltype(TForm1::mot)> == kEngineCount, "one engine file per engine");
 
 }  // namespace navsim

@@ -178,8 +178,7 @@ void drawChangeBars(TForm1& f, Run& r) {
 }
 
 void limitCommands(TForm1& f) {
-  for (nav::Real* m : {&f.motzag, &f.motzad, &f.motzdg, &f.motzdd, &f.motxag, &f.motxad, &f.motxrg, &f.motxrd})
-    clamp(*m, 0, 30000);
+  for (nav::Real TForm1::*m : kEngines) clamp(f.*m, 0, kFullThrust);
 }
 
 void massReadouts(TForm1& f) {

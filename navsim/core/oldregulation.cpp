@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "navsim/core/regulation.h"
+#include "navsim/core/guidance.h"
 #include "navsim/core/stages.h"
 
 namespace navsim {
@@ -26,18 +27,18 @@ void turnTrims(nav::Real& m, const Run& r, double vrz, int s) {
 // Every test stands on its own, in the order written, on the values the tests
 // before it left; none is nested in another.
 void oldRegulation(TForm1& f, Run& r) {
-  const double* row = f.voyage[legRow(f)];
+  const double* row = currentLeg(f);
 
   // Altitude loop; the vertical limit drops to a quarter near the target.
-  r.epsz = row[3] - f.z;
+  r.epsz = row[kPlanAltitude] - f.z;
   if (60 * r.vmax > std::fabs(r.epsz)) r.vmax = r.vmax / 12 * 3;
   clamp(r.epsz, -r.epszmax, r.epszmax);
   r.zint = (1 - std::exp(r.dt / -0.14)) * r.epsz + r.zint;
   clamp(r.zint, -r.epszmax / 300, r.epszmax / 300);
 
   // Distance loop; the horizontal limit drops to a twelfth near the waypoint.
-  const nav::Real dn = row[1] - f.xabs;
-  const nav::Real de = row[2] - f.yabs;
+  const nav::Real dn = row[kPlanNorth] - f.xabs;
+  const nav::Real de = row[kPlanEast] - f.yabs;
   r.epsx = std::sqrt(dn * dn + de * de);
   if (60 * r.vmaxx > std::fabs(r.epsx)) r.vmaxx = r.vmaxx / 12;
   clamp(r.epsx, -r.epsxmax, r.epsxmax);
@@ -87,9 +88,9 @@ void oldRegulation(TForm1& f, Run& r) {
     if (*m < 0) *m = 0;
   }
 
-  // Cuts: too light (exactly 3279 kg keeps the engines), or an altitude leg.
+  // Cuts: too light (exactly 3279 kg keeps the engines), or a leg that ends at its altitude.
   if (f.mas < 3279) cutAllEngines(f);
-  if (row[8] == 3) f.motxag = f.motxad = f.motxrg = f.motxrd = 0;
+  if (endsOn(row, LegEnd::AtAltitude)) f.motxag = f.motxad = f.motxrg = f.motxrd = 0;
 }
 
 }  // namespace navsim

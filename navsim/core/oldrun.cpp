@@ -7,6 +7,7 @@
 
 #include "common/textforms.h"
 #include "navsim/core/dynamics.h"
+#include "navsim/core/guidance.h"
 #include "navsim/core/oldregulation.h"
 #include "navsim/core/panel.h"
 #include "navsim/core/readouts.h"

@@ -4,6 +4,7 @@
 // stay on the canvas from one call to the next, so the order of the calls
 // decides the colours.
 
+#include "navsim/core/guidance.h"
 #include "navsim/core/panel.h"
 
 #include <cmath>

@@ -6,6 +6,7 @@
 #include "common/filebytes.h"
 #include "common/numreader.h"
 #include "navsim/core/form.h"
+#include "navsim/core/guidance.h"
 
 namespace navsim {
 
@@ -13,10 +14,11 @@ namespace navsim {
 // eight lines. A missing file, a missing number or a token that is not a
 // number reads as 0; nothing is reported.
 void TForm1::Button4Click() {
+  constexpr int kLinesRead = 8;
   std::optional<nav::NumberReader> file = nav::NumberReader::open("cheminspatial.txt");
   nav::NumberReader reader = file ? std::move(*file) : nav::NumberReader(std::string_view{});
-  for (int j = 1; j <= 8; ++j) {
-    for (int k = 1; k <= 8; ++k) {
+  for (int j = 1; j <= kLinesRead; ++j) {
+    for (int k = 1; k <= kPlanColumns; ++k) {
       double v = 0;
       if (reader.read(v) != nav::NumberReader::Result::Number) v = 0;
       voyage[j][k] = v;

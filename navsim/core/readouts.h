@@ -1,6 +1,5 @@
 #pragma once
-// The readout memos, the objective heading, the reference zone and the leg
-// navigation.
+// The readout memos and the reference zone.
 
 #include <string>
 
@@ -15,11 +14,7 @@ namespace navsim {
 void show(TForm1& f, int memo, const Readout& line);
 void show(TForm1& f, int memo, std::string text);
 
-void objectiveHeading(TForm1& f, Run& r);   // Memo7 and rzobj
 void referenceZone(TForm1& f, Run& r);
 void referenceReadouts(TForm1& f, Run& r);  // Memo14..Memo16
-// Leg-end tests in their fixed order; `squaredAltitude` is the old
-// regulation's code-3 test.
-void legNavigation(TForm1& f, Run& r, bool squaredAltitude);
 
 }  // namespace navsim

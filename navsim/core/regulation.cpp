@@ -6,13 +6,14 @@
 
 #include <cmath>
 
+#include "navsim/core/guidance.h"
 #include "navsim/core/stages.h"
 
 namespace navsim {
 
 // Altitude loop: incremental below 13 m/s of vertical limit, integral above.
 void altitudeLoop(TForm1& f, Run& r, const double* row) {
-  r.epsz = row[3] - f.z;
+  r.epsz = row[kPlanAltitude] - f.z;
   clamp(r.epsz, -r.epszmax, r.epszmax);
   r.zint = r.zint + 2.4 * r.epsz;
   clamp(r.zint, 0, 300 * r.epszmax);
@@ -35,8 +36,8 @@ void altitudeLoop(TForm1& f, Run& r, const double* row) {
 
 // Distance loop. The incremental mode adds its steps to the running xreg.
 void distanceLoop(TForm1& f, Run& r, const double* row) {
-  const nav::Real dn = row[1] - f.xabs;
-  const nav::Real de = row[2] - f.yabs;
+  const nav::Real dn = row[kPlanNorth] - f.xabs;
+  const nav::Real de = row[kPlanEast] - f.yabs;
   r.epsx = std::sqrt(dn * dn + de * de);
   if (r.epsx > r.epsxmax) r.epsx = r.epsxmax;
   r.xint = r.xint + 2.4 * r.epsx;
@@ -68,7 +69,7 @@ void headingLoop(TForm1& f, Run& r) {
 }
 
 void regulate(TForm1& f, Run& r) {
-  const double* row = f.voyage[legRow(f)];
+  const double* row = currentLeg(f);
   altitudeLoop(f, r, row);
   distanceLoop(f, r, row);
 
@@ -97,11 +98,11 @@ void regulate(TForm1& f, Run& r) {
   headingLoop(f, r);
 
   // Vertical limits.
-  for (nav::Real* m : {&f.motzag, &f.motzad, &f.motzdg, &f.motzdd}) clamp(*m, 0, 30000);
+  for (int i = 0; i < kVerticalEngines; ++i) clamp(f.*kEngines[i], 0, kFullThrust);
 
-  // Heading law of the leg: the differential above on code-4 legs, a
+  // Heading law of the leg: the differential above on heading legs, a
   // small dead band elsewhere.
-  if (!(row[8] == 4)) {
+  if (!endsOn(row, LegEnd::OnHeading)) {
     r.dx = 0;
     const nav::Real d = r.epsteta * 180 / 3.1416;
     if (d > 2.0) r.dx = -5;

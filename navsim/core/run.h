@@ -81,8 +81,8 @@ struct Run {
 
   // Engine files: the line last made for each command, made again only when
   // the command changes (most cycles repeat most commands)
-  double motcommand[8] = {};
-  std::string motline[8];
+  double motcommand[kEngineCount] = {};
+  std::string motline[kEngineCount];
 
   // Manual copy: vertical commands before the previous cycle's control squares
   // and their change over it, N

@@ -37,31 +37,6 @@ class EngineFilesReleaser {
 
 }  // namespace
 
-// Every drag term is integrated explicitly over one cycle. When the drag is
-// large against the mass and the speed it acts on, one cycle's change would be
-// larger than the speed itself and reverse it (a vehicle entering the water at
-// 99 m/s would leave it upwards at over 800 m/s). Such a drag is lowered to
-// what stops the speed exactly within the cycle. The test multiplies instead
-// of dividing so that it raises no floating-point fault of its own; below the
-// threshold the drag is returned untouched, bit for bit.
-double dragWithin(double drag, double v, double mas, double dt) {
-  if (std::fabs(drag) * dt > std::fabs(v) * mas) return v * mas / dt;
-  return drag;
-}
-
-int legRow(const TForm1& f) {
-  if (f.ivoy < 1) return 1;
-  if (f.ivoy > 20) return 20;
-  return f.ivoy;
-}
-
-// The leg index is an integer, so its store checks the fault flags itself: a
-// leg-end test whose arithmetic faulted moves no leg.
-void nextLeg(TForm1& f) {
-  nav::fpCheck();
-  if (f.ivoy < 20) f.ivoy = f.ivoy + 1;
-}
-
 void releaseEngineFiles(TForm1& f) {
   for (auto& m : f.mot) m.release();
 }
@@ -72,8 +47,7 @@ void clamp(nav::Real& a, double lo, double hi) {
 }
 
 void cutAllEngines(TForm1& f) {
-  f.motzag = f.motzad = f.motzdg = f.motzdd = 0;
-  f.motxag = f.motxad = f.motxrg = f.motxrd = 0;
+  for (nav::Real TForm1::*m : kEngines) f.*m = 0;
 }
 
 void setCycleAndDragAreas(Run& r) {
@@ -93,7 +67,7 @@ void storeBasePoint(Run& r) {
 }
 
 void bindRunFiles(TForm1& f) {
-  for (int i = 0; i < 8; ++i) f.mot[i].assign("mot" + std::to_string(i + 1) + ".txt");
+  for (int i = 0; i < kEngineCount; ++i) f.mot[i].assign("mot" + std::to_string(i + 1) + ".txt");
   f.trajectoire.assign("trajectoire.txt");
   f.carte.assign("carte.txt");
 }
@@ -137,11 +111,9 @@ void pace(TForm1& f, Run& r) {
 // thrust; the boards (start run only) take board 0 in even cycles, board 1 in
 // odd ones, in the order of the files they sit between.
 void writeEngineFiles(TForm1& f, Run& r, bool boards) {
-  const double commands[8] = {f.motzag, f.motzad, f.motzdg, f.motzdd,
-                              f.motxag, f.motxad, f.motxrg, f.motxrd};
   Board& b = f.host->board();
-  for (int i = 0; i < 8; ++i) {
-    const std::string& line = engineLine(r, i, commands[i]);
+  for (int i = 0; i < kEngineCount; ++i) {
+    const std::string& line = engineLine(r, i, f.*kEngines[i]);
     nav::fpCheck();
     f.mot[i].rewriteWhole(line);
     if (boards && i == 0 && r.cardsonoff) {
@@ -200,13 +172,6 @@ void recordPosition(TForm1& f, Run& r) {
   r.yabsanc = f.yabs;
 }
 
-void legLimits(TForm1& f, Run& r) {
-  const int row = legRow(f);
-  r.vmax = f.voyage[row][5] / 3.6;
-  r.vmaxx = f.voyage[row][4] / 3.6;
-  r.vmaxteta = 0.010471975511666667;
-}
-
 // The stop mark, and the cursor of the previous cycle tested against it.
 void stopZone(TForm1& f, Run& r) {
   Painter d(f.host->canvas());
@@ -244,8 +209,9 @@ void atmosphere(TForm1& f, Run& r, bool trace) {
 void readCursor(TForm1& f, Run& r) { r.pt = f.host->cursor(f.t); }
 
 double propellantUsed(const TForm1& f, double factor, double dt) {
-  return ((f.motzag + f.motzad + f.motzdg + f.motzdd + f.motxag + f.motxad + f.motxrg + f.motxrd) / 120000) *
-         factor * dt;
+  double sum = f.*kEngines[0];
+  for (int i = 1; i < kEngineCount; ++i) sum = sum + f.*kEngines[i];
+  return (sum / 120000) * factor * dt;
 }
 
 void runCycles(TForm1& f, Run& r, void (*cycle)(TForm1&, Run&)) {

@@ -30,7 +30,6 @@ void alignStart(TForm1& f, Run& r);  // wait for a whole second of the tick
 void pace(TForm1& f, Run& r);  // wait until the cycle is due
 void writeEngineFiles(TForm1& f, Run& r, bool boards);
 void recordPosition(TForm1& f, Run& r);  // carte.txt and the two log lines
-void legLimits(TForm1& f, Run& r);
 void stopZone(TForm1& f, Run& r);
 void atmosphere(TForm1& f, Run& r, bool trace);  // trace: the start run's console line and air above 20000 m
 void readCursor(TForm1& f, Run& r);
@@ -42,10 +41,5 @@ double propellantUsed(const TForm1& f, double factor, double dt);
 void cutAllEngines(TForm1& f);  // every command to 0
 // If a > hi then a := hi; then, if a < lo then a := lo.
 void clamp(nav::Real& a, double lo, double hi);
-// Lower limit of a drag term so that it never reverses the speed it acts on
-// within one cycle.
-double dragWithin(double drag, double v, double mas, double dt);
-int legRow(const TForm1& f);  // ivoy as a row of the plan (1..20)
-void nextLeg(TForm1& f);      // ivoy + 1, up to 20
 
 }  // namespace navsim

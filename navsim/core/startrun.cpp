@@ -1,6 +1,7 @@
 // The "start" run: a new flight from the edit boxes, paced to real time, for
 // up to 10800 simulated seconds under the autopilot.
 
+#include "navsim/core/guidance.h"
 #include "navsim/core/startrun.h"
 
 #include <cmath>
@@ -20,8 +21,7 @@ void startRunSetUp(TForm1& f, Run& r) {
   f.x = f.y = f.z = f.rx = f.ry = f.rz = f.t = 0;
   r.xabsref = r.yabsref = r.tref = 0;
   f.ivoy = 1;
-  f.motzag = f.motzad = f.motzdg = f.motzdd = 30000;
-  f.motxag = f.motxad = f.motxrg = f.motxrd = 0;
+  for (int i = 0; i < kEngineCount; ++i) f.*kEngines[i] = i < kVerticalEngines ? kFullThrust : 0;
   f.vx = f.vy = f.vz = f.vrx = f.vry = f.vrz = 0;
   // The last-record position starts at 0, not at the typed position: the
   // first record places the vehicle relative to the base point.

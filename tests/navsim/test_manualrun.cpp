@@ -10,6 +10,7 @@
 #include "common/canvas.h"
 #include "common/fpfault.h"
 #include "fakehost.h"
+#include "navsim/core/guidance.h"
 #include "navsim/core/form.h"
 
 namespace navsim {
@@ -454,7 +455,7 @@ TEST_F(ManualRun, FullRunMakes81000Cycles) {
 // again; the plan is left alone.
 TEST_F(ManualRun, ContinuesTheFlightOfAStartRun) {
   f.edit = {"500", "0", "0", "100", "0", "0", "20000", "2000"};
-  f.voyage[1][8] = 6;
+  f.voyage[1][kPlanLegEnd] = 6;
   host.closeAfter = 10;
   f.Button1Click();
   ASSERT_EQ(host.cycles, 10);

@@ -14,6 +14,7 @@
 #include "fakehost.h"
 #include "navsim/core/dynamics.h"
 #include "navsim/core/form.h"
+#include "navsim/core/guidance.h"
 #include "navsim/core/oldregulation.h"
 #include "navsim/core/panel.h"
 #include "navsim/core/readouts.h"
@@ -92,11 +93,11 @@ TEST_P(OldRegulation, Commands) {
   TForm1 f;
   f.host = &host;
   double* row = f.voyage[1];
-  row[1] = 1;
-  row[3] = 1000;
-  row[4] = 36;
-  row[5] = 36;
-  row[8] = 2;
+  row[kPlanNorth] = 1;
+  row[kPlanAltitude] = 1000;
+  row[kPlanHorizontalLimit] = 36;
+  row[kPlanVerticalLimit] = 36;
+  row[kPlanLegEnd] = 2;
   f.ivoy = 1;
   f.z = 999;
   f.mas = 5000;
@@ -209,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
         RegulationCase{"AltitudeLegCutsHorizontals",
                        [](TForm1& f) {
                          f.vx = -0.5;
-                         f.voyage[1][8] = 3;
+                         f.voyage[1][kPlanLegEnd] = 3;
                        },
                        kZ, 0, 0, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -318,9 +319,9 @@ TEST_F(OldRun, AltitudeLegEndsOnSquaredDifference) {
   const Case cases[] = {{1.5, 2}, {1.99, 2}, {-1.5, 2}, {2.0, 1}, {2.5, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.altitude);
-    f.voyage[1][3] = c.altitude;
-    f.voyage[1][7] = 4;
-    f.voyage[1][8] = 3;
+    f.voyage[1][kPlanAltitude] = c.altitude;
+    f.voyage[1][kPlanCapture] = 4;
+    f.voyage[1][kPlanLegEnd] = 3;
     f.ivoy = 1;
     f.z = 0;
     f.vz = 0;

@@ -4,6 +4,7 @@
 
 #include "common/textforms.h"
 #include "fakehost.h"
+#include "navsim/core/guidance.h"
 #include "navsim/core/panel.h"
 #include "navsim/core/readouts.h"
 #include "navsim/core/run.h"
@@ -162,14 +163,14 @@ TEST_F(Panel, ObjectiveHeadingCases) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.dn << " " << c.de);
-    f.voyage[1][1] = c.dn;
-    f.voyage[1][2] = c.de;
+    f.voyage[1][kPlanNorth] = c.dn;
+    f.voyage[1][kPlanEast] = c.de;
     r.corvit = c.corvit;
     objectiveHeading(f, r);
     EXPECT_DOUBLE_EQ(r.rzobj, c.rzobj);
   }
-  f.voyage[1][1] = 0;
-  f.voyage[1][2] = 100;
+  f.voyage[1][kPlanNorth] = 0;
+  f.voyage[1][kPlanEast] = 100;
   r.corvit = 0;
   objectiveHeading(f, r);
   EXPECT_EQ(f.memo[6].text(), "objectif(degre)(°) = " + nav::realToText(1.57079632675 * 180 / 3.1415926535, ','));
@@ -222,11 +223,11 @@ TEST_F(Panel, LegTestsInFixedOrder) {
     TForm1 g;
     g.ivoy = 1;
     for (int row = 1; row <= 2; ++row) {
-      g.voyage[row][7] = 10;  // capture distance
-      g.voyage[row][4] = 100;
+      g.voyage[row][kPlanCapture] = 10;  // capture distance
+      g.voyage[row][kPlanHorizontalLimit] = 100;
     }
-    g.voyage[1][8] = c.code1;
-    g.voyage[2][8] = c.code2;
+    g.voyage[1][kPlanLegEnd] = c.code1;
+    g.voyage[2][kPlanLegEnd] = c.code2;
     navsim::Run q;
     q.vmaxx = 10;
     q.rzobj = 0;
@@ -236,7 +237,7 @@ TEST_F(Panel, LegTestsInFixedOrder) {
   // A capture distance of 0 never ends a code-1 leg.
   TForm1 g;
   g.ivoy = 1;
-  g.voyage[1][8] = 1;
+  g.voyage[1][kPlanLegEnd] = 1;
   legNavigation(g, r, false);
   EXPECT_EQ(g.ivoy, 1);
 }
@@ -250,7 +251,7 @@ TEST_F(Panel, HeadingLegEndsOnEitherSideOfNorth) {
     SCOPED_TRACE(::testing::Message() << c.rz << " " << c.rzobj);
     TForm1 g;
     g.ivoy = 1;
-    g.voyage[1][8] = 4;
+    g.voyage[1][kPlanLegEnd] = 4;
     g.rz = c.rz;
     r.rzobj = c.rzobj;
     legNavigation(g, r, false);

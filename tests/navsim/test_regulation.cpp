@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fakehost.h"
+#include "navsim/core/guidance.h"
 #include "navsim/core/regulation.h"
 
 namespace navsim {
@@ -47,7 +48,7 @@ TEST_F(Reg, AltitudeLoopModes) {
     r.zint = 0;
     f.vz = c.vz;
     f.z = c.z;
-    row[3] = c.target;
+    row[kPlanAltitude] = c.target;
     altitudeLoop(f, r, row);
     EXPECT_DOUBLE_EQ(r.zreg, c.zreg);
   }
@@ -56,11 +57,11 @@ TEST_F(Reg, AltitudeLoopModes) {
 TEST_F(Reg, AltitudeIntegralNeverNegativeAndRunsBackWhenTooFast) {
   r.vmax = 20;
   r.zint = 10;
-  row[3] = -1000;
+  row[kPlanAltitude] = -1000;
   altitudeLoop(f, r, row);
   EXPECT_EQ(r.zint, 0);  // clamped at 0, not -30000
   r.zint = 1000;
-  row[3] = 50;
+  row[kPlanAltitude] = 50;
   f.vz = 25;  // faster than the limit toward the target
   altitudeLoop(f, r, row);
   EXPECT_DOUBLE_EQ(r.zint, 1000 + 2.4 * 50 - 4.8 * 50);
@@ -79,14 +80,14 @@ TEST_F(Reg, DistanceLoopIncrementalStepsAddUp) {
     r.vmaxx = 0;
     r.xreg = 0;
     f.vx = c.vx;
-    row[1] = 20;
+    row[kPlanNorth] = 20;
     distanceLoop(f, r, row);
     EXPECT_DOUBLE_EQ(r.xreg, c.xreg);
   }
   r.vmaxx = 20;
   r.xint = -29990;
   f.vx = 30;
-  row[1] = 1;
+  row[kPlanNorth] = 1;
   f.xabs = 0;
   distanceLoop(f, r, row);
   EXPECT_DOUBLE_EQ(r.xint, -29990 + 2.4 - 4.8);
@@ -145,8 +146,8 @@ TEST_F(Reg, CommandsLimitsAndCutOffs) {
     TForm1 g;
     g.host = &host;
     g.ivoy = 1;
-    g.voyage[1][8] = c.code;
-    g.voyage[1][3] = c.z;  // no altitude error
+    g.voyage[1][kPlanLegEnd] = c.code;
+    g.voyage[1][kPlanAltitude] = c.z;  // no altitude error
     g.z = c.z;
     g.t = c.t;
     g.mascomb = c.mascomb;

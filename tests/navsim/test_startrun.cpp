@@ -8,6 +8,7 @@
 
 #include "common/fpfault.h"
 #include "fakehost.h"
+#include "navsim/core/guidance.h"
 #include "navsim/core/form.h"
 
 namespace navsim {
@@ -223,7 +224,7 @@ TEST(SamplePlan, FastRunReachesTheLastLeg) {
   f.edit = {"0", "0", "0", "0", "0", "0", "3000", "60"};
   f.Button5Click();
   f.Button4Click();
-  EXPECT_EQ(f.voyage[5][8], 6);
+  EXPECT_EQ(f.voyage[5][kPlanLegEnd], 6);
   f.Button1Click();
   EXPECT_EQ(f.ivoy, 5);
   EXPECT_EQ(f.memo[10].text(), "5");

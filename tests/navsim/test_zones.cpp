@@ -9,6 +9,7 @@
 
 #include "common/fpfault.h"
 #include "fakehost.h"
+#include "navsim/core/guidance.h"
 #include "navsim/core/form.h"
 #include "navsim/core/zones.h"
 
@@ -48,8 +49,8 @@ class RecordingHost : public FakeHost {
 // command, a two-leg plan: each run has something for every zone to change.
 void prepare(TForm1& f) {
   f.edit = {"1000", "100", "50", "200", "10", "-5", "3000", "500"};
-  f.voyage[1][1] = 5000, f.voyage[1][3] = 1000, f.voyage[1][4] = 100, f.voyage[1][5] = 30, f.voyage[1][8] = 6;
-  f.voyage[2][1] = 9000, f.voyage[2][3] = 800, f.voyage[2][4] = 100, f.voyage[2][5] = 30, f.voyage[2][8] = 6;
+  f.voyage[1][kPlanNorth] = 5000, f.voyage[1][kPlanAltitude] = 1000, f.voyage[1][kPlanHorizontalLimit] = 100, f.voyage[1][kPlanVerticalLimit] = 30, f.voyage[1][kPlanLegEnd] = 6;
+  f.voyage[2][kPlanNorth] = 9000, f.voyage[2][kPlanAltitude] = 800, f.voyage[2][kPlanHorizontalLimit] = 100, f.voyage[2][kPlanVerticalLimit] = 30, f.voyage[2][kPlanLegEnd] = 6;
   f.ivoy = 1;
   f.mas = 8000;
   f.z = 1000;
