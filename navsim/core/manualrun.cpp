@@ -72,73 +72,6 @@ void saveVerticals(TForm1& f, Run& r) {
   r.motzddanc = f.motzdd;
 }
 
-void addVerticals(TForm1& f, double d) {
-  f.motzag = f.motzag + d;
-  f.motzad = f.motzad + d;
-  f.motzdg = f.motzdg + d;
-  f.motzdd = f.motzdd + d;
-}
-
-// Paints a control square and tells whether the cursor is inside it.
-bool square(Painter& d, nav::TPoint pt, const Zone& z) {
-  d.rect(z);
-  return inside(pt, z);
-}
-
-// The hand controls, painted and tested row by row. An effect acts in every
-// cycle while the cursor stays inside its square. Of the two bottom rows,
-// which sit under the eight engine bars, only the squares under the fifth bar
-// (motxag) act; after their fine steps the two forward engines are held
-// within 300 N of each other.
-void controlSquares(TForm1& f, Run& r) {
-  Painter d(f.host->canvas());
-  const nav::TPoint pt = r.pt;
-  // The blue square of the bar frames, already painted: vertical commands up.
-  if (inside(pt, kVerticalUp)) addVerticals(f, 75);
-  // Brush still blue: forward pair up, reverse pair up.
-  if (square(d, pt, kForwardUp)) {
-    f.motxag = f.motxag + 300;
-    f.motxad = f.motxad + 300;
-  }
-  if (square(d, pt, kReverseUp)) {
-    f.motxrg = f.motxrg + 300;
-    f.motxrd = f.motxrd + 300;
-  }
-  // Yellow: vertical commands down, forward pair down, reverse pair down.
-  d.brush(nav::clYellow);
-  if (square(d, pt, kVerticalDown)) addVerticals(f, -75);
-  if (square(d, pt, kForwardDown)) {
-    f.motxag = f.motxag - 300;
-    f.motxad = f.motxad - 300;
-  }
-  if (square(d, pt, kReverseDown)) {
-    f.motxrg = f.motxrg - 300;
-    f.motxrd = f.motxrd - 300;
-  }
-  // Green: vertical commands down by a fine step.
-  d.brush(nav::clGreen);
-  if (square(d, pt, kVerticalFineDown)) addVerticals(f, -15);
-  // Blue squares under the bars: the fifth raises motxag by a fine step.
-  d.brush(nav::clBlue);
-  for (int i : {0, 2, 4, 6}) d.rect(kInertSquares[i]);
-  if (square(d, pt, kLeftForwardFineUp)) f.motxag = f.motxag + 6;
-  // Every cycle: the left forward engine at most 300 N above the right one.
-  if (f.motxad + 300 < f.motxag) f.motxag = f.motxad + 300;
-  // Inactive.
-  for (int i : {8, 10, 12}) d.rect(kInertSquares[i]);
-  // Yellow squares under the bars: the fifth raises motxad by a fine step.
-  d.brush(nav::clYellow);
-  for (int i : {1, 3, 5, 7}) d.rect(kInertSquares[i]);
-  if (square(d, pt, kRightForwardFineUp)) f.motxad = f.motxad + 6;
-  // Every cycle: the right forward engine at most 300 N above the left one.
-  if (f.motxad - 300 > f.motxag) f.motxad = f.motxag + 300;
-  // Inactive.
-  for (int i : {9, 11, 13}) d.rect(kInertSquares[i]);
-  // Green, between the two: motxag takes motxad's command.
-  d.brush(nav::clGreen);
-  if (square(d, pt, kForwardEqual)) f.motxag = f.motxad;
-}
-
 // Eight bars on the baseline y = 800: the vertical engines in the order
 // motzag, motzad, motzdg, motzdd, the reverse pair always red, the forward
 // pair yellow (with bars magnified ten times below 1500 N) when it differs by
@@ -265,7 +198,7 @@ void cycle(TForm1& f, Run& r) {
   stopZone(f, r);
   atmosphere(f, r, /*trace=*/false);
   readCursor(f, r);
-  drawBarFrames(f, r);
+  drawBarFrames(f);
   saveVerticals(f, r);
   controlSquares(f, r);
   drawEngineBarsManual(f);

@@ -128,7 +128,7 @@ void cycle(TForm1& f, Run& r) {
   stopZone(f, r);
   atmosphere(f, r, /*trace=*/false);
   readCursor(f, r);
-  drawBarFrames(f, r);
+  drawBarFrames(f);
   oldRegulation(f, r);
   drawPanel(f);
   lateDifferential(f, r);

@@ -4,7 +4,6 @@
 // stay on the canvas from one call to the next, so the order of the calls
 // decides the colours.
 
-#include "navsim/core/guidance.h"
 #include "navsim/core/panel.h"
 
 #include <cmath>
@@ -32,31 +31,33 @@ void paintBackground(TForm1& f, const PanelColours& c) {
   d.rect(0, 550, 1440, 900);
 }
 
-void drawBarFrames(TForm1& f, Run&) {
+// Then, in blue, the square of the manual copy's vertical-up control.
+void drawBarFrames(TForm1& f) {
   Painter d(f.host->canvas());
   d.brush(clGreen);
   for (int k = 0; k < 8; ++k) d.rect(70 + 170 * k, 600, 170 + 170 * k, 800);
   d.brush(clBlue);
-  d.rect(300, 530, 350, 580);
+  d.rect(kVerticalUp);
 }
 
-// The brush is still blue from the bar frames.
+// The manual copy's control squares, painted by every run (the brush is
+// still blue from the bar frames).
 void drawFixedSquares(TForm1& f, TColor orange) {
   Painter d(f.host->canvas());
-  d.rect(860, 560, 910, 610);
-  d.rect(1200, 560, 1250, 610);
+  d.rect(kForwardUp);
+  d.rect(kReverseUp);
   d.brush(orange);
-  d.rect(400, 530, 450, 580);
-  d.rect(860, 650, 910, 700);
-  d.rect(1200, 650, 1250, 700);
+  d.rect(kVerticalDown);
+  d.rect(kForwardDown);
+  d.rect(kReverseDown);
   d.brush(clGreen);
-  d.rect(350, 530, 400, 580);
+  d.rect(kVerticalFineDown);
   d.brush(clBlue);
-  d.rect(760, 810, 790, 840);
+  d.rect(kLeftForwardFineUp);
   d.brush(orange);
-  d.rect(810, 810, 840, 840);
+  d.rect(kRightForwardFineUp);
   d.brush(clGreen);
-  d.rect(790, 810, 810, 840);
+  d.rect(kForwardEqual);
 }
 
 // Eight bars on the baseline y = 800, 200 pixels at full thrust. A horizontal
@@ -80,26 +81,6 @@ void drawEngineBars(TForm1& f, TColor orange, bool tradedBars) {
   d.brush(orange);
   if (differential && f.motxag < 1500) d.rect(750, barTopMagnified(f.motxag), 850, 800);
   if (differential && f.motxad < 1500) d.rect(920, barTopMagnified(f.motxad), 1020, 800);
-}
-
-// The airbrake stays out for the rest of the run once the cursor rests on it.
-void airbrakeZone(TForm1& f, Run& r) {
-  Painter d(f.host->canvas());
-  d.brush(clYellow);
-  d.rect(kAirbrakeZone);
-  if (inside(r.pt, kAirbrakeZone)) r.sz = 100;
-}
-
-// Moves the plan to its next leg; shares its 5-second lockout with the
-// reference zone. The leg index stays within the plan's 20 rows.
-void nextLegZone(TForm1& f, Run& r) {
-  Painter d(f.host->canvas());
-  d.brush(clRed);
-  d.rect(kNextLegZone);
-  if (r.ttop < f.t && inside(r.pt, kNextLegZone)) {
-    nextLeg(f);
-    r.ttop = f.t + 5;
-  }
 }
 
 // Attitude indicator (ground polygon below the horizon line, tilted by the

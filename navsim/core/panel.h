@@ -1,7 +1,7 @@
 #pragma once
 // The instrument panel the runs paint: background, engine bars in their
-// frames, fixed squares, the airbrake and next-leg zones, attitude indicator,
-// compass bar and descent warning.
+// frames, fixed squares, attitude indicator, compass bar and descent warning.
+// The cursor zones' marks are painted by the zone stages (zones.h).
 
 #include "navsim/core/form.h"
 #include "navsim/core/run.h"
@@ -15,13 +15,11 @@ struct PanelColours {
   nav::TColor lowerBrush = nav::clBlack;  // the lower part, below the horizon
 };
 void paintBackground(TForm1& f, const PanelColours& c);
-void drawBarFrames(TForm1& f, Run& r);
+void drawBarFrames(TForm1& f);
 // Fixed squares and engine bars. `orange` is the colour of the orange pair
 // marks; `tradedBars` puts motzad second and motzdg third (old regulation).
 void drawFixedSquares(TForm1& f, nav::TColor orange);
 void drawEngineBars(TForm1& f, nav::TColor orange, bool tradedBars);
-void airbrakeZone(TForm1& f, Run& r);
-void nextLegZone(TForm1& f, Run& r);
 void drawAttitude(TForm1& f, Run& r);  // attitude indicator and compass box
 void drawCompass(TForm1& f, Run& r);   // rz into one turn, compass bar
 void descentWarning(TForm1& f, Run& r);

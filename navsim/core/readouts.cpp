@@ -1,4 +1,4 @@
-// Readouts and the reference zone.
+// Readouts.
 
 #include "navsim/core/readouts.h"
 
@@ -16,20 +16,6 @@ void show(TForm1& f, int memo, const Readout& line) {
 void show(TForm1& f, int memo, std::string text) {
   nav::fpCheck();
   f.memoN(memo).set(std::move(text));
-}
-
-// Resting the cursor on the blue mark takes the reference time and position,
-// with the lockout shared with the next-leg zone.
-void referenceZone(TForm1& f, Run& r) {
-  Painter d(f.host->canvas());
-  d.brush(nav::clBlue);
-  d.rect(kReferenceZone);
-  if (r.ttop < f.t && inside(r.pt, kReferenceZone)) {
-    r.tref = f.t;
-    r.xabsref = f.xabs;
-    r.yabsref = f.yabs;
-    r.ttop = f.t + 5;
-  }
 }
 
 // Memo14..Memo16: distance, bearing and time from the reference point.

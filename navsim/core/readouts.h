@@ -1,5 +1,5 @@
 #pragma once
-// The readout memos and the reference zone.
+// The readout memos.
 
 #include <string>
 
@@ -14,7 +14,6 @@ namespace navsim {
 void show(TForm1& f, int memo, const Readout& line);
 void show(TForm1& f, int memo, std::string text);
 
-void referenceZone(TForm1& f, Run& r);
 void referenceReadouts(TForm1& f, Run& r);  // Memo14..Memo16
 
 }  // namespace navsim

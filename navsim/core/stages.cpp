@@ -172,14 +172,6 @@ void recordPosition(TForm1& f, Run& r) {
   r.yabsanc = f.yabs;
 }
 
-// The stop mark, and the cursor of the previous cycle tested against it.
-void stopZone(TForm1& f, Run& r) {
-  Painter d(f.host->canvas());
-  d.brush(nav::clGreen);
-  d.rect(kStopZone);
-  if (inside(r.pt, kStopZone)) r.tmax = 0;
-}
-
 // Temperature, pressure and density from the altitude. The start run also
 // writes its console trace and has thin air above 20000 m; the older runs have
 // none there.

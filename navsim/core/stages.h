@@ -30,7 +30,6 @@ void alignStart(TForm1& f, Run& r);  // wait for a whole second of the tick
 void pace(TForm1& f, Run& r);  // wait until the cycle is due
 void writeEngineFiles(TForm1& f, Run& r, bool boards);
 void recordPosition(TForm1& f, Run& r);  // carte.txt and the two log lines
-void stopZone(TForm1& f, Run& r);
 void atmosphere(TForm1& f, Run& r, bool trace);  // trace: the start run's console line and air above 20000 m
 void readCursor(TForm1& f, Run& r);
 

@@ -1,12 +1,12 @@
 // The "start" run: a new flight from the edit boxes, paced to real time, for
 // up to 10800 simulated seconds under the autopilot.
 
-#include "navsim/core/guidance.h"
 #include "navsim/core/startrun.h"
 
 #include <cmath>
 
 #include "navsim/core/dynamics.h"
+#include "navsim/core/guidance.h"
 #include "navsim/core/panel.h"
 #include "navsim/core/readouts.h"
 #include "navsim/core/regulation.h"
@@ -119,7 +119,7 @@ void startRunCycle(TForm1& f, Run& r) {
   stopZone(f, r);
   atmosphere(f, r, /*trace=*/true);
   readCursor(f, r);
-  drawBarFrames(f, r);
+  drawBarFrames(f);
   regulate(f, r);
   drawPanel(f, r);
   dynamics(f, r);

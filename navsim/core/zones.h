@@ -112,4 +112,15 @@ inline const Zone* zoneAt(nav::TPoint p) {
   return nullptr;
 }
 
+// ---- The zone stages (zones.cpp) ----
+// Each paints its mark from the table above and acts on the cursor the run
+// read (Run::pt).
+class TForm1;
+struct Run;
+void stopZone(TForm1& f, Run& r);       // ends the run (tmax 0)
+void airbrakeZone(TForm1& f, Run& r);   // airbrake out for the rest of the run
+void nextLegZone(TForm1& f, Run& r);    // next leg, at most once in 5 s
+void referenceZone(TForm1& f, Run& r);  // reference point, at most once in 5 s
+void controlSquares(TForm1& f, Run& r);  // the manual copy's hand controls
+
 }  // namespace navsim
