@@ -18,8 +18,9 @@
 
 #include "bench/benchhost.h"
 #include "navsim/core/clocks.h"
-#include "navsim/core/flightdata.h"
 #include "navsim/core/run.h"
+#include "navsim/data/flightdata.h"
+#include "navsim/data/outputs.h"
 
 namespace {
 
@@ -36,7 +37,6 @@ double flyOnce(std::FILE* console, FlightObserver* observer) {
   f.host = &host;
   f.observer = observer;
   typeSampleFlight(f);
-  if (observer) observer->buttonPressed(1);
   const auto t0 = std::chrono::steady_clock::now();
   f.Button1Click();
   const auto t1 = std::chrono::steady_clock::now();
@@ -54,18 +54,21 @@ void FullRunTelemetry(benchmark::State& state) {
       plain = std::min(plain, flyOnce(console, nullptr));
       {
         DataOptions o;
-        o.telemetry = "telemetry.csv";
-        FlightData data(o, {}, stderr);
+        setDataOption("telemetry", "telemetry.csv", o);
+        FlightData data(o, stderr);
         telemetry = std::min(telemetry, flyOnce(console, &data));
       }
       {
-        DataOptions o;
-        o.telemetry = "telemetry.csv";
-        o.kml = "track.kml";
-        o.nmea = "127.0.0.1:9";  // the discard port: nothing listens, nothing waits
-        SessionWriters keep;
-        keep.kml = [](const FlightSession& s, const std::string&, std::string&) { return !s.runs.empty(); };
-        FlightData data(o, keep, nullptr);
+        // The session is kept as for a track file, but none is written.
+        std::vector<OutputFormat> formats(outputFormats().begin(), outputFormats().end());
+        for (OutputFormat& f : formats)
+          if (f.kind == OutputKind::SessionFile)
+            f.writeSession = [](const FlightSession& s, const std::string&, std::string&) { return !s.runs.empty(); };
+        DataOptions o{.formats = formats};
+        setDataOption("telemetry", "telemetry.csv", o);
+        setDataOption("track", "track.kml", o);
+        setDataOption("nmea", "127.0.0.1:9", o);  // the discard port: nothing listens, nothing waits
+        FlightData data(o, nullptr);
         everything = std::min(everything, flyOnce(console, &data));
       }
     }

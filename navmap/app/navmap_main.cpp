@@ -34,8 +34,9 @@ nav::CommandLine commandLine() {
 }
 
 // The telemetry file from the command line; the cause of a usage error.
-std::optional<std::string> readDataOptions(const nav::CommandLine& cl, nav::DataOptions& o) {
-  if (const std::optional<std::string> file = cl.value("telemetry")) return nav::setDataOption("telemetry", *file, o);
+std::optional<std::string> readTelemetryOption(const nav::CommandLine& cl, std::optional<std::string>& telemetry) {
+  telemetry = cl.value("telemetry");
+  if (telemetry && telemetry->empty()) return "missing value after --telemetry";
   return std::nullopt;
 }
 
@@ -55,13 +56,13 @@ int navmapMain(int argc, char** argv) {
   if (cl.batch()) {
     if (const std::optional<std::string> reason = readBatchOptions(cl, batch)) return cl.usageError(*reason);
   }
-  if (const std::optional<std::string> reason = readDataOptions(cl, batch.data)) return cl.usageError(*reason);
+  if (const std::optional<std::string> reason = readTelemetryOption(cl, batch.telemetry)) return cl.usageError(*reason);
   if (cl.batch()) return runBatch(batch, {nav::loadBitmap, nav::savePng, std::cerr});
 
   std::unique_ptr<QApplication> app = nav::openDisplay("navmap", argc, argv);
   if (!app) return 2;
   MapWindow window(nav::loadBitmap);
-  if (batch.data.telemetry) window.setTelemetryFile(*batch.data.telemetry);
+  if (batch.telemetry) window.setTelemetryFile(*batch.telemetry);
   window.show();
   return app->exec();
 }

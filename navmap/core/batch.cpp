@@ -13,7 +13,7 @@ int runBatch(const BatchOptions& options, const BatchEnv& env) {
   for (const Button* b : options.presses) {
     const std::optional<std::string> error = nav::press([&] {
       (form.*(b->handler))();
-      if (b == &kInitButton && options.data.telemetry) drawTelemetryTrack(canvas, *options.data.telemetry);
+      if (b == &kInitButton && options.telemetry) drawTelemetryTrack(canvas, *options.telemetry);
     });
     if (error) {
       env.err << "error: " << *error << '\n';

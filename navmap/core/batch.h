@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "common/canvas.h"
-#include "common/dataoptions.h"
+#include <optional>
 #include "navmap/core/buttons.h"
 #include "navmap/core/mapform.h"
 
@@ -34,7 +34,7 @@ struct BatchEnv {
 struct BatchOptions {
   std::optional<std::string> snapshot{};  // PNG file of the canvas after the last press
   std::vector<const Button*> presses{};   // entries of kButtons, in order
-  nav::DataOptions data{};                // its telemetry: the track each "init" draws
+  std::optional<std::string> telemetry{};  // navsim telemetry file: the track each "init" draws
 };
 
 int runBatch(const BatchOptions& options, const BatchEnv& env);

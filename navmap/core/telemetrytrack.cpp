@@ -1,6 +1,7 @@
 #include "navmap/core/telemetrytrack.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -82,21 +83,27 @@ TelemetryTrack readTelemetryTrack(const std::string& path) {
     track.problem = name + "no header row of telemetry columns";
     return track;
   }
+  // The file's columns in navsim's table of columns.
+  std::vector<const nav::TelemetryColumn*> columns;
   for (const std::string& h : header) {
-    if (std::find_if(nav::kTelemetryColumns.begin(), nav::kTelemetryColumns.end(),
-                     [&](const char* c) { return h == c; }) == nav::kTelemetryColumns.end()) {
+    columns.push_back(nav::telemetryColumn(h));
+    if (!columns.back()) {
       track.problem = name + "unknown column '" + h.substr(0, 40) + "'";
       return track;
     }
   }
-  const auto column = [&](const char* c) -> long {
-    const auto it = std::find(header.begin(), header.end(), c);
-    return it == header.end() ? -1 : it - header.begin();
+  // The columns the track is drawn from, and where they are in the file.
+  struct Needed {
+    const nav::TelemetryColumn* column;
+    long index;
   };
-  const long lat = column("latitude_deg"), lon = column("longitude_deg"), speed = column("speed_kmh");
-  for (auto [index, c] : {std::pair{lat, "latitude_deg"}, std::pair{lon, "longitude_deg"}, std::pair{speed, "speed_kmh"}}) {
-    if (index < 0) {
-      track.problem = name + "missing column '" + c + "'";
+  std::array<Needed, 3> needed = {{{nav::telemetryColumn("latitude_deg"), -1},
+                                   {nav::telemetryColumn("longitude_deg"), -1},
+                                   {nav::telemetryColumn("speed_kmh"), -1}}};
+  for (Needed& n : needed) {
+    n.index = std::find(columns.begin(), columns.end(), n.column) - columns.begin();
+    if (n.index == static_cast<long>(columns.size())) {
+      track.problem = name + "missing column '" + n.column->name + "'";
       return track;
     }
   }
@@ -109,11 +116,18 @@ TelemetryTrack readTelemetryTrack(const std::string& path) {
                       std::to_string(fields.size());
       return track;
     }
-    TrackPosition p;
-    if (!toReal(fields[lat], p.latitude) || !toReal(fields[lon], p.longitude) || !toReal(fields[speed], p.speed)) {
+    nav::FlightSample sample;
+    bool numbers = true;
+    for (const Needed& n : needed) {
+      double v = 0;
+      numbers = numbers && toReal(fields[n.index], v);
+      if (numbers) n.column->set(sample, v);
+    }
+    if (!numbers) {
       track.problem = where + "a position or speed that is not a number";
       return track;
     }
+    const TrackPosition p{sample.latitude, sample.longitude, sample.speed};
     // Far beyond the globe: its pixel would not be a pixel.
     if (!(std::fabs(p.latitude) <= 1000 && std::fabs(p.longitude) <= 1000)) {
       track.problem = where + "a position off the map";

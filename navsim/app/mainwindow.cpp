@@ -26,7 +26,6 @@
 #include "common/qt/placement.h"
 #include "navsim/core/buttons.h"
 #include "navsim/core/clocks.h"
-#include "navsim/core/flightdata.h"
 #include "navsim/core/zones.h"
 
 namespace navsim {
@@ -86,19 +85,6 @@ constexpr ControlDesign kControls[] = {
     {"Memo16", Kind::Memo, 16, 649, 90, 208, 45, "Memo16"},
     {"Memo17", Kind::Memo, 17, 96, 392, 242, 34, "Memo17"},
 };
-
-// What each button does, for its tooltip.
-const char* const kButtonTips[5] = {
-    "Nouveau vol : part des conditions initiales des cases (altitude, nord, est, vitesse, cap, "
-    "vitesse verticale, comburant, carburant) et suit le plan de vol chargé, jusqu'à 10800 s.",
-    "Continue le vol précédent sous l'ancienne régulation.",
-    "Continue le vol précédent en commande manuelle, par les carrés de commande du panneau.",
-    "Charge le plan de vol cheminspatial.txt.",
-    "Écrit cheminspatial.txt depuis Table1.txt (virgules décimales changées en points).",
-};
-
-// The names the status line gives the runs.
-const char* const kRunNames[3] = {"start", "vieille regulation", "copie manuelle"};
 
 }  // namespace
 
@@ -234,16 +220,9 @@ void MainWindow::createControls() {
         auto* b = new QPushButton(QString::fromUtf8(button.caption), view_);
         b->setAutoDefault(false);
         const int n = c.number;
-        b->setToolTip(QString::fromUtf8(kButtonTips[n - 1]));
-        const QString runName = button.isRun ? QString::fromUtf8(kRunNames[n - 1]) : QString();
-        connect(b, &QPushButton::clicked, this, [this, &button, n, runName] {
-          click(
-              [this, &button, n] {
-                if (form_.observer) form_.observer->buttonPressed(n);
-                (form_.*button.handler)();
-              },
-              button.isRun, runName);
-        });
+        b->setToolTip(QString::fromUtf8(button.tip));
+        connect(b, &QPushButton::clicked, this,
+                [this, &button] { click([this, &button] { (form_.*button.handler)(); }, button.run); });
         buttons_[n - 1] = b;
         w = b;
         break;
@@ -320,12 +299,14 @@ void MainWindow::showModel() {
   }
 }
 
-void MainWindow::click(const std::function<void()>& handler, bool isRun, const QString& runName) {
+void MainWindow::click(const std::function<void()>& handler, std::optional<RunKind> run) {
   if (running_) return;  // a click delivered while a run waits: not taken
+  const bool isRun = run.has_value();
   if (isRun) {
     running_ = true;
     setControlsEnabled(false);
-    runName_ = runName.isEmpty() ? QStringLiteral("vol") : runName;
+    run_ = *run;
+    runName_ = QString::fromUtf8(buttonOf(*run).status);
     runEndShown_ = false;
     note_.clear();
     setStatus(runName_ + QStringLiteral(" : démarrage"));
@@ -361,7 +342,8 @@ QString MainWindow::number(double v, int decimals) const {
 
 QString MainWindow::runState(double t) const {
   QString text = QStringLiteral("t = ") + number(t, 1) + QStringLiteral(" s");
-  if (runName_ != QString::fromUtf8(kRunNames[2])) text += QStringLiteral(", étape ") + QString::number(form_.ivoy);
+  // The manual copy follows no plan.
+  if (run_ != RunKind::Manual) text += QStringLiteral(", étape ") + QString::number(form_.ivoy);
   text += QStringLiteral(", altitude ") + number(form_.z, 0) + QStringLiteral(" m");
   if (form_.z <= 0) text += QStringLiteral(" (au sol)");
   return text;

@@ -6,12 +6,14 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "common/qt/qtsupport.h"
 #include "common/raster.h"
 #include "navsim/core/board.h"
 #include "navsim/core/form.h"
 #include "navsim/core/host.h"
+#include "navsim/core/runkind.h"
 #include "navsim/core/zones.h"
 
 class QLabel;
@@ -76,10 +78,10 @@ class MainWindow : public QMainWindow {
 
   // One button click: clears the floating-point flags, calls `handler`, and
   // shows a ClickError in the error box; the state stays as the handler left
-  // it. A run (`isRun`) disables the buttons and edit boxes while it lasts,
+  // it. A run (`run` set) disables the buttons and edit boxes while it lasts,
   // and a close asked for meanwhile closes the window once it has ended;
-  // the status line follows it under the name `runName`.
-  void click(const std::function<void()>& handler, bool isRun, const QString& runName = {});
+  // the status line follows it under the run's name in the button table.
+  void click(const std::function<void()>& handler, std::optional<RunKind> run = std::nullopt);
 
   TForm1& form() { return form_; }
   nav::RasterCanvas& canvas() { return canvas_; }
@@ -132,7 +134,8 @@ class MainWindow : public QMainWindow {
   nav::Image shownImage_;  // the canvas as last shown: the next repaint covers only what differs
   bool running_ = false;
   bool closeRequested_ = false;
-  QString runName_;
+  RunKind run_ = RunKind::Start;  // the run in progress, or the last one
+  QString runName_;               // its name on the status line
   QString statusText_;
   QString note_;
   bool runEndShown_ = false;

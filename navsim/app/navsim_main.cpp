@@ -1,6 +1,7 @@
 #include "navsim/app/navsim_main.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <array>
 #include <clocale>
 #include <cstdio>
@@ -18,28 +19,29 @@
 #include "navsim/core/batch.h"
 #include "navsim/core/board.h"
 #include "navsim/core/buttons.h"
-#include "navsim/core/flightdata.h"
 #include "navsim/core/form.h"
-#include "navsim/data/trackfiles.h"
+#include "navsim/data/flightdata.h"
+#include "navsim/data/outputs.h"
 
 namespace navsim {
 
 namespace {
 
-// The options that set an edit box, in box order (Edit1 .. Edit8).
+// The options that set an edit box, and the box each one fills.
 struct EditOption {
   const char* name;
+  EditBox box;
   const char* help;
 };
-constexpr std::array<EditOption, 8> kEditOptions = {{
-    {"altitude", "the text of Edit1: altitude, m"},
-    {"north", "the text of Edit2: north of the base, m"},
-    {"east", "the text of Edit3: east of the base, m"},
-    {"speed", "the text of Edit4: total speed, km/h"},
-    {"heading", "the text of Edit5: heading, degrees"},
-    {"vspeed", "the text of Edit6: vertical speed, km/h"},
-    {"oxidiser", "the text of Edit7: oxidiser, kg"},
-    {"fuel", "the text of Edit8: fuel, kg"},
+constexpr std::array<EditOption, kEditBoxes> kEditOptions = {{
+    {"altitude", kEditAltitude, "altitude, m (fills the altitude box)"},
+    {"north", kEditNorth, "north of the base point, m (fills the north box)"},
+    {"east", kEditEast, "east of the base point, m (fills the east box)"},
+    {"speed", kEditSpeed, "total speed, km/h (fills the total speed box)"},
+    {"heading", kEditHeading, "heading, degrees from north toward east (fills the heading box)"},
+    {"vspeed", kEditVerticalSpeed, "vertical speed, km/h, up positive (fills the vertical speed box)"},
+    {"oxidiser", kEditOxidiser, "oxidiser, kg (fills the oxidiser box)"},
+    {"fuel", kEditFuel, "fuel, kg (fills the fuel box)"},
 }};
 
 // The board driver library when --boards is not given.
@@ -59,16 +61,18 @@ nav::CommandLine commandLine() {
       {.name = "snapshot", .value = "FILE.png", .help = "save the instrument panel after the last press"},
       {.name = "boards", .value = "LIBRARY", .help = "drive the boards through this driver library (or $NAVSIM_BOARDS)",
        .use = OptionUse::Both},
-      {.name = "telemetry", .value = "FILE.csv", .help = "write one row per cycle of every run to FILE.csv",
-       .use = OptionUse::Both},
-      {.name = "track", .value = "FILE", .help = "write the flown track to FILE.kml or FILE.gpx; give it once for each",
-       .use = OptionUse::Both, .count = OptionCount::Repeated},
-      {.name = "plot", .value = "FILE.png|FILE.svg", .help = "draw the session's flight against time after each run",
-       .use = OptionUse::Both},
-      {.name = "nmea", .value = "HOST:PORT", .help = "send the position as NMEA sentences over UDP every simulated second",
-       .use = OptionUse::Both},
   };
   options.insert(options.end(), more.begin(), more.end());
+  // The flight data outputs, from their table: an option with a row per file
+  // kind is given once for each.
+  for (const OutputFormat& f : outputFormats()) {
+    if (!f.help) continue;
+    const bool repeated =
+        std::count_if(outputFormats().begin(), outputFormats().end(),
+                      [&](const OutputFormat& g) { return std::string_view(g.option) == f.option; }) > 1;
+    options.push_back({.name = f.option, .value = f.value, .help = f.help, .use = OptionUse::Both,
+                       .count = repeated ? OptionCount::Repeated : OptionCount::Once});
+  }
 
   return nav::CommandLine({.name = "navsim",
                            .windowWhat = "opens the window",
@@ -79,7 +83,7 @@ nav::CommandLine commandLine() {
 
 // The flight data outputs from the command line; the cause of a usage error.
 std::optional<std::string> readDataOptions(const nav::CommandLine& cl, DataOptions& o) {
-  for (const char* name : nav::kDataOptionNames)
+  for (const std::string& name : dataOptionNames())
     for (const std::string& value : cl.values(name))
       if (std::optional<std::string> error = setDataOption(name, value, o)) return error;
   return std::nullopt;
@@ -89,7 +93,7 @@ std::optional<std::string> readDataOptions(const nav::CommandLine& cl, DataOptio
 std::optional<std::string> readBatchOptions(const nav::CommandLine& cl, BatchOptions& o) {
   if (std::optional<std::string> error = nav::readPresses(cl, findButton, o.presses)) return error;
   o.fast = cl.isSet("fast");
-  for (size_t k = 0; k < kEditOptions.size(); ++k) o.edits[k] = cl.value(kEditOptions[k].name);
+  for (const EditOption& e : kEditOptions) o.edits[e.box - 1] = cl.value(e.name);
   if (std::optional<std::string> error = nav::readSnapshot(cl, o.snapshot)) return error;
   if (const std::optional<std::string> cursor = cl.value("cursor")) {
     std::string error;
@@ -103,11 +107,12 @@ std::optional<std::string> readBatchOptions(const nav::CommandLine& cl, BatchOpt
 int navsimMain(int argc, char** argv) {
   nav::CommandLine cl = commandLine();
   if (const std::optional<int> status = cl.parse(argc, argv)) return *status;
-  BatchOptions batch;  // its flight data options serve the window too
+  BatchOptions batch;
   if (cl.batch()) {
     if (const std::optional<std::string> reason = readBatchOptions(cl, batch)) return cl.usageError(*reason);
   }
-  if (const std::optional<std::string> reason = readDataOptions(cl, batch.data)) return cl.usageError(*reason);
+  DataOptions outputs;  // the flight data, in the window and in batch mode
+  if (const std::optional<std::string> reason = readDataOptions(cl, outputs)) return cl.usageError(*reason);
 
   // The boards: the driver library named, bound before anything runs, or none.
   std::optional<std::string> library = cl.value("boards");
@@ -123,7 +128,11 @@ int navsimMain(int argc, char** argv) {
     board = std::move(bound);
   }
 
-  if (cl.batch()) return runBatch(batch, *board, stdout, stderr, nav::savePng, sessionWriters());
+  if (cl.batch()) {
+    std::unique_ptr<FlightData> data;
+    if (outputs.any()) data = std::make_unique<FlightData>(outputs, stderr);
+    return runBatch(batch, *board, stdout, stderr, nav::savePng, data.get());
+  }
 
   std::unique_ptr<QApplication> app = nav::openDisplay("navsim", argc, argv);
   if (!app) return 2;
@@ -133,7 +142,7 @@ int navsimMain(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
 
   std::unique_ptr<FlightData> data;
-  if (batch.data.any()) data = std::make_unique<FlightData>(batch.data, sessionWriters(), stderr);
+  if (outputs.any()) data = std::make_unique<FlightData>(outputs, stderr);
   TForm1 form;
   form.decimalSeparator = nav::localeDecimalSeparator();
   form.observer = data.get();

@@ -170,7 +170,7 @@ bool loadCursorFile(const std::string& path, CursorTrack& track, std::string& er
 }
 
 int runBatch(const BatchOptions& opts, Board& board, std::FILE* out, std::FILE* err, PngWriter savePng,
-             const SessionWriters& writers) {
+             FlightObserver* observer) {
   // Batch mode draws only when a snapshot is asked for.
   std::unique_ptr<nav::RasterCanvas> raster;
   nav::NullCanvas nullCanvas;
@@ -181,21 +181,17 @@ int runBatch(const BatchOptions& opts, Board& board, std::FILE* out, std::FILE* 
   SimTick simTick(0);
   TickClock& clock = opts.fast ? static_cast<TickClock&>(simTick) : realTick;
 
-  std::unique_ptr<FlightData> data;
-  if (opts.data.any()) data = std::make_unique<FlightData>(opts.data, writers, err);
-
   int status = 0;
   {
     BatchHost host(clock, canvas, opts.cursor, board, out, !opts.fast);
     TForm1 form;
     form.host = &host;
     form.decimalSeparator = nav::localeDecimalSeparator();
-    form.observer = data.get();
+    form.observer = observer;
     for (size_t k = 0; k < opts.edits.size(); ++k)
       if (opts.edits[k]) form.edit[k] = *opts.edits[k];
 
     for (const Button* b : opts.presses) {
-      if (data) data->buttonPressed(static_cast<int>(b - kButtons.data()) + 1);
       const std::optional<std::string> error = nav::press([&] { (form.*(b->handler))(); });
       if (error) {
         host.flush();
@@ -211,7 +207,7 @@ int runBatch(const BatchOptions& opts, Board& board, std::FILE* out, std::FILE* 
       std::fprintf(err, "error: cannot write the snapshot '%s'\n", opts.snapshot->c_str());
       status = 1;
     }
-    for (int n = 1; n <= 17; ++n)
+    for (int n = 1; n <= kMemoBoxes; ++n)
       std::fprintf(out, "Memo%d: %s\n", n, memoLine(form.memoN(n)).c_str());
     std::fflush(out);
   }

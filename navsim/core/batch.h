@@ -24,7 +24,7 @@
 #include "common/canvas.h"
 #include "navsim/core/board.h"
 #include "navsim/core/buttons.h"
-#include "navsim/core/flightdata.h"
+#include "navsim/core/observer.h"
 
 namespace navsim {
 
@@ -60,14 +60,13 @@ struct BatchOptions {
   CursorTrack cursor{};
   std::optional<std::string> snapshot{};  // PNG file of the canvas after the last press
   std::vector<const Button*> presses{};   // entries of kButtons, in order
-  DataOptions data{};                     // the flight data outputs; none by default
 };
 
 using PngWriter = std::function<bool(const nav::Image&, const std::string&)>;
 
-// Presses the buttons; the runs drive `board`. `writers` write the flight
-// data's track files and plot, when the options ask for them.
+// Presses the buttons; the runs drive `board` and tell `observer` (the
+// flight data outputs, if any) of every run.
 int runBatch(const BatchOptions& options, Board& board, std::FILE* out, std::FILE* err, PngWriter savePng,
-             const SessionWriters& writers = {});
+             FlightObserver* observer = nullptr);
 
 }  // namespace navsim

@@ -164,7 +164,8 @@ class TForm1 {
   RunHost* host = nullptr;
   // Decimal separator used to read the edit boxes and write the readouts.
   char decimalSeparator = '.';
-  // Sees every cycle and the end of every run (flight data outputs); none by default.
+  // Told of every run's start, cycles and end (the flight data outputs,
+  // observer.h); none by default.
   FlightObserver* observer = nullptr;
 
   // ---- Click handlers ----

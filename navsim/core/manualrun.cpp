@@ -220,7 +220,7 @@ void cycle(TForm1& f, Run& r) {
 // The log stays open when the run ends, every record already on disk; the
 // conversion command or the next run closes it.
 void TForm1::Button3Click() {
-  fly(*this, setUp, cycle);
+  fly(*this, RunKind::Manual, setUp, cycle);
 }
 
 }  // namespace navsim

@@ -145,7 +145,7 @@ void cycle(TForm1& f, Run& r) {
 }  // namespace
 
 void TForm1::Button2Click() {
-  fly(*this, setUp, cycle);
+  fly(*this, RunKind::Old, setUp, cycle);
 }
 
 }  // namespace navsim

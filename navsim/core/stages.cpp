@@ -8,7 +8,7 @@
 #include <exception>
 
 #include "common/textforms.h"
-#include "navsim/core/flightdata.h"
+#include "navsim/core/observer.h"
 #include "navsim/core/geoposition.h"
 
 namespace navsim {
@@ -33,6 +33,24 @@ class EngineFilesReleaser {
 
  private:
   TForm1& f_;
+};
+
+// Tells the observer, if any, that the run has started, and that it has
+// ended when it goes out of scope (the run ends normally or by an exception).
+class RunNotices {
+ public:
+  RunNotices(const TForm1& f, const Run& r, RunKind kind) : f_(f), r_(r) {
+    if (f.observer) f.observer->runStarted(f, kind);
+  }
+  ~RunNotices() {
+    if (f_.observer) f_.observer->runEnded(f_, r_);
+  }
+  RunNotices(const RunNotices&) = delete;
+  RunNotices& operator=(const RunNotices&) = delete;
+
+ private:
+  const TForm1& f_;
+  const Run& r_;
 };
 
 }  // namespace
@@ -215,13 +233,13 @@ void runCycles(TForm1& f, Run& r, void (*cycle)(TForm1&, Run&)) {
   }
 }
 
-void fly(TForm1& f, void (*setUp)(TForm1&, Run&), void (*cycle)(TForm1&, Run&)) {
+void fly(TForm1& f, RunKind kind, void (*setUp)(TForm1&, Run&), void (*cycle)(TForm1&, Run&)) {
   nav::fpClear();
   Run r;
   EngineFilesReleaser releaser(f);
   try {
     setUp(f, r);
-    RunEndNotice notice(f, r);
+    RunNotices notices(f, r, kind);
     runCycles(f, r, cycle);
   } catch (const std::exception& e) {
     f.host->runEnded(RunEnd::Error, f.t, e.what());

@@ -5,16 +5,20 @@
 
 #include "navsim/core/form.h"
 #include "navsim/core/run.h"
+#include "navsim/core/runkind.h"
 
 namespace navsim {
 
 // ---- The run frame ----
-// A whole run: fault flags cleared, set-up, cycles while t < tmax. After each
-// cycle the window shows what changed; a request to close the window ends the
-// run after the current cycle, as the stop zone does. The engine files'
-// descriptors are let go however the run ends, and the host is told why it
-// ended and at what time (RunHost::runEnded).
-void fly(TForm1& f, void (*setUp)(TForm1&, Run&), void (*cycle)(TForm1&, Run&));
+// A whole run of kind `kind`: fault flags cleared, set-up, cycles while
+// t < tmax. Once the set-up is done the observer is told that the run has
+// started, after each cycle it sees the state, and at the end, however the
+// run ends, it is told so. After each cycle the window shows what changed; a
+// request to close the window ends the run after the current cycle, as the
+// stop zone does. The engine files' descriptors are let go however the run
+// ends, and the host is told why it ended and at what time
+// (RunHost::runEnded).
+void fly(TForm1& f, RunKind kind, void (*setUp)(TForm1&, Run&), void (*cycle)(TForm1&, Run&));
 void runCycles(TForm1& f, Run& r, void (*cycle)(TForm1&, Run&));
 // Lets go of the descriptors the engine files keep during a run.
 void releaseEngineFiles(TForm1& f);

@@ -130,7 +130,7 @@ void startRunCycle(TForm1& f, Run& r) {
 }
 
 void TForm1::Button1Click() {
-  fly(*this, startRunSetUp, startRunCycle);
+  fly(*this, RunKind::Start, startRunSetUp, startRunCycle);
   trajectoire.close();
 }
 

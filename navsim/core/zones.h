@@ -8,13 +8,14 @@
 #include <cstdint>
 
 #include "common/canvas.h"
+#include "navsim/core/runkind.h"
 
 namespace navsim {
 
 // The runs, as bits of Zone::runs.
-inline constexpr unsigned kStartRun = 1;   // "start"
-inline constexpr unsigned kOldRun = 2;     // "vieille regulation : definitely out of use"
-inline constexpr unsigned kManualRun = 4;  // "copie manuelle"
+inline constexpr unsigned kStartRun = runBit(RunKind::Start);
+inline constexpr unsigned kOldRun = runBit(RunKind::Old);
+inline constexpr unsigned kManualRun = runBit(RunKind::Manual);
 
 struct Zone {
   const char* id;  // short name, for the README picture and tests

@@ -23,7 +23,7 @@ namespace {
 
 std::string header() {
   std::string h;
-  for (const char* c : nav::kTelemetryColumns) h += std::string(h.empty() ? "" : ",") + c;
+  for (const nav::TelemetryColumn& c : nav::kTelemetryColumns) h += std::string(h.empty() ? "" : ",") + c.name;
   return h + "\r\n";
 }
 
@@ -33,7 +33,7 @@ std::string row(double lat, double lon, double speed) {
   s.precision(17);
   s << "start";
   for (size_t i = 1; i < nav::kTelemetryColumns.size(); ++i) {
-    const std::string c = nav::kTelemetryColumns[i];
+    const std::string c = nav::kTelemetryColumns[i].name;
     s << ',' << (c == "latitude_deg" ? lat : c == "longitude_deg" ? lon : c == "speed_kmh" ? speed : 1.0);
   }
   s << "\r\n";
@@ -93,7 +93,7 @@ class TrackBatch : public TempDirTest {
         options.snapshot = value;
       } else {
         EXPECT_EQ(args[i], "--telemetry");
-        EXPECT_EQ(nav::setDataOption("telemetry", value, options.data), std::nullopt);
+        options.telemetry = value;
       }
     }
     BatchEnv env{[](const std::string&) -> std::optional<nav::Image> {

@@ -27,9 +27,10 @@
 #include "navsim/core/batch.h"
 #include "navsim/core/board.h"
 #include "navsim/core/buttons.h"
-#include "navsim/core/flightdata.h"
-#include "navsim/data/flightplot.h"
-#include "navsim/data/trackfiles.h"
+#include "navsim/data/flightdata.h"
+#include "navsim/data/outputs.h"
+#include "navsim/data/qt/flightplot.h"
+#include "navsim/data/qt/trackfiles.h"
 
 namespace navsim {
 namespace {
@@ -112,6 +113,7 @@ class SessionFiles : public ::testing::Test {
     EXPECT_TRUE(loadCursorFile("cursor.txt", o.cursor, error)) << error;
     for (const char* name : {"conversion", "plan", "start"}) o.presses.push_back(findButton(name));
     // The extra options in pairs: --press BUTTON, --snapshot FILE.png or a flight data option.
+    DataOptions outputs;
     for (size_t i = 0; i + 1 < extra.size(); i += 2) {
       const std::string name = extra[i].substr(2);
       const std::string& value = extra[i + 1];
@@ -120,13 +122,16 @@ class SessionFiles : public ::testing::Test {
       } else if (name == "snapshot") {
         o.snapshot = value;
       } else {
-        EXPECT_EQ(setDataOption(name, value, o.data), std::nullopt) << name;
+        EXPECT_EQ(setDataOption(name, value, outputs), std::nullopt) << name;
       }
     }
     NullBoard board;
     std::FILE* out = std::fopen("console.txt", "wb");
     std::FILE* e = std::fopen("err.txt", "wb");
-    const int status = runBatch(o, board, out, e, nav::savePng, sessionWriters());
+    std::unique_ptr<FlightData> data;
+    if (outputs.any()) data = std::make_unique<FlightData>(outputs, e);
+    const int status = runBatch(o, board, out, e, nav::savePng, data.get());
+    data.reset();
     std::fclose(out);
     std::fclose(e);
     err = readText("err.txt");
@@ -219,7 +224,7 @@ TEST_F(SessionFiles, MapWindowDrawsTheTrackOnInit) {
   std::ofstream("cheminspatial.txt") << "0 0 0 0 0 0 0 0 0 0\n";
   std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/monde4.bmp", "monde4.bmp");
   std::string header;
-  for (const char* c : nav::kTelemetryColumns) header += std::string(header.empty() ? "" : ",") + c;
+  for (const nav::TelemetryColumn& c : nav::kTelemetryColumns) header += std::string(header.empty() ? "" : ",") + c.name;
   std::string csv = header + "\r\n";
   for (int i = 0; i <= 20; ++i) {
     std::ostringstream row;
@@ -245,34 +250,6 @@ TEST_F(SessionFiles, MapWindowDrawsTheTrackOnInit) {
   nav::setErrorBoxHook(old);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].rfind("telemetry file 'bad.csv': unknown column", 0), 0u) << errors[0];
-}
-
-// The window tells the observer which button was pressed, before its handler
-// runs, so that the rows of a run carry its kind.
-TEST_F(SessionFiles, NavsimWindowTellsTheObserverTheButton) {
-  struct Recorder final : FlightObserver {
-    std::vector<int> buttons;
-    bool planLoadedBefore = true;
-    const TForm1* form = nullptr;
-    void buttonPressed(int n) override {
-      buttons.push_back(n);
-      if (n == 4) planLoadedBefore = form->voyage[1][3] != 0;
-    }
-    void cycle(const TForm1&, const navsim::Run&) override {}
-    void runEnd(const TForm1&, const navsim::Run&) override {}
-  } recorder;
-  std::ofstream("cheminspatial.txt") << "0 0 300 60 60 0 20 3 0 0\n";
-  TForm1 form;
-  recorder.form = &form;
-  form.observer = &recorder;
-  {
-    MainWindow window(form);
-    window.findChild<QPushButton*>("Button4")->click();
-    window.findChild<QPushButton*>("Button5")->click();
-  }
-  EXPECT_EQ(recorder.buttons, (std::vector<int>{4, 5}));
-  EXPECT_FALSE(recorder.planLoadedBefore);
-  EXPECT_EQ(form.voyage[1][3], 300);
 }
 
 }  // namespace

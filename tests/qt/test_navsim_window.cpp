@@ -245,7 +245,7 @@ TEST_F(NavsimWindow, ClickErrorShowsTheErrorBoxAndTheWindowGoesOn) {
   window->click([&] {
     form.memoN(2).set("avant");
     throw nav::ClickError(nav::kDivisionByZero);
-  }, /*isRun=*/true);
+  }, RunKind::Start);
   ASSERT_EQ(errors, std::vector<std::string>{nav::kDivisionByZero});
   // What the handler did before the error stays and shows; the controls are back.
   EXPECT_EQ(control<QPlainTextEdit>("Memo2")->toPlainText(), QStringLiteral("avant"));
@@ -274,7 +274,7 @@ TEST_F(NavsimWindow, RunDisablesInputShowsItsWorkAndDefersAClose) {
     window->close();
     sawClose = window->host().closeRequested();
     EXPECT_TRUE(window->isVisible()) << "the window stays until the run has ended";
-  }, /*isRun=*/true);
+  }, RunKind::Start);
   EXPECT_TRUE(disabledDuring);
   EXPECT_TRUE(sawClose);
   EXPECT_EQ(control<QPlainTextEdit>("Memo11")->toPlainText(), QStringLiteral("3"));
@@ -287,7 +287,7 @@ TEST_F(NavsimWindow, RunDisablesInputShowsItsWorkAndDefersAClose) {
 }
 
 TEST_F(NavsimWindow, CloseDuringAQuickCommandClosesAtOnce) {
-  window->click([&] { window->close(); }, /*isRun=*/false);
+  window->click([&] { window->close(); });
   EXPECT_FALSE(window->isVisible());
   EXPECT_FALSE(window->closeRequested());
 }
@@ -420,7 +420,7 @@ TEST_F(NavsimWindow, StatusLineFollowsARunAndTellsHowItEnded) {
     during = window->statusLine()->text();
     window->host().status("mot1.txt : écriture impossible");
     window->host().runEnded(RunEnd::TimeLimit, 10800, {});
-  }, /*isRun=*/true, QStringLiteral("start"));
+  }, RunKind::Start);
   EXPECT_EQ(during, QStringLiteral("start en cours : t = 12,4 s, étape 3, altitude 301 m"));
   EXPECT_EQ(window->statusLine()->text(),
             QStringLiteral("start : vol terminé, durée maximale atteinte (t = 10800,0 s, étape 3, altitude 301 m)"
@@ -443,11 +443,11 @@ TEST_F(NavsimWindow, StatusLineFollowsARunAndTellsHowItEnded) {
       form.z = 0;
       window->host().runEnded(c.why, 15.2, c.message);
       if (c.why == RunEnd::Error) throw nav::ClickError(c.message);
-    }, /*isRun=*/true, QStringLiteral("copie manuelle"));
+    }, RunKind::Manual);
     EXPECT_EQ(window->statusLine()->text(), QString::fromUtf8(c.expected));
   }
   // A quick command leaves the status line alone.
-  window->click([] {}, /*isRun=*/false);
+  window->click([] {});
   EXPECT_EQ(window->statusLine()->text(), QString::fromUtf8(cases[2].expected));
 }
 

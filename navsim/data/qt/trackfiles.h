@@ -6,14 +6,12 @@
 
 #include <string>
 
-#include "navsim/core/flightdata.h"
+#include "navsim/data/flightdata.h"
+#include "navsim/data/sessionfiles.h"
 
 namespace navsim {
 
-bool writeGpx(const FlightSession& session, const std::string& path, std::string& error);
-bool writeKml(const FlightSession& session, const std::string& path, std::string& error);
-
-// The writers of the track files and the plot, for FlightData.
-SessionWriters sessionWriters();
+// writeGpx and writeKml are declared in sessionfiles.h, beside the plot's
+// writer, for the table of outputs.
 
 }  // namespace navsim

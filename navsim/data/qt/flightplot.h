@@ -9,7 +9,8 @@
 #include <QImage>
 #include <string>
 
-#include "navsim/core/flightdata.h"
+#include "navsim/data/flightdata.h"
+#include "navsim/data/sessionfiles.h"
 
 namespace navsim {
 
@@ -31,9 +32,9 @@ inline constexpr int kPlotHeight = 1000;
 // The picture; needs a QApplication (see ensurePlotApplication).
 QImage renderPlot(const FlightSession& session);
 
-// Writes the picture as PNG or SVG (by the extension), replacing the file
-// atomically. Makes an off-screen application first when there is none.
-bool writePlot(const FlightSession& session, const std::string& path, std::string& error);
+// writePlot (sessionfiles.h) writes the picture as PNG or SVG (by the
+// extension), replacing the file atomically. It makes an off-screen
+// application first when there is none.
 
 // Makes the application object that widgets need, rendering off-screen, when
 // the program has none (batch mode); keeps the C library's locale as it was.

@@ -1,4 +1,4 @@
-#include "navsim/core/nmea.h"
+#include "navsim/data/nmea.h"
 
 #include <netdb.h>
 #include <sys/socket.h>

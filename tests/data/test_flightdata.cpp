@@ -3,7 +3,7 @@
 // untouched, the fault flags left alone, NMEA sentences read back by
 // gpsbabel, and the options.
 
-#include "navsim/core/flightdata.h"
+#include "navsim/data/flightdata.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -30,8 +30,9 @@
 #include "navsim/core/board.h"
 #include "navsim/core/buttons.h"
 #include "navsim/core/form.h"
-#include "navsim/core/nmea.h"
 #include "navsim/core/run.h"
+#include "navsim/data/nmea.h"
+#include "navsim/data/outputs.h"
 
 namespace navsim {
 namespace {
@@ -78,8 +79,9 @@ std::vector<std::map<std::string, std::string>> readTable(const std::string& pat
   EXPECT_TRUE(!lines.empty() && lines.back().empty()) << "the last line ends";
   if (lines.empty()) return rows;
   lines.pop_back();
-  EXPECT_EQ(lines.front() + "\n", TelemetryCsv::headerLine());
-  const std::vector<std::string> names = TelemetryCsv::columns();
+  EXPECT_EQ(lines.front() + "\n", nav::telemetryHeader());
+  std::vector<std::string> names;
+  for (const nav::TelemetryColumn& c : nav::kTelemetryColumns) names.emplace_back(c.name);
   for (size_t i = 1; i < lines.size(); ++i) {
     std::string l = lines[i];
     EXPECT_FALSE(l.empty() || l.back() != '\r') << "CRLF line end, line " << i + 1;
@@ -93,17 +95,24 @@ std::vector<std::map<std::string, std::string>> readTable(const std::string& pat
   return rows;
 }
 
-// Options from name-value pairs: telemetry, kml, gpx, plot, nmea.
-DataOptions with(const std::map<std::string, std::string>& m) {
-  DataOptions o;
+// Options from name-value pairs: telemetry, kml, gpx, plot, nmea, over the
+// program's table of outputs or another one.
+DataOptions with(const std::map<std::string, std::string>& m,
+                 std::span<const OutputFormat> formats = outputFormats()) {
+  DataOptions o{.formats = formats};
   for (const auto& [k, v] : m) {
-    if (k == "telemetry") o.telemetry = v;
-    if (k == "kml") o.kml = v;
-    if (k == "gpx") o.gpx = v;
-    if (k == "plot") o.plot = v;
-    if (k == "nmea") o.nmea = v;
+    const std::string name = k == "kml" || k == "gpx" ? "track" : k;
+    EXPECT_EQ(setDataOption(name, v, o), std::nullopt) << k;
   }
   return o;
+}
+
+// The program's table of outputs with the session files written by `writer`.
+std::vector<OutputFormat> withSessionWriter(bool (*writer)(const FlightSession&, const std::string&, std::string&)) {
+  std::vector<OutputFormat> formats(outputFormats().begin(), outputFormats().end());
+  for (OutputFormat& f : formats)
+    if (f.kind == OutputKind::SessionFile) f.writeSession = writer;
+  return formats;
 }
 
 double num(const std::string& s) {
@@ -131,7 +140,6 @@ struct FlightDataSample : ::testing::Test {
   void fly(FlightData* data, int n, long cycles) {
     f.observer = data;
     host.closeAfter = host.cycles + cycles;
-    if (data) data->buttonPressed(n);
     nav::fpClear();
     if (n == 1) f.Button1Click();
     if (n == 2) f.Button2Click();
@@ -141,7 +149,7 @@ struct FlightDataSample : ::testing::Test {
 
 TEST_F(FlightDataSample, TelemetryRowsMatchTheRunsMemosAndFiles) {
   {
-    FlightData data(with({{"telemetry", "t.csv"}}), {}, err.f);
+    FlightData data(with({{"telemetry", "t.csv"}}), err.f);
     fly(&data, 1, 450);
   }
   EXPECT_EQ(err.text(), "");
@@ -178,7 +186,7 @@ TEST_F(FlightDataSample, TelemetryRowsMatchTheRunsMemosAndFiles) {
 }
 
 TEST_F(FlightDataSample, RunsAppendToOneFileWithTheirKindAndOwnTime) {
-  FlightData data(with({{"telemetry", "t.csv"}}), {}, err.f);
+  FlightData data(with({{"telemetry", "t.csv"}}), err.f);
   fly(&data, 1, 20);
   fly(&data, 2, 15);
   fly(&data, 3, 10);
@@ -202,7 +210,7 @@ TEST_F(FlightDataSample, RowsReachTheDiskAtEachPositionRecord) {
       linesOnDisk[host.cycles] = std::count(text.begin(), text.end(), '\n');
     }
   };
-  FlightData data(with({{"telemetry", "t.csv"}}), {}, err.f);
+  FlightData data(with({{"telemetry", "t.csv"}}), err.f);
   fly(&data, 1, 650);
   EXPECT_EQ(linesOnDisk[299], 1u);
   EXPECT_EQ(linesOnDisk[300], 301u);
@@ -233,19 +241,17 @@ TEST(FlightDataRuns, LeaveEveryOutputOfTheRunsAsItWas) {
     f.Button5Click();
     f.Button4Click();
     ErrStream err;
-    int stubCalls = 0;
-    SessionWriters writers;
-    writers.kml = [&](const FlightSession& s, const std::string&, std::string&) {
+    static int stubCalls;
+    stubCalls = 0;
+    const std::vector<OutputFormat> formats = withSessionWriter([](const FlightSession& s, const std::string&, std::string&) {
       ++stubCalls;
       return !s.runs.empty();
-    };
-    FlightData data(with({{"telemetry", "t.csv"}, {"kml", "t.kml"}, {"nmea", "127.0.0.1:9"}}), writers, err.f);
+    });
+    FlightData data(with({{"telemetry", "t.csv"}, {"kml", "t.kml"}, {"nmea", "127.0.0.1:9"}}, formats), err.f);
     f.observer = withData ? &data : nullptr;
     host.closeAfter = 700;
-    data.buttonPressed(1);
     f.Button1Click();
     host.closeAfter = host.cycles + 300;
-    data.buttonPressed(2);
     f.Button2Click();
     f.trajectoire.close();
     (withData ? watched : plain) = runOutputs(host, f);
@@ -263,30 +269,29 @@ TEST(FlightDataFlags, TheObserverLeavesTheFaultFlagsAsItFoundThem) {
   TForm1 f;
   f.host = &host;
   navsim::Run r;
-  FlightData data(with({{"telemetry", "t.csv"}, {"nmea", "127.0.0.1:9"}}), {}, nullptr);
+  FlightData data(with({{"telemetry", "t.csv"}, {"nmea", "127.0.0.1:9"}}), nullptr);
   f.vx = 1e200;  // its square overflows
   f.t = 1;
   for (int raised : {0, FE_DIVBYZERO}) {
     nav::fpClear();
     if (raised) std::feraiseexcept(raised);
     for (int i = 0; i < 5; ++i) data.cycle(f, r);
-    data.runEnd(f, r);
+    data.runEnded(f, r);
     EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT & ~FE_INEXACT), raised);
   }
   nav::fpClear();
 }
 
 TEST_F(FlightDataSample, OutputsThatCannotBeWrittenWarnOnceAndTheFlightGoesOn) {
-  int calls = 0;
-  SessionWriters writers;
-  writers.gpx = [&](const FlightSession&, const std::string&, std::string& error) {
+  static int calls;
+  calls = 0;
+  const std::vector<OutputFormat> formats = withSessionWriter([](const FlightSession&, const std::string&, std::string& error) {
     ++calls;
     error = "disk full";
     return false;
-  };
-  writers.kml = writers.gpx;
-  FlightData data(with({{"telemetry", "no/such/folder/t.csv"}, {"kml", "no/such/folder/t.kml"}, {"gpx", "t.gpx"}}), writers,
-                  err.f);
+  });
+  FlightData data(
+      with({{"telemetry", "no/such/folder/t.csv"}, {"kml", "no/such/folder/t.kml"}, {"gpx", "t.gpx"}}, formats), err.f);
   fly(&data, 1, 30);
   fly(&data, 2, 30);
   EXPECT_EQ(calls, 2);  // the folder-less KML is left out from the start
@@ -334,9 +339,9 @@ TEST(FlightDataOptions, CheckedAndStored) {
   DataOptions o;
   ASSERT_FALSE(setDataOption("track", "a.KML", o));
   ASSERT_FALSE(setDataOption("track", "b.gpx", o));
-  EXPECT_EQ(o.kml, "a.KML");
-  EXPECT_EQ(o.gpx, "b.gpx");
-  EXPECT_FALSE(o.telemetry || o.plot || o.nmea);
+  EXPECT_EQ(o.path("track", ".kml"), "a.KML");
+  EXPECT_EQ(o.path("track", ".gpx"), "b.gpx");
+  EXPECT_FALSE(o.path("telemetry") || o.path("plot") || o.path("nmea"));
 }
 
 TEST(Nmea, SentencesCarryTheirChecksumTimeAndPosition) {
@@ -401,7 +406,7 @@ TEST_F(FlightDataSample, NmeaDatagramsEverySimulatedSecondReadBackByGpsbabel) {
   Listener listener;
   const std::string target = "127.0.0.1:" + std::to_string(listener.port);
   {
-    FlightData data(with({{"telemetry", "t.csv"}, {"nmea", target}}), {}, err.f);
+    FlightData data(with({{"telemetry", "t.csv"}, {"nmea", target}}), err.f);
     data.wallClockMs = [] { return int64_t{1797483967000}; };  // 05:06:07 UTC at the first cycle
     fly(&data, 1, 52);
   }
@@ -448,7 +453,7 @@ TEST_F(FlightDataSample, AnUnreachableNmeaHostIsSkippedAfterOneWarning) {
     Listener closed;  // a port that was free a moment ago
     port = closed.port;
   }
-  FlightData data(with({{"nmea", "127.0.0.1:" + std::to_string(port)}}), {}, err.f);
+  FlightData data(with({{"nmea", "127.0.0.1:" + std::to_string(port)}}), err.f);
   fly(&data, 1, 60);
   const std::string e = err.text();
   EXPECT_LE(std::count(e.begin(), e.end(), '\n'), 1) << e;
@@ -466,20 +471,20 @@ TEST(FlightDataBatch, RunsWriteTheTableOfTheSession) {
   for (const char* name : {"conversion", "plan", "start", "old"}) o.presses.push_back(findButton(name));
   std::string error;
   ASSERT_TRUE(loadCursorFile("cursor.txt", o.cursor, error)) << error;
-  o.data.telemetry = "t.csv";
-  o.data.kml = "t.kml";
+  DataOptions outputs;
+  ASSERT_EQ(setDataOption("telemetry", "t.csv", outputs), std::nullopt);
 
   ErrStream err;
   char* outBuf = nullptr;
   size_t outLen = 0;
   std::FILE* out = open_memstream(&outBuf, &outLen);
   NullBoard board;
-  const int status = runBatch(o, board, out, err.f, nullptr);
+  FlightData data(outputs, err.f);
+  const int status = runBatch(o, board, out, err.f, nullptr, &data);
   std::fclose(out);
   std::free(outBuf);
   EXPECT_EQ(status, 0);
-  // No toolkit writers in this build of batch mode: the track is left out, once.
-  EXPECT_EQ(err.text(), "navsim: warning: cannot write the track file 't.kml': not supported by this build\n");
+  EXPECT_EQ(err.text(), "");
   const auto rows = readTable("t.csv");
   ASSERT_EQ(rows.size(), 24u);  // 12 cycles each: the stop zone acts in the cycle after the cursor reaches it
   EXPECT_EQ(rows[11].at("run"), "start");

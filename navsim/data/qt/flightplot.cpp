@@ -1,4 +1,4 @@
-#include "navsim/data/flightplot.h"
+#include "navsim/data/qt/flightplot.h"
 
 #include <QApplication>
 #include <QBuffer>

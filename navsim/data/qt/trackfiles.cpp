@@ -1,4 +1,4 @@
-#include "navsim/data/trackfiles.h"
+#include "navsim/data/qt/trackfiles.h"
 
 #include <QDateTime>
 #include <QSaveFile>
@@ -7,7 +7,7 @@
 #include <charconv>
 
 #include "common/speedband.h"
-#include "navsim/data/flightplot.h"
+#include "navsim/data/qt/flightplot.h"
 
 namespace navsim {
 
@@ -158,14 +158,6 @@ bool writeKml(const FlightSession& session, const std::string& path, std::string
     xml.writeEndElement();
     xml.writeEndElement();
   });
-}
-
-SessionWriters sessionWriters() {
-  SessionWriters w;
-  w.kml = writeKml;
-  w.gpx = writeGpx;
-  w.plot = writePlot;
-  return w;
 }
 
 }  // namespace navsim

@@ -1,0 +1,218 @@
+#include "navsim/data/flightdata.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+
+#include "common/fpfault.h"
+#include "navsim/core/buttons.h"
+#include "navsim/core/form.h"
+#include "navsim/core/geoposition.h"
+#include "navsim/core/guidance.h"
+#include "navsim/core/run.h"
+#include "navsim/data/nmea.h"
+
+namespace navsim {
+
+namespace {
+
+constexpr long kCyclesPerRecord = 300;  // the position record's period: rows are written then
+constexpr long kCyclesPerSecond = 5;    // one NMEA fix per simulated second
+
+// Empty when a file can be created in the folder of `path`; the reason otherwise.
+std::string folderProblem(const std::string& path) {
+  std::filesystem::path dir = std::filesystem::path(path).parent_path();
+  if (dir.empty()) dir = ".";
+  if (::access(dir.c_str(), W_OK) != 0) return std::strerror(errno);
+  return {};
+}
+
+}  // namespace
+
+FlightSample sampleOf(const TForm1& f, const Run& r, std::string_view run) {
+  FlightSample s;
+  s.run = run;
+  s.t = f.t;
+  s.leg = f.ivoy;
+  s.north = f.xabs;
+  s.east = f.yabs;
+  s.altitude = f.z;
+  s.latitude = kBaseLatitude;
+  s.longitude = kBaseLongitude;
+  movePosition(s.latitude, s.longitude, f.xabs, f.yabs);
+  s.vx = 3.6 * f.vx;
+  s.vy = 3.6 * f.vy;
+  s.vz = 3.6 * f.vz;
+  s.speed = std::sqrt(f.vx * f.vx + f.vy * f.vy + f.vz * f.vz) * 3.6;
+  s.heading = f.rz * 180 / 3.1415926535;
+  s.mass = f.mas;
+  s.oxidiser = f.mascomb;
+  s.fuel = f.mascarb;
+  for (int i = 0; i < kEngineCount; ++i) s.engines[i] = f.*kEngines[i];
+  s.rho = r.rho;
+  s.gz = r.gz;
+  s.glat = r.glat;
+  return s;
+}
+
+double horizontalSpeed(const FlightSample& s) { return std::sqrt(s.vx * s.vx + s.vy * s.vy); }
+
+std::vector<Waypoint> planWaypoints(const TForm1& f) {
+  std::vector<Waypoint> out;
+  for (int row = 1; row <= kPlanRows; ++row) {
+    const double* v = f.voyage[row];
+    if (std::all_of(v + 1, v + 1 + kPlanColumns, [](double x) { return x == 0; })) break;
+    Waypoint w;
+    w.leg = row;
+    w.north = v[kPlanNorth];
+    w.east = v[kPlanEast];
+    w.altitude = v[kPlanAltitude];
+    w.capture = v[kPlanCapture];
+    w.code = static_cast<int>(v[kPlanLegEnd]);
+    w.latitude = kBaseLatitude;
+    w.longitude = kBaseLongitude;
+    movePosition(w.latitude, w.longitude, w.north, w.east);
+    out.push_back(w);
+    if (w.code == static_cast<int>(LegEnd::Hold)) break;
+  }
+  return out;
+}
+
+// ---- The observer ----
+
+FlightData::FlightData(const DataOptions& options, std::FILE* err) : err_(err) {
+  wallClockMs = [] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  };
+  for (size_t i = 0; i < options.formats.size(); ++i) {
+    const OutputFormat& format = options.formats[i];
+    if (!options.paths[i]) continue;
+    const std::string& path = *options.paths[i];
+    switch (format.kind) {
+      case OutputKind::Rows: {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file) {
+          warnOnce(format.option, std::string("cannot write the ") + format.what + " '" + path + "': " +
+                                      std::strerror(errno));
+          break;
+        }
+        rowsFiles_.push_back({&format, path, file, format.header()});
+        writeRows(rowsFiles_.back());
+        break;
+      }
+      case OutputKind::SessionFile: {
+        const std::string problem = format.writeSession ? folderProblem(path) : "not supported by this build";
+        if (!problem.empty()) {
+          warnOnce(path, std::string("cannot write the ") + format.what + " '" + path + "': " + problem);
+          break;
+        }
+        sessionFiles_.push_back({&format, path});
+        break;
+      }
+      case OutputKind::NmeaStream: {
+        std::string host, port, error;
+        if (splitHostPort(path, host, port)) nmea_ = NmeaSender::open(host, port, error);
+        if (!nmea_) warnOnce("nmea", "cannot send NMEA sentences to '" + path + "': " + error);
+        nmeaTarget_ = path;
+        break;
+      }
+    }
+  }
+}
+
+FlightData::~FlightData() {
+  for (RowsFile& out : rowsFiles_) {
+    writeRows(out);
+    if (out.file) std::fclose(out.file);
+  }
+}
+
+void FlightData::warnOnce(const std::string& key, const std::string& message) {
+  if (!warned_.insert(key).second || !err_) return;
+  std::fprintf(err_, "navsim: warning: %s\n", message.c_str());
+  std::fflush(err_);
+}
+
+void FlightData::writeRows(RowsFile& out) {
+  if (!out.file) {
+    out.rows.clear();
+    return;
+  }
+  const bool ok = std::fwrite(out.rows.data(), 1, out.rows.size(), out.file) == out.rows.size() &&
+                  std::fflush(out.file) == 0;
+  out.rows.clear();
+  if (!ok) {
+    warnOnce(out.format->option,
+             std::string("cannot write the ") + out.format->what + " '" + out.path + "': " + std::strerror(errno));
+    std::fclose(out.file);
+    out.file = nullptr;
+  }
+}
+
+void FlightData::runStarted(const TForm1&, RunKind kind) {
+  kind_ = buttonOf(kind).name;
+  cycles_ = 0;
+}
+
+void FlightData::cycle(const TForm1& f, const Run& r) {
+  nav::FpFlagsGuard keepFlags;
+  try {
+    if (cycles_ == 0) {
+      runStartMs_ = wallClockMs() - std::llround(f.t * 1000);
+      if (!sessionFiles_.empty()) session_.runs.push_back({std::string(kind_), runStartMs_, {}});
+    }
+    ++cycles_;
+    const FlightSample s = sampleOf(f, r, kind_);
+    for (RowsFile& out : rowsFiles_) {
+      if (!out.file) continue;
+      out.format->row(out.rows, s);
+      if (cycles_ % kCyclesPerRecord == 0) writeRows(out);
+    }
+    if (!sessionFiles_.empty()) {
+      session_.runs.back().points.push_back(
+          {s.t, s.leg, s.north, s.east, s.altitude, s.latitude, s.longitude, s.speed, horizontalSpeed(s), s.vz, s.mass});
+    }
+    if (nmea_ && cycles_ % kCyclesPerSecond == 0) {
+      const NmeaFix fix{runStartMs_ + std::llround(s.t * 1000), s.latitude, s.longitude, s.altitude,
+                        horizontalSpeed(s), s.heading};
+      for (const std::string& sentence : {ggaSentence(fix), rmcSentence(fix)}) {
+        const int e = nmea_->send(sentence);
+        // A full send buffer drops the fix quietly; anything else is the
+        // host's or the network's, reported once.
+        if (e != 0 && e != EAGAIN && e != EWOULDBLOCK && e != ENOBUFS && !warned_.count("nmea"))
+          warnOnce("nmea", "cannot send NMEA sentences to '" + nmeaTarget_ + "': " + std::strerror(e) +
+                               " (sending goes on)");
+      }
+    }
+  } catch (const std::exception& e) {
+    warnOnce("cycle", std::string("flight data: ") + e.what());
+  }
+}
+
+void FlightData::runEnded(const TForm1& f, const Run&) {
+  nav::FpFlagsGuard keepFlags;
+  try {
+    const bool flown = cycles_ > 0;
+    cycles_ = 0;
+    for (RowsFile& out : rowsFiles_) writeRows(out);
+    if (!flown || sessionFiles_.empty()) return;
+    session_.plan = planWaypoints(f);
+    for (const SessionFile& out : sessionFiles_) {
+      std::string error;
+      if (!out.format->writeSession(session_, out.path, error))
+        warnOnce(out.path, "cannot write '" + out.path + "': " + error);
+    }
+  } catch (const std::exception& e) {
+    warnOnce("end", std::string("flight data: ") + e.what());
+  }
+}
+
+}  // namespace navsim

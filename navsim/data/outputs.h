@@ -1,0 +1,69 @@
+#pragma once
+// The flight data outputs, one row each: the option that asks for it, the
+// file kind it writes, how it takes the flight, and its writer. The command
+// line, the checks and FlightData all go through this table, so a new output
+// format is one row here and its writer.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/telemetry.h"
+
+namespace navsim {
+
+struct FlightSession;
+
+// How an output takes the flight.
+enum class OutputKind {
+  Rows,         // a header, then a row per cycle, written as the run flies
+  SessionFile,  // the whole session, written again after every run
+  NmeaStream,   // NMEA sentences over UDP to HOST:PORT, once a simulated second
+};
+
+struct OutputFormat {
+  const char* option;      // the command-line option, without "--"
+  const char* extensions;  // the file kinds it takes, lower case, separated by
+                           // spaces (".png .svg"); null: any file name, or HOST:PORT
+  OutputKind kind;
+  const char* what;  // in messages: "telemetry file", "track file", "plot"
+  // For --help, on the first row of an option: the value's name and one line.
+  const char* value = nullptr;
+  const char* help = nullptr;
+  // Rows: the header and one cycle's row.
+  std::string (*header)() = nullptr;
+  void (*row)(std::string& out, const nav::FlightSample& s) = nullptr;
+  // SessionFile: writes the session to `path`; false with a reason.
+  bool (*writeSession)(const FlightSession& session, const std::string& path, std::string& error) = nullptr;
+};
+
+// The outputs this program has, in the order they are opened and written.
+std::span<const OutputFormat> outputFormats();
+
+// The outputs asked for: a path (or HOST:PORT) for each row of `formats`
+// that was given.
+struct DataOptions {
+  std::span<const OutputFormat> formats = outputFormats();
+  std::vector<std::optional<std::string>> paths = std::vector<std::optional<std::string>>(formats.size());
+
+  bool any() const;
+  // The value given for the row of `option` that takes `extension` (the
+  // option's only row when `extension` is empty).
+  const std::optional<std::string>& path(std::string_view option, std::string_view extension = {}) const;
+};
+
+// The option names of the table, each once, in table order.
+std::vector<std::string> dataOptionNames(std::span<const OutputFormat> formats = outputFormats());
+
+// Checks the value of one of those options (`name` without "--") and stores
+// it in `o`. The cause when it is refused: an empty value, a file of a kind
+// the option does not write, a target that is not HOST:PORT, the same output
+// given twice.
+std::optional<std::string> setDataOption(std::string_view name, const std::string& value, DataOptions& o);
+
+// Splits "HOST:PORT" ("[v6]:PORT" too); false when it is malformed.
+bool splitHostPort(std::string_view target, std::string& host, std::string& port);
+
+}  // namespace navsim
