@@ -34,14 +34,14 @@ struct EditOption {
   const char* help;
 };
 constexpr std::array<EditOption, kEditBoxes> kEditOptions = {{
-    {"altitude", kEditAltitude, "altitude, m (fills the altitude box)"},
-    {"north", kEditNorth, "north of the base point, m (fills the north box)"},
-    {"east", kEditEast, "east of the base point, m (fills the east box)"},
-    {"speed", kEditSpeed, "total speed, km/h (fills the total speed box)"},
-    {"heading", kEditHeading, "heading, degrees from north toward east (fills the heading box)"},
-    {"vspeed", kEditVerticalSpeed, "vertical speed, km/h, up positive (fills the vertical speed box)"},
-    {"oxidiser", kEditOxidiser, "oxidiser, kg (fills the oxidiser box)"},
-    {"fuel", kEditFuel, "fuel, kg (fills the fuel box)"},
+    {"altitude", kEditAltitude, "altitude, m (the box \"altitude (m)\")"},
+    {"north", kEditNorth, "north of the base point, m (the box \"latitude Nord (m)\")"},
+    {"east", kEditEast, "east of the base point, m (the box \"londitude Est (m)\")"},
+    {"speed", kEditSpeed, "total speed, km/h (the box \"vitesse abs (km/h)\")"},
+    {"heading", kEditHeading, "heading, degrees from north toward east (the box \"lacet (degre)\")"},
+    {"vspeed", kEditVerticalSpeed, "vertical speed, km/h, up positive (the box \"vitesse vert (km/h)\")"},
+    {"oxidiser", kEditOxidiser, "oxidiser, kg (the box \"comburant\")"},
+    {"fuel", kEditFuel, "fuel, kg (the box \"carburant\")"},
 }};
 
 // The board driver library when --boards is not given.

@@ -44,7 +44,6 @@ class CursorTrack {
   // `error`, for any other line or a T smaller than the one before.
   bool parse(std::string_view text, std::string& error);
   nav::TPoint at(double t) const;
-  const std::vector<Sample>& samples() const { return samples_; }
 
  private:
   std::vector<Sample> samples_;

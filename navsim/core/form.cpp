@@ -45,6 +45,5 @@ TForm1::TForm1()
 
 double TForm1::readEdit(int n) const { return nav::strToFloat(edit[n - 1], decimalSeparator); }
 
-std::string TForm1::real(double v) const { return nav::realToText(v, decimalSeparator); }
 
 }  // namespace navsim

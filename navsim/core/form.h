@@ -178,8 +178,6 @@ class TForm1 {
   // Reads edit box n (1..8) as a real with the user's separator; a text that
   // is not a number ends the click with the conversion error.
   double readEdit(int n) const;
-  // real(v): the readout text of a real.
-  std::string real(double v) const;
   // A readout line of one real, or of two (`mid` between them), made when read.
   Readout readout(const char* prefix, double v, const char* suffix = "") const {
     return Readout{prefix, v, nullptr, 0, suffix, decimalSeparator};

@@ -5,8 +5,7 @@
 
 #include <cmath>
 
-#include "navsim/core/panel.h"
-#include "navsim/core/readouts.h"
+#include "navsim/core/stages.h"
 
 namespace navsim {
 

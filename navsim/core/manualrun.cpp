@@ -31,10 +31,10 @@ void setUp(TForm1& f, Run& r) {
   r.vejgaz = 1.0;
   // A text that is not a number ends the click here, with the log already
   // truncated and the background painted.
-  f.mascomb = f.readEdit(7);
-  f.mascarb = f.readEdit(8);
-  show(f, 12, f.readout("", f.mascomb, "kg"));
-  show(f, 13, f.readout("", f.mascarb, "kg"));
+  f.mascomb = f.readEdit(kEditOxidiser);
+  f.mascarb = f.readEdit(kEditFuel);
+  show(f, kMemoOxidiser, f.readout("", f.mascomb, "kg"));
+  show(f, kMemoFuel, f.readout("", f.mascarb, "kg"));
   r.t0 = f.host->tick();  // no wait for a whole second
   r.tmax = 16200;
   r.motzaganc = r.motzadanc = r.motzdganc = r.motzddanc = 0;
@@ -115,8 +115,8 @@ void limitCommands(TForm1& f) {
 }
 
 void massReadouts(TForm1& f) {
-  show(f, 12, f.readout("", f.mascomb, "kg"));
-  show(f, 13, f.readout("", f.mascarb, "kg"));
+  show(f, kMemoOxidiser, f.readout("", f.mascomb, "kg"));
+  show(f, kMemoFuel, f.readout("", f.mascarb, "kg"));
 }
 
 // The older dynamics: roll and pitch under the full weight (pitch lever 1),
@@ -152,7 +152,7 @@ void drawCompassManual(TForm1& f) {
 // correction. Within 1 m of the base point's north coordinate it snaps to
 // east or west, within 1 m on both axes to north.
 void homeBearing(TForm1& f, Run& r) {
-  f.memoN(7).clear();
+  f.memoN(kMemoObjective).clear();
   if (std::fabs(f.xabs) > 1.0) {
     r.rzobj = std::atan(f.yabs / f.xabs);
     if (f.xabs > 0) r.rzobj = r.rzobj - 3.1415926535;
@@ -166,21 +166,21 @@ void homeBearing(TForm1& f, Run& r) {
   while (r.rzobj < 0) r.rzobj = r.rzobj + 6.283185307;
   const Readout line = f.readout("objectif(degre)(°) = ", r.rzobj * 180 / 3.1415926535);
   nav::fpCheck(line.v1);
-  f.memoN(7).add(line);
+  f.memoN(kMemoObjective).add(line);
 }
 
 // Memo9, Memo10 and Memo11 keep whatever they showed.
 void readouts(TForm1& f, Run& r) {
-  show(f, 1, f.readout("Hauteur(m) = ", f.z));
-  show(f, 2, f.readout("Avancement Nord(m) = ", f.xabs));
-  show(f, 3, f.readout("Avancement Est(m) = ", f.yabs));
-  show(f, 4, f.readout("vitesse locale x (km/h) = ", 3.6 * f.vx));
-  show(f, 17, f.readout("vitesse locale y (km/h) = ", 3.6 * f.vy));
+  show(f, kMemoAltitude, f.readout("Hauteur(m) = ", f.z));
+  show(f, kMemoNorth, f.readout("Avancement Nord(m) = ", f.xabs));
+  show(f, kMemoEast, f.readout("Avancement Est(m) = ", f.yabs));
+  show(f, kMemoForwardSpeed, f.readout("vitesse locale x (km/h) = ", 3.6 * f.vx));
+  show(f, kMemoSideSpeed, f.readout("vitesse locale y (km/h) = ", 3.6 * f.vy));
   r.rza = f.rz > 0 ? double(f.rz) : 6.2831852 + f.rz;  // 6.2831852 here, not 6.283185307
-  show(f, 5, f.readout("compas (degre)(°) = ", r.rza * 180 / 3.1415926535));
-  show(f, 6, f.readout("vitesse vertiale (km/h) = ", 3.6 * f.vz));
+  show(f, kMemoCompass, f.readout("compas (degre)(°) = ", r.rza * 180 / 3.1415926535));
+  show(f, kMemoVerticalSpeed, f.readout("vitesse vertiale (km/h) = ", 3.6 * f.vz));
   homeBearing(f, r);
-  show(f, 8, f.readout("", f.mas));
+  show(f, kMemoMass, f.readout("", f.mas));
 }
 
 // One cycle. The stop zone sees the cursor read in the previous cycle, the

@@ -94,17 +94,17 @@ void oldDynamics(TForm1& f, Run& r) {
 }
 
 void readouts(TForm1& f, Run& r) {
-  show(f, 1, f.readout("Hauteur(m) = ", f.z));
-  show(f, 2, f.readout("Avancement x(m) = ", f.xabs));
-  show(f, 3, f.readout("Avancement y(m) = ", f.yabs));
-  show(f, 4, f.readout("vitesse totale (km/h) = ", std::sqrt(f.vx * f.vx + f.vy * f.vy + f.vz * f.vz) * 3.6));
-  show(f, 5, f.readout("compas (degre)(°) = ", f.rz * 180 / 3.1415926535));
-  show(f, 6, f.readout("vitesse vertiale (km/h) = ", 3.6 * f.vz));
+  show(f, kMemoAltitude, f.readout("Hauteur(m) = ", f.z));
+  show(f, kMemoNorth, f.readout("Avancement x(m) = ", f.xabs));
+  show(f, kMemoEast, f.readout("Avancement y(m) = ", f.yabs));
+  show(f, kMemoForwardSpeed, f.readout("vitesse totale (km/h) = ", std::sqrt(f.vx * f.vx + f.vy * f.vy + f.vz * f.vz) * 3.6));
+  show(f, kMemoCompass, f.readout("compas (degre)(°) = ", f.rz * 180 / 3.1415926535));
+  show(f, kMemoVerticalSpeed, f.readout("vitesse vertiale (km/h) = ", 3.6 * f.vz));
   objectiveHeading(f, r);
-  show(f, 8, f.readout("", f.mas, "kg"));
-  show(f, 10, f.readout("", r.gz, "m/s2"));
-  show(f, 9, f.readout("", r.glat, "m/s2"));
-  show(f, 11, std::to_string(f.ivoy));
+  show(f, kMemoMass, f.readout("", f.mas, "kg"));
+  show(f, kMemoVerticalAcceleration, f.readout("", r.gz, "m/s2"));
+  show(f, kMemoHorizontalAcceleration, f.readout("", r.glat, "m/s2"));
+  show(f, kMemoLeg, std::to_string(f.ivoy));
 }
 
 // The altitude leg ends on the square of the altitude difference against the

@@ -103,20 +103,6 @@ void drawAttitude(TForm1& f, Run& r) {
   d.brush(clBlue);
 }
 
-// Reduces a heading by whole turns of 6.283185307 while it lies above `above`,
-// then adds turns while it lies below `below`, one turn at a time as the
-// readouts expect. A heading too large to be reduced that way in reasonable
-// time (or not at all, once a turn is below its precision) is an invalid
-// operation rather than a hang.
-void reduceTurns(nav::Real& a, double above, double below) {
-  if (std::fabs(a) > 6.283185307e7) {
-    std::feraiseexcept(FE_INVALID);
-    fpCheck();
-  }
-  while (a > above) a = a - 6.283185307;
-  while (a < below) a = a + 6.283185307;
-}
-
 // Keeps rz within one turn (in the state itself) and draws the compass bar:
 // its right edge at 1200 for north, toward 1350 east of north, toward 1050
 // west of it.

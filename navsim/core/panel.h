@@ -25,6 +25,5 @@ void drawCompass(TForm1& f, Run& r);   // rz into one turn, compass bar
 void descentWarning(TForm1& f, Run& r);
 int32_t barTop(double m);           // round(800 - m / 30000 * 200)
 int32_t barTopMagnified(double m);  // round(800 - m / 30000 * 2000)
-void reduceTurns(nav::Real& a, double above, double below);
 
 }  // namespace navsim

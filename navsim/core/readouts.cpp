@@ -22,11 +22,11 @@ void show(TForm1& f, int memo, std::string text) {
 void referenceReadouts(TForm1& f, Run& r) {
   const nav::Real rn = r.xabsref - f.xabs;
   const nav::Real re = r.yabsref - f.yabs;
-  show(f, 14, f.readout("", std::sqrt(rn * rn + re * re) / 1000, " km"));
+  show(f, kMemoReferenceDistance, f.readout("", std::sqrt(rn * rn + re * re) / 1000, " km"));
 
   const nav::Real n = f.xabs - r.xabsref;
   const nav::Real d = f.yabs - r.yabsref;
-  Memo& m15 = f.memoN(15);
+  Memo& m15 = f.memoN(kMemoReferenceBearing);
   m15.clear();
   if (d > 1e-08) {
     const Readout line = f.readout("", 90 - std::atan(n / d) * 57.29577951471995, " degres");
@@ -47,7 +47,7 @@ void referenceReadouts(TForm1& f, Run& r) {
   r.dt2 = r.dt1;
   r.dt1 = nav::intPart(r.dt1 / 60);
   r.dt2 = r.dt2 - 60 * r.dt1;
-  show(f, 16, f.readout("", r.dt1, "min ", r.dt2, "sec "));
+  show(f, kMemoReferenceTime, f.readout("", r.dt1, "min ", r.dt2, "sec "));
 }
 
 }  // namespace navsim

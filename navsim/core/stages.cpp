@@ -59,6 +59,20 @@ void releaseEngineFiles(TForm1& f) {
   for (auto& m : f.mot) m.release();
 }
 
+// Reduces a heading by whole turns of 6.283185307 while it lies above `above`,
+// then adds turns while it lies below `below`, one turn at a time as the
+// readouts expect. A heading too large to be reduced that way in reasonable
+// time (or not at all, once a turn is below its precision) is an invalid
+// operation rather than a hang.
+void reduceTurns(nav::Real& a, double above, double below) {
+  if (std::fabs(a) > 6.283185307e7) {
+    std::feraiseexcept(FE_INVALID);
+    nav::fpCheck();
+  }
+  while (a > above) a = a - 6.283185307;
+  while (a < below) a = a + 6.283185307;
+}
+
 void clamp(nav::Real& a, double lo, double hi) {
   if (a > hi) a = hi;
   if (a < lo) a = lo;

@@ -42,6 +42,9 @@ void readCursor(TForm1& f, Run& r);
 // ((sum of the commands) / 120000) x factor x dt.
 double propellantUsed(const TForm1& f, double factor, double dt);
 void cutAllEngines(TForm1& f);  // every command to 0
+// Takes whole turns off a heading while it lies above `above`, then adds
+// turns while it lies below `below`.
+void reduceTurns(nav::Real& a, double above, double below);
 // If a > hi then a := hi; then, if a < lo then a := lo.
 void clamp(nav::Real& a, double lo, double hi);
 

@@ -41,16 +41,16 @@ void startRunSetUp(TForm1& f, Run& r) {
 
   // The initial conditions, in this order; a text that is not a number ends
   // the click here, before any file is touched.
-  f.xabs = f.readEdit(2);
-  f.yabs = f.readEdit(3);
-  f.z = f.readEdit(1);
-  f.vz = f.readEdit(6) / 3.6;
-  f.mascomb = f.readEdit(7);
-  f.mascarb = f.readEdit(8);
+  f.xabs = f.readEdit(kEditNorth);
+  f.yabs = f.readEdit(kEditEast);
+  f.z = f.readEdit(kEditAltitude);
+  f.vz = f.readEdit(kEditVerticalSpeed) / 3.6;
+  f.mascomb = f.readEdit(kEditOxidiser);
+  f.mascarb = f.readEdit(kEditFuel);
   f.mas = f.mascomb + f.mascarb + r.mas0;
-  const nav::Real total = (f.readEdit(4) + 0.1) / 3.6;  // typed total speed, plus 0.1 km/h
+  const nav::Real total = (f.readEdit(kEditSpeed) + 0.1) / 3.6;  // typed total speed, plus 0.1 km/h
   f.vx = std::sqrt(total * total - f.vz * f.vz);
-  f.rz = f.readEdit(5) * 3.1415926 / 180;
+  f.rz = f.readEdit(kEditHeading) * 3.1415926 / 180;
 
   r.rzobj = 0;
   paintBackground(f, PanelColours{});
@@ -80,22 +80,22 @@ void drawPanel(TForm1& f, Run& r) {
 }
 
 void readouts(TForm1& f, Run& r) {
-  show(f, 1, f.readout("Hauteur(m) = ", f.z));
-  show(f, 2, f.readout("Avancement Nord(m) = ", f.xabs));
-  show(f, 3, f.readout("Avancement Est(m) = ", f.yabs));
-  show(f, 4, f.readout("vitesse x local (km/h) = ", 3.6 * f.vx));
-  show(f, 17, f.readout("vitesse y local (km/h) = ", 3.6 * f.vy));
-  show(f, 5, f.readout("compas (degre)(°) = ", f.rz * 180 / 3.1415926535));
-  show(f, 6, f.readout("vitesse vertiale (km/h) = ", 3.6 * f.vz));
+  show(f, kMemoAltitude, f.readout("Hauteur(m) = ", f.z));
+  show(f, kMemoNorth, f.readout("Avancement Nord(m) = ", f.xabs));
+  show(f, kMemoEast, f.readout("Avancement Est(m) = ", f.yabs));
+  show(f, kMemoForwardSpeed, f.readout("vitesse x local (km/h) = ", 3.6 * f.vx));
+  show(f, kMemoSideSpeed, f.readout("vitesse y local (km/h) = ", 3.6 * f.vy));
+  show(f, kMemoCompass, f.readout("compas (degre)(°) = ", f.rz * 180 / 3.1415926535));
+  show(f, kMemoVerticalSpeed, f.readout("vitesse vertiale (km/h) = ", 3.6 * f.vz));
   objectiveHeading(f, r);
-  show(f, 8, f.readout("", f.mas, "kg"));
-  show(f, 12, f.readout("", f.mascomb, "kg"));
-  show(f, 13, f.readout("", f.mascarb, "kg"));
+  show(f, kMemoMass, f.readout("", f.mas, "kg"));
+  show(f, kMemoOxidiser, f.readout("", f.mascomb, "kg"));
+  show(f, kMemoFuel, f.readout("", f.mascarb, "kg"));
   referenceZone(f, r);
   referenceReadouts(f, r);
-  show(f, 10, f.readout("", r.gz, "m/s2"));
-  show(f, 9, f.readout("", r.glat, "m/s2"));
-  show(f, 11, std::to_string(f.ivoy));
+  show(f, kMemoVerticalAcceleration, f.readout("", r.gz, "m/s2"));
+  show(f, kMemoHorizontalAcceleration, f.readout("", r.glat, "m/s2"));
+  show(f, kMemoLeg, std::to_string(f.ivoy));
   legNavigation(f, r, /*squaredAltitude=*/false);
 }
 

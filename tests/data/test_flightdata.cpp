@@ -164,8 +164,8 @@ TEST_F(FlightDataSample, TelemetryRowsMatchTheRunsMemosAndFiles) {
   EXPECT_EQ(num(last.at("mass_kg")), f.mas);
   EXPECT_EQ(num(last.at("fuel_kg")), f.mascarb);
   EXPECT_EQ(last.at("leg"), std::to_string(f.ivoy));
-  EXPECT_EQ(f.memo[0].text(), "Hauteur(m) = " + f.real(num(last.at("altitude_m"))));
-  EXPECT_EQ(f.memo[7].text(), f.real(num(last.at("mass_kg"))) + "kg");
+  EXPECT_EQ(f.memo[0].text(), "Hauteur(m) = " + f.readout("", num(last.at("altitude_m"))).text());
+  EXPECT_EQ(f.memo[7].text(), f.readout("", num(last.at("mass_kg"))).text() + "kg");
   // The engine files hold the commands the previous cycle set.
   const auto& before = rows[rows.size() - 2];
   const char* engines[8] = {"motzag", "motzad", "motzdg", "motzdd", "motxag", "motxad", "motxrg", "motxrd"};

@@ -143,7 +143,6 @@ TEST(CursorTrack, LastLineReachedGivesThePosition) {
   CursorTrack track;
   std::string error;
   ASSERT_TRUE(track.parse("\n# comment\n0.4 10 20\r\n1.0\t-5 7\n  1.0 30 40  \n2.5 +1 2\n", error)) << error;
-  ASSERT_EQ(track.samples().size(), 4u);
   struct Case {
     double t;
     nav::TPoint p;
@@ -166,7 +165,7 @@ TEST(CursorTrack, MalformedLinesAreRefused) {
     std::string error;
     EXPECT_FALSE(track.parse(text, error)) << text;
     EXPECT_FALSE(error.empty()) << text;
-    EXPECT_TRUE(track.samples().empty()) << text;
+    EXPECT_EQ(track.at(10800), (nav::TPoint{0, 0})) << text;  // nothing of it kept
   }
 }
 

@@ -271,9 +271,9 @@ TEST_F(ManualRun, MassGoesDownByThePropellantUsed) {
   EXPECT_EQ(f.mas, 10000 - used);
   EXPECT_EQ(f.mascarb, 100 - used * 1.0 / 15.91);
   EXPECT_EQ(f.mascomb, 1000 - 0.9371464487743557 * used);
-  EXPECT_EQ(f.memoN(8).text(), f.real(f.mas));
-  EXPECT_EQ(f.memoN(12).text(), f.real(f.mascomb) + "kg");
-  EXPECT_EQ(f.memoN(13).text(), f.real(f.mascarb) + "kg");
+  EXPECT_EQ(f.memoN(8).text(), f.readout("", f.mas).text());
+  EXPECT_EQ(f.memoN(12).text(), f.readout("", f.mascomb).text() + "kg");
+  EXPECT_EQ(f.memoN(13).text(), f.readout("", f.mascarb).text() + "kg");
 }
 
 // ---- Dynamics ----
@@ -358,7 +358,7 @@ TEST_F(ManualRun, ReadoutTextsAndUntouchedMemos) {
   EXPECT_EQ(f.memoN(4).text().rfind("vitesse locale x (km/h) = ", 0), 0u);
   EXPECT_EQ(f.memoN(17).text().rfind("vitesse locale y (km/h) = ", 0), 0u);
   EXPECT_EQ(f.memoN(6).text().rfind("vitesse vertiale (km/h) = ", 0), 0u);
-  EXPECT_EQ(f.memoN(1).text(), "Hauteur(m) = " + f.real(f.z));
+  EXPECT_EQ(f.memoN(1).text(), "Hauteur(m) = " + f.readout("", f.z).text());
   EXPECT_EQ(f.memoN(16).text(), "0min 0,2sec ");
   for (int m : {9, 10, 11}) EXPECT_EQ(f.memoN(m).text(), "Memo" + std::to_string(m));
 }

@@ -375,8 +375,8 @@ TEST_F(OldRun, LegIndexPastThePlanAndReadouts) {
   EXPECT_EQ(f.memoN(11).text(), "20");
   EXPECT_EQ(f.memoN(2).text().substr(0, 18), "Avancement x(m) = ");
   EXPECT_EQ(f.memoN(3).text().substr(0, 18), "Avancement y(m) = ");
-  EXPECT_EQ(f.memoN(4).text(), "vitesse totale (km/h) = " + f.real(std::fabs(f.vz) * 3.6));
-  EXPECT_EQ(f.memoN(8).text(), f.real(f.mas) + "kg");
+  EXPECT_EQ(f.memoN(4).text(), "vitesse totale (km/h) = " + f.readout("", std::fabs(f.vz) * 3.6).text());
+  EXPECT_EQ(f.memoN(8).text(), f.readout("", f.mas).text() + "kg");
   for (int m : {12, 13, 14, 15, 16, 17}) EXPECT_EQ(f.memoN(m).text(), "Memo" + std::to_string(m));
 }
 
