@@ -15,6 +15,23 @@ constexpr int kMemos = 17;
 constexpr int kEngineFiles = 8;
 
 bool isHashField(const std::string& name) { return name.size() > 5 && name.ends_with(" hash"); }
+bool isBoardField(const std::string& name) { return name == "board"; }
+
+// An int32 written in decimal, with a '-' before a negative one.
+bool readInt32(std::string_view s, int32_t& v) {
+  const bool negative = s.starts_with('-');
+  if (negative) s.remove_prefix(1);
+  if (s.empty() || s.size() > 10 || (s.size() > 1 && s.front() == '0')) return false;
+  int64_t n = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  if (negative) n = -n;
+  if (n < INT32_MIN || n > INT32_MAX) return false;
+  v = static_cast<int32_t>(n);
+  return true;
+}
 
 // The length of the UTF-8 sequence that starts at s[i] (2 to 4), or 0 when
 // the bytes there are not one (a stray continuation byte, a truncated or
@@ -42,7 +59,9 @@ int hexDigit(char c) {
   return -1;
 }
 
-// A value as its field is written: texts quoted again, hashes in lower case.
+// A value as the recorder writes it: texts quoted again, hashes in lower
+// case, board calls spelt out again. False, with the reason, for a malformed
+// one.
 bool canonical(const std::string& field, std::string_view value, std::string& out, std::string& error) {
   if (isHashField(field)) {
     bool ok = value.size() == 18 && value.starts_with("0x");
@@ -57,6 +76,12 @@ bool canonical(const std::string& field, std::string_view value, std::string& ou
       return false;
     }
     out = hexHash(v);
+    return true;
+  }
+  if (isBoardField(field)) {
+    std::vector<RecordingBoard::Call> calls;
+    if (!readBoardCalls(value, calls, error)) return false;
+    out = boardCalls(calls);
     return true;
   }
   std::string bytes;
@@ -103,6 +128,7 @@ const std::vector<std::string>& outputFields() {
     std::vector<std::string> f{"console"};
     for (int i = 1; i <= kMemos; ++i) f.push_back("Memo" + std::to_string(i));
     for (int i = 1; i <= kEngineFiles; ++i) f.push_back("mot" + std::to_string(i) + ".txt");
+    f.push_back("board");
     for (const char* name : {"carte.txt", "trajectoire.txt last record", "trajectoire.txt hash",
                              "drawing hash", "console and memos hash"})
       f.push_back(name);
@@ -186,6 +212,46 @@ bool unquoteText(std::string_view q, std::string& bytes, std::string& error) {
   return true;
 }
 
+std::string boardCalls(const std::vector<RecordingBoard::Call>& calls) {
+  using Op = RecordingBoard::Op;
+  if (calls.empty()) return "none";
+  std::string out;
+  for (const RecordingBoard::Call& call : calls) {
+    if (!out.empty()) out += ", ";
+    if (call.op == Op::SetCurrentDevice) out += "select " + std::to_string(call.a);
+    if (call.op == Op::OpenDevice) out += "open " + std::to_string(call.a);
+    if (call.op == Op::OutputAnalogChannel)
+      out += "ch" + std::to_string(call.a) + "=" + std::to_string(call.b);
+  }
+  return out;
+}
+
+bool readBoardCalls(std::string_view text, std::vector<RecordingBoard::Call>& calls, std::string& error) {
+  using Op = RecordingBoard::Op;
+  calls.clear();
+  if (text == "none") return true;
+  for (size_t start = 0;;) {
+    const size_t end = std::min(text.find(", ", start), text.size());
+    const std::string_view call = text.substr(start, end - start);
+    const size_t equals = call.find('=');
+    int32_t a = 0, b = 0;
+    if (call.starts_with("select ") && readInt32(call.substr(7), a)) {
+      calls.push_back({Op::SetCurrentDevice, a, 0});
+    } else if (call.starts_with("open ") && readInt32(call.substr(5), a)) {
+      calls.push_back({Op::OpenDevice, a, 0});
+    } else if (call.starts_with("ch") && equals != std::string_view::npos &&
+               readInt32(call.substr(2, equals - 2), a) && readInt32(call.substr(equals + 1), b)) {
+      calls.push_back({Op::OutputAnalogChannel, a, b});
+    } else {
+      error = "\"" + std::string(call) +
+              "\" is not a board call (select N, open N or chC=V, separated by \", \"; or none)";
+      return false;
+    }
+    if (end == text.size()) return true;
+    start = end + 2;
+  }
+}
+
 std::string hexHash(uint64_t v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "0x%016llx", static_cast<unsigned long long>(v));
@@ -200,6 +266,8 @@ std::string writeOutputsFile(const std::string& title, const std::vector<Outputs
       "#   console                      the console lines of that cycle, joined by \\n\n"
       "#   Memo1 .. Memo17              the memos' texts\n"
       "#   mot1.txt .. mot8.txt         the engine files' bytes\n"
+      "#   board                        the board calls of that cycle: select N (current device),\n"
+      "#                                open N (device), chC=V (value V on analog channel C)\n"
       "#   carte.txt                    its bytes (\"\" when there is none)\n"
       "#   trajectoire.txt last record  its last two lines\n"
       "#   trajectoire.txt hash         of the whole file\n"
@@ -351,6 +419,9 @@ void Flight::cycleEnd() {
     trail_.text(host_.console[i]);
   }
   consoleSeen_ = host_.console.size();
+  const std::vector<RecordingBoard::Call> calls(
+      host_.boards.calls.begin() + static_cast<std::ptrdiff_t>(boardSeen_), host_.boards.calls.end());
+  boardSeen_ = host_.boards.calls.size();
   for (const Memo& m : form_.memo) trail_.text(m.text());
   trail_.number(host_.cycles);
 
@@ -362,6 +433,7 @@ void Flight::cycleEnd() {
   for (const Memo& m : form_.memo) o.values.push_back(quoteText(m.text()));
   for (int i = 1; i <= kEngineFiles; ++i)
     o.values.push_back(quoteText(readFile("mot" + std::to_string(i) + ".txt")));
+  o.values.push_back(boardCalls(calls));
   o.values.push_back(quoteText(readFile("carte.txt")));
   const std::string log = readFile("trajectoire.txt");
   o.values.push_back(quoteText(lastRecord(log)));

@@ -7,6 +7,8 @@
 //   - the console lines written in that cycle;
 //   - the text of every memo;
 //   - the bytes of mot1.txt .. mot8.txt and carte.txt;
+//   - the board calls made in that cycle (which device, which analog
+//     channel, which value);
 //   - the latest record of trajectoire.txt (its last two lines), and a hash
 //     of the whole file;
 //   - a running hash of every drawing call made so far (shape, corners,
@@ -18,7 +20,8 @@
 // chosen cycle, then one "field: value" line per output, in the order of
 // outputFields(). A text is quoted, with \\ \" \n \r \t and \xHH for the
 // other control bytes and for bytes that are not UTF-8; a hash is 0x and 16
-// hex digits. Blank lines and lines starting with '#' are skipped.
+// hex digits; the board calls are "select N", "open N" and "chC=V" separated
+// by ", ", or "none". Blank lines and lines starting with '#' are skipped.
 //
 // Setting NAVSIM_PRINT_FLIGHTS=1 in the environment rewrites the data files
 // with what the flights give instead of comparing: for a deliberate change of
@@ -83,8 +86,9 @@ class HashingCanvas final : public nav::Canvas {
   }
 };
 
-// The outputs at one cycle, each value in its written form (a quoted text or
-// a hash in hex), one per field of outputFields() and in that order.
+// The outputs at one cycle, each value in its written form (a quoted text, a
+// hash in hex or board calls), one per field of outputFields() and in that
+// order.
 struct Outputs {
   long cycle = 0;  // cycles since the first press of the flight
   std::vector<std::string> values;
@@ -103,6 +107,9 @@ const std::vector<std::string>& outputFields();
 std::string quoteText(std::string_view bytes);
 bool unquoteText(std::string_view quoted, std::string& bytes, std::string& error);
 std::string hexHash(uint64_t value);
+// Board calls as written, and back.
+std::string boardCalls(const std::vector<RecordingBoard::Call>& calls);
+bool readBoardCalls(std::string_view text, std::vector<RecordingBoard::Call>& calls, std::string& error);
 
 // A data file: a comment saying what it is (`title` on its first line), then
 // every cycle.
@@ -160,6 +167,7 @@ class Flight : public ::testing::Test {
   std::vector<long> takeAt_;
   std::vector<Outputs> taken_;
   size_t consoleSeen_ = 0;
+  size_t boardSeen_ = 0;
   Hash trail_;
   CursorTrack cursor_;
 };

@@ -64,7 +64,9 @@ struct StartFlight : Flight {};
 TEST_F(StartFlight, OutputsAtFixedCycles) {
   loadPlan(kPlan);
   typeInitialConditions(form_);
-  takeAt({1, 2, 300, 600, 1300, 2300, 2600, 2900, 3191});
+  // Even cycles drive board 0 (channels 1 and 2), odd ones board 1 (channel
+  // 4): cycle 1301 catches board 1 with its engine running.
+  takeAt({1, 2, 300, 600, 1300, 1301, 2300, 2600, 2900, 3191});
   fly(&TForm1::Button1Click, 4000, kStartCursor);
   expectOutputs("start.txt");
 }
@@ -193,6 +195,35 @@ TEST(FlightOutputsFile, TextsComeBackByteForByte) {
   }
 }
 
+// Board calls are written in the order they were made, each with its
+// numbers, and read back as the same calls.
+TEST(FlightOutputsFile, BoardCallsComeBack) {
+  using Op = RecordingBoard::Op;
+  const struct {
+    std::vector<RecordingBoard::Call> calls;
+    const char* written;
+  } cases[] = {
+      {{}, "none"},
+      {{{Op::SetCurrentDevice, 0, 0},
+        {Op::OpenDevice, 0, 0},
+        {Op::OutputAnalogChannel, 1, 183},
+        {Op::OutputAnalogChannel, 2, 0}},
+       "select 0, open 0, ch1=183, ch2=0"},
+      {{{Op::OpenDevice, 1, 0}, {Op::SetCurrentDevice, 1, 0}, {Op::OutputAnalogChannel, 4, 255}},
+       "open 1, select 1, ch4=255"},
+      {{{Op::OutputAnalogChannel, INT32_MIN, INT32_MAX}, {Op::SetCurrentDevice, -1, 0}},
+       "ch-2147483648=2147483647, select -1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    EXPECT_EQ(boardCalls(c.calls), c.written);
+    std::vector<RecordingBoard::Call> back;
+    std::string error;
+    ASSERT_TRUE(readBoardCalls(c.written, back, error)) << error;
+    EXPECT_EQ(back, c.calls);
+  }
+}
+
 // Two cycles of made-up outputs, each value different.
 std::vector<Outputs> twoCycles() {
   std::vector<Outputs> v;
@@ -201,8 +232,14 @@ std::vector<Outputs> twoCycles() {
     o.cycle = cycle;
     for (const std::string& f : outputFields()) {
       const uint64_t n = o.values.size() * 1000 + static_cast<uint64_t>(cycle);
-      o.values.push_back(f.ends_with(" hash") ? hexHash(0xabcdef0000000000ull + n)
-                                              : quoteText(f + " at " + std::to_string(cycle) + "\r\n"));
+      if (f == "board") {
+        const int32_t value = static_cast<int32_t>(n);
+        o.values.push_back(boardCalls({{RecordingBoard::Op::OutputAnalogChannel, 1, value}}));
+      } else if (f.ends_with(" hash")) {
+        o.values.push_back(hexHash(0xabcdef0000000000ull + n));
+      } else {
+        o.values.push_back(quoteText(f + " at " + std::to_string(cycle) + "\r\n"));
+      }
     }
     v.push_back(o);
   }
@@ -256,6 +293,7 @@ TEST(FlightOutputsFile, MalformedFileNamesTheLine) {
   const std::vector<std::string> valid = splitLines(writeOutputsFile("a title", twoCycles()));
   const int cycle1 = lineOf(valid, "cycle 1"), cycle2 = lineOf(valid, "cycle 300");
   const int memo5 = lineOf(valid, "Memo5: "), hash = lineOf(valid, "drawing hash: ");
+  const int board = lineOf(valid, "board: ");
   // Each case changes one line of the valid file and gives the line the error
   // is on.
   enum Edit { kReplace, kInsertBefore, kErase };
@@ -283,6 +321,13 @@ TEST(FlightOutputsFile, MalformedFileNamesTheLine) {
       {"a CR LF line end", memo5, kReplace, valid[memo5 - 1] + "\r", memo5, "CR LF"},
       {"a short hash", hash, kReplace, "drawing hash: 0x1234", hash, "16 hex digits"},
       {"a quoted hash", hash, kReplace, "drawing hash: \"0x0123456789abcdef\"", hash, "16 hex digits"},
+      {"no board call", board, kReplace, "board: ", board, "not a board call"},
+      {"a board call without its device", board, kReplace, "board: select", board, "\"select\""},
+      {"a channel without its value", board, kReplace, "board: select 0, ch1 183", board, "\"ch1 183\""},
+      {"board calls without a space", board, kReplace, "board: select 0,open 0", board,
+       "\"select 0,open 0\""},
+      {"a value beyond 32 bits", board, kReplace, "board: ch1=2147483648", board, "\"ch1=2147483648\""},
+      {"none among calls", board, kReplace, "board: none, select 0", board, "\"none\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
