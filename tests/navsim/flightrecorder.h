@@ -1,12 +1,14 @@
 #pragma once
 // Regression flights: a whole flight through the form's buttons, on a
-// simulated tick, with its outputs taken at fixed cycles and compared with a
-// table stored in the test.
+// simulated tick, with its outputs taken at fixed cycles and compared with
+// the outputs recorded in a data file beside the test (flights/<name>.txt).
 //
 // What is taken at a chosen cycle (after the cycle has ended):
 //   - the console lines written in that cycle;
 //   - the text of every memo;
 //   - the bytes of mot1.txt .. mot8.txt and carte.txt;
+//   - the board calls made in that cycle (which device, which analog
+//     channel, which value);
 //   - the latest record of trajectoire.txt (its last two lines), and a hash
 //     of the whole file;
 //   - a running hash of every drawing call made so far (shape, corners,
@@ -14,14 +16,22 @@
 //   - a running hash of every cycle so far (its console lines and all memo
 //     texts), so a difference between two chosen cycles shows too.
 //
-// Setting NAVSIM_PRINT_FLIGHTS=1 in the environment prints the table of what
-// the flights give (as C++ to paste into the test) instead of comparing: for
-// a deliberate change of the outputs, check the differences, then paste.
+// A data file is plain text, one value a line: a "cycle N" line opens each
+// chosen cycle, then one "field: value" line per output, in the order of
+// outputFields(). A text is quoted, with \\ \" \n \r \t and \xHH for the
+// other control bytes and for bytes that are not UTF-8; a hash is 0x and 16
+// hex digits; the board calls are "select N", "open N" and "chC=V" separated
+// by ", ", or "none". Blank lines and lines starting with '#' are skipped.
+//
+// Setting NAVSIM_PRINT_FLIGHTS=1 in the environment rewrites the data files
+// with what the flights give instead of comparing: for a deliberate change of
+// the outputs, run the flights so, then check the differences with git diff.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/canvas.h"
@@ -76,18 +86,55 @@ class HashingCanvas final : public nav::Canvas {
   }
 };
 
-// The outputs at one cycle, as stored in a test's table.
-struct Snapshot {
-  long cycle;                 // cycles since the first press of the flight
-  const char* console;        // the lines written in that cycle, joined by "\n"
-  uint64_t trail;             // every cycle so far: console lines and memo texts
-  const char* memo[17];       // Memo1 .. Memo17
-  const char* mot[8];         // mot1.txt .. mot8.txt
-  const char* carte;          // carte.txt ("" when there is none)
-  const char* log;            // the last two lines of trajectoire.txt
-  uint64_t logHash;           // the whole of trajectoire.txt
-  uint64_t drawing;           // every drawing call so far
+// The outputs at one cycle, each value in its written form (a quoted text, a
+// hash in hex or board calls), one per field of outputFields() and in that
+// order.
+struct Outputs {
+  long cycle = 0;  // cycles since the first press of the flight
+  std::vector<std::string> values;
+  int line = 0;            // in a data file: the line of "cycle N"
+  std::vector<int> lines;  // in a data file: the line of each value
 };
+
+// True when NAVSIM_PRINT_FLIGHTS asks for the data files to be rewritten.
+bool renewingFlights();
+
+// The names of the fields, in the order they are written.
+const std::vector<std::string>& outputFields();
+
+// `bytes` as a quoted text, and back; false, with a reason, for a malformed
+// quoted text.
+std::string quoteText(std::string_view bytes);
+bool unquoteText(std::string_view quoted, std::string& bytes, std::string& error);
+std::string hexHash(uint64_t value);
+// Board calls as written, and back.
+std::string boardCalls(const std::vector<RecordingBoard::Call>& calls);
+bool readBoardCalls(std::string_view text, std::vector<RecordingBoard::Call>& calls, std::string& error);
+
+// A data file: a comment saying what it is (`title` on its first line), then
+// every cycle.
+std::string writeOutputsFile(const std::string& title, const std::vector<Outputs>& cycles);
+
+// Reads a data file's text. False, with the line and the reason, for a
+// malformed one: a line that is neither "cycle N" nor "field: value", a value
+// that is not of its field's kind, an unknown, repeated or missing field, a
+// field before the first cycle, or cycles out of order.
+struct FileError {
+  int line = 0;
+  std::string reason;
+};
+bool readOutputsFile(std::string_view text, std::vector<Outputs>& cycles, FileError& error);
+
+// What differs between the cycles of a data file and those a flight took:
+// the list of cycles, then the earliest cycle both have whose values differ,
+// each field of it on its own (naming the later cycles that differ as well).
+// Each difference has the line of the data file it concerns.
+struct Difference {
+  int line = 0;
+  std::string message;
+};
+std::vector<Difference> differences(const std::vector<Outputs>& expected, const std::vector<Outputs>& taken,
+                                    long cyclesFlown);
 
 // A flight: one form on a simulated tick in a fresh folder, pressed button by
 // button; the cycles are counted across the presses.
@@ -102,12 +149,12 @@ class Flight : public ::testing::Test {
   // after `cycles` cycles of this press. `cursor` is a cursor script as batch
   // mode reads it ("T X Y" lines over the run's own time).
   void fly(void (TForm1::*button)(), long cycles, const std::string& cursor = "");
-  // Takes a snapshot at the end of these cycles (counted from the flight's
+  // Takes the outputs at the end of these cycles (counted from the flight's
   // first cycle).
   void takeAt(std::vector<long> cycles) { takeAt_ = std::move(cycles); }
-  // Compares what was taken with the stored table (or prints it, see above).
-  // A flight whose snapshots differ reports the earliest differing one only.
-  void expectTable(const char* name, const std::vector<Snapshot>& table);
+  // Compares what was taken with the data file flights/<file> beside the
+  // test (or rewrites it, see above).
+  void expectOutputs(const std::string& file);
 
   TempDir dir_;
   HashingCanvas canvas_;
@@ -115,19 +162,12 @@ class Flight : public ::testing::Test {
   TForm1 form_;
 
  private:
-  struct Taken {
-    long cycle;
-    std::string console;
-    uint64_t trail;
-    std::vector<std::string> memo, mot;
-    std::string carte, log;
-    uint64_t logHash, drawing;
-  };
   void cycleEnd();
 
   std::vector<long> takeAt_;
-  std::vector<Taken> taken_;
+  std::vector<Outputs> taken_;
   size_t consoleSeen_ = 0;
+  size_t boardSeen_ = 0;
   Hash trail_;
   CursorTrack cursor_;
 };
