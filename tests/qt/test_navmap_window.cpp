@@ -121,10 +121,10 @@ TEST_F(NavmapWindowTest, InitDrawsTheShippedMapAndTheRouteAndARepaintShowsThem) 
   EXPECT_EQ(map->pixels[0], 0xFF5F7387u);  // sea beyond the pole
   for (int v = 0; v < 602; v += 13)
     for (int u = 0; u < 1439; u += 3)
-      if (std::abs(u + 1 - 312) > 20 || std::abs(v + 1 - 236) > 10) {  // away from the route
+      if (std::abs(u + 1 - 300) > 20 || std::abs(v + 1 - 236) > 10) {  // away from the route
         ASSERT_EQ(pixel(1 + u, 1 + v), map->pixels[static_cast<size_t>(v) * 1439 + u]) << u << ", " << v;
       }
-  EXPECT_EQ(pixel(312, 236), nav::toArgb(nav::clYellow));
+  EXPECT_EQ(pixel(298, 234), nav::toArgb(nav::clYellow));
   EXPECT_EQ(pixel(700, 700), nav::toArgb(nav::clBlue));
   EXPECT_EQ(window->canvas().penPos(), (nav::TPoint{301, 237}));
 
@@ -132,7 +132,7 @@ TEST_F(NavmapWindowTest, InitDrawsTheShippedMapAndTheRouteAndARepaintShowsThem) 
   QCoreApplication::processEvents();
   const QImage shown = window->canvasView()->grab().toImage();
   ASSERT_EQ(shown.size(), QSize(1440, 604));
-  EXPECT_EQ(shown.pixel(312, 236), pixel(312, 236));
+  EXPECT_EQ(shown.pixel(298, 234), pixel(298, 234));
   EXPECT_EQ(shown.pixel(400, 50), pixel(400, 50));
   EXPECT_EQ(shown.pixel(1439, 603), pixel(1439, 603));
   EXPECT_EQ(shown.pixel(470, 240), pixel(470, 240));
