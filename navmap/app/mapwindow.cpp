@@ -1,18 +1,21 @@
 #include "navmap/app/mapwindow.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <optional>
 #include <utility>
 
 #include "common/click.h"
-#include "navmap/core/buttons.h"
 #include "common/fpfault.h"
 #include "common/qt/placement.h"
+#include "navmap/core/buttons.h"
+#include "navmap/core/follow.h"
 #include "navmap/core/telemetrytrack.h"
 
 namespace navmap {
@@ -48,6 +51,10 @@ MapWindow::MapWindow(BitmapLoader loadBitmap, QWidget* parent)
   autoTimer_ = new QTimer(this);
   autoTimer_->setObjectName(QStringLiteral("autoViewTimer"));
   autoTimer_->setInterval(kAutoViewMs);
+  // What the following does: waiting for carte.txt, or the position shown.
+  status_ = new QLabel(this);
+  status_->setObjectName(QStringLiteral("statusLine"));
+  statusBar()->addWidget(status_, 1);
 
   // Tab order: "View later", "init", then the check box.
   setTabOrder(button1_, button2_);
@@ -62,16 +69,16 @@ MapWindow::MapWindow(BitmapLoader loadBitmap, QWidget* parent)
   // The whole drawing where the screen has room, off navsim's panel if it can.
   const QRect available = screen()->availableGeometry();
   const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-  resize(nav::navmapClientSize(available, scrollBar));
+  resize(nav::navmapClientSize(available, scrollBar) + QSize(0, statusBar()->sizeHint().height()));
   move(nav::navmapPosition(available, scrollBar));
 }
 
-void MapWindow::Button1Click() { showError(run(kViewButton.handler)); }
+void MapWindow::Button1Click() { showError(run([this] { (form_.*kViewButton.handler)(); })); }
 
 // After a successful "init", the whole track of the telemetry file, if one
 // was given; a problem with that file shows in the error box.
 void MapWindow::Button2Click() {
-  std::string error = run(kInitButton.handler);
+  std::string error = run([this] { (form_.*kInitButton.handler)(); });
   if (error.empty() && !telemetry_.empty()) {
     error = nav::press([this] { drawTelemetryTrack(canvas_, telemetry_); }).value_or("");
     view_->imageChanged();
@@ -84,19 +91,26 @@ void MapWindow::autoViewToggled(bool on) {
     autoTimer_->start();
   } else {
     autoTimer_->stop();
+    status_->clear();
   }
 }
 
-// A failed automatic press turns the automatic mode off before its error box
+// A missing carte.txt (navsim writes it after a minute of flight) is waited
+// for. Any other failure turns the automatic mode off before its error box
 // shows, so that boxes do not pile up every few seconds.
 void MapWindow::autoViewTick() {
-  std::string error = run(kViewButton.handler);
-  if (!error.empty()) autoView_->setChecked(false);
-  showError(error);
+  FollowStep step = FollowStep::Drawn;
+  const std::string error = run([&] { step = followStep(form_); });
+  if (!error.empty()) {
+    autoView_->setChecked(false);
+    showError(error);
+    return;
+  }
+  status_->setText(QString::fromStdString(followStatus(step, form_)));
 }
 
-std::string MapWindow::run(void (TForm1::*handler)()) {
-  const std::optional<std::string> error = nav::press([&] { (form_.*handler)(); });
+std::string MapWindow::run(const std::function<void()>& handler) {
+  const std::optional<std::string> error = nav::press(handler);
   view_->imageChanged();
   return error.value_or("");
 }

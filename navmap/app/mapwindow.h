@@ -4,6 +4,7 @@
 // state between presses; the window holds no map logic.
 
 #include <QMainWindow>
+#include <functional>
 #include <string>
 
 #include "common/qt/qtsupport.h"
@@ -11,6 +12,7 @@
 #include "navmap/core/mapform.h"
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 class QScrollArea;
 class QTimer;
@@ -40,7 +42,7 @@ class MapWindow : public QMainWindow {
  private:
   // Runs a handler (nav::press) and asks for a repaint of what it drew; the
   // message of the error that ended it, or empty.
-  std::string run(void (TForm1::*handler)());
+  std::string run(const std::function<void()>& handler);
   // The standard error box, unless `error` is empty.
   void showError(const std::string& error);
 
@@ -52,6 +54,7 @@ class MapWindow : public QMainWindow {
   QPushButton* button2_ = nullptr;
   QCheckBox* autoView_ = nullptr;
   QTimer* autoTimer_ = nullptr;
+  QLabel* status_ = nullptr;
   std::string telemetry_;
 };
 

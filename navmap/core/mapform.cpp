@@ -18,8 +18,8 @@ nav::NumberReader openText(const char* name) {
   int error = 0;
   std::optional<nav::NumberReader> reader = nav::NumberReader::open(name, &error);
   if (reader) return std::move(*reader);
+  if (error == ENOENT || error == ENOTDIR) throw FileNotFound(fileError(kFileNotFound, name));
   const char* text = kReadError;
-  if (error == ENOENT || error == ENOTDIR) text = kFileNotFound;
   if (error == EACCES || error == EPERM || error == EISDIR) text = kAccessDenied;
   throw nav::ClickError(fileError(text, name));
 }

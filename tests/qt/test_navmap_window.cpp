@@ -4,8 +4,10 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include <memory>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,7 +86,7 @@ TEST_F(NavmapWindowTest, LayoutCaptionAndTabOrder) {
   // The whole drawing where the screen has room, placed off navsim's panel if it can be.
   const QRect available = window->screen()->availableGeometry();
   const int scrollBar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-  EXPECT_EQ(window->size(), nav::navmapClientSize(available, scrollBar));
+  EXPECT_EQ(window->size(), nav::navmapClientSize(available, scrollBar) + QSize(0, window->statusBar()->height()));
   EXPECT_EQ(window->frameGeometry().topLeft(), nav::navmapPosition(available, scrollBar));
   EXPECT_EQ(window->canvasView()->size(), QSize(1440, 604));
 
@@ -148,32 +151,47 @@ TEST_F(NavmapWindowTest, AFailedPressShowsTheErrorBoxAndKeepsThePicture) {
   EXPECT_EQ(pixel(354, 197), nav::toArgb(nav::clBlue));
 }
 
-TEST_F(NavmapWindowTest, SuiviAutoPressesViewLaterUntilItFails) {
+// "suivi auto" checked before navsim has written carte.txt waits for it,
+// says so on the status line, and draws once the file is there; any other
+// failure turns it off with one error box, not one per tick.
+TEST_F(NavmapWindowTest, SuiviAutoWaitsForThePositionFileAndStopsOnOtherErrors) {
   auto* timer = window->findChild<QTimer*>("autoViewTimer");
-  ASSERT_NE(timer, nullptr);
+  auto* status = window->findChild<QLabel*>("statusLine");
+  ASSERT_TRUE(timer && status);
   EXPECT_FALSE(timer->isActive());
   autoView->setChecked(true);
   EXPECT_TRUE(timer->isActive());
   EXPECT_EQ(timer->interval(), 3000);
+  timer->setInterval(5);
+  // Runs the event loop until `done` or 5 s, then a few more ticks.
+  const auto runUntil = [](const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    clock.restart();
+    while (clock.elapsed() < 50) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  };
+
+  runUntil([&] { return !status->text().isEmpty(); });
+  EXPECT_EQ(status->text(), QStringLiteral("en attente de carte.txt"));
+  EXPECT_TRUE(autoView->isChecked());
+  EXPECT_TRUE(timer->isActive());
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(pixel(300, 200), nav::toArgb(nav::clBtnFace));  // nothing drawn
 
   writeFile("carte.txt", "0 0 500");
-  timer->setInterval(5);
-  QElapsedTimer clock;
-  clock.start();
-  while (window->canvas().penPos() != nav::TPoint{708, 395} && clock.elapsed() < 5000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  runUntil([&] { return window->canvas().penPos() == nav::TPoint{708, 395}; });
   EXPECT_EQ(window->canvas().penPos(), (nav::TPoint{708, 395}));
+  EXPECT_EQ(status->text(), QStringLiteral("suivi auto : 0,0000° N, 0,0000° E, 500 km/h"));
   EXPECT_TRUE(errors.empty());
 
-  // A failing automatic press turns itself off: one box, not one per tick.
-  std::remove("carte.txt");
-  clock.restart();
-  while (errors.empty() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  clock.restart();
-  while (clock.elapsed() < 50) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  EXPECT_EQ(errors, std::vector<std::string>{"Fichier introuvable : carte.txt"});
+  // A file that is there but cannot be used ends the following.
+  writeFile("carte.txt", "0 zéro 500");
+  runUntil([&] { return !errors.empty(); });
+  EXPECT_EQ(errors, std::vector<std::string>{"Entrée numérique non valide : carte.txt"});
   EXPECT_FALSE(autoView->isChecked());
   EXPECT_FALSE(timer->isActive());
+  EXPECT_TRUE(status->text().isEmpty());
 }
 
 }  // namespace
