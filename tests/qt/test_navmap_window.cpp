@@ -194,5 +194,77 @@ TEST_F(NavmapWindowTest, SuiviAutoWaitsForThePositionFileAndStopsOnOtherErrors) 
   EXPECT_TRUE(status->text().isEmpty());
 }
 
+// Where navmap opens, for screens with and without room beside navsim's
+// window: at 100 % where the whole window fits beside or below navsim's, else
+// scaled down into the free area, else small over the part of navsim's window
+// it covers least.
+TEST(NavmapPlacement, OpensWhereItCoversTheLeastOfNavsim) {
+  const int sb = 15;
+  const int chrome = 60;  // controls and status line
+  const QSize frame = nav::kFrameAllowance;
+  struct Case {
+    const char* name;
+    QRect available;
+    nav::MapPlacement expected;
+  } cases[] = {
+      // Room right of navsim's window for a picture a little over a third of full size.
+      {"1920x1080", {0, 0, 1920, 1080}, {{1382, 0}, {524, 220 + chrome}, true}},
+      // navsim's window fills the screen: a third of full size, top right,
+      // off navsim's status line, engine bars, buttons and marks.
+      {"1280x720", {0, 0, 1280, 720}, {{1280 - 479 - frame.width(), 0}, {479, 201 + chrome}, true}},
+      {"2560x1440", {0, 0, 2560, 1440}, {{1382, 0}, {1165, 489 + chrome}, true}},
+      {"offset 1920x1080", {100, 50, 1920, 1080}, {{1482, 50}, {524, 220 + chrome}, true}},
+      // The whole window at 100 %, beside or below navsim's.
+      {"wide", {0, 0, 3000, 1200}, {{1382, 0}, {1440, 604 + chrome}, false}},
+      {"tall", {0, 0, 1500, 1800}, {{0, 912}, {1440, 604 + chrome}, false}},
+      // Too little room beside navsim's window: over its bottom right, the
+      // smallest part of it, rather than its top right.
+      {"1680x1050", {0, 0, 1680, 1050}, {{1680 - 491, 1050 - 201 - chrome - frame.height()}, {479, 201 + chrome}, true}},
+      // navsim's window takes the whole height: top right on the tie.
+      {"1600x768", {0, 0, 1600, 768}, {{1600 - 491, 0}, {479, 201 + chrome}, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const nav::MapPlacement p = nav::navmapPlacement(c.available, sb, chrome);
+    EXPECT_EQ(p.at, c.expected.at);
+    EXPECT_EQ(p.client, c.expected.client);
+    EXPECT_EQ(p.fit, c.expected.fit);
+
+    const QRect window(p.at, p.client + frame);
+    EXPECT_TRUE(c.available.contains(window)) << window.x() << "," << window.y() << " " << window.width() << "x"
+                                              << window.height();
+    // A picture scaled to the window fills it without a margin.
+    const QSize picture = p.client - QSize(0, chrome);
+    EXPECT_EQ(nav::navmapPictureWithin(picture), picture);
+    EXPECT_TRUE(p.fit || picture == nav::kNavmapDrawing);
+
+    // It covers less of navsim's window than the 100 % window did in the
+    // bottom right corner, and nothing where there is room beside it.
+    const QRect navsim = nav::navsimFootprint(c.available, sb);
+    const auto area = [](QRect r) { return static_cast<long long>(r.width()) * r.height(); };
+    const QRect before(nav::navmapPosition(c.available, sb), nav::navmapClientSize(c.available, sb) + QSize(0, chrome) + frame);
+    const long long covered = area(window.intersected(navsim));
+    EXPECT_LE(covered, area(before.intersected(navsim)));
+    if (c.available.width() - navsim.width() >= nav::navmapMinimumPicture().width() + frame.width()) {
+      EXPECT_EQ(covered, 0);
+    }
+  }
+}
+
+// The picture sizes navmap opens with fill their room but for rounding, and
+// scaling the picture to one of them gives it back, however the room rounds.
+TEST(NavmapPlacement, PictureSizesFillTheirRoomAndMapOntoThemselves) {
+  for (int w = 100; w <= 1500; w += 7)
+    for (int h = 40; h <= 700; h += 11) {
+      const QSize picture = nav::navmapPictureWithin({w, h});
+      ASSERT_TRUE(picture.width() <= w && picture.height() <= h) << w << "x" << h;
+      ASSERT_TRUE(picture.width() >= w - 3 || picture.height() >= h - 1) << w << "x" << h;
+      ASSERT_EQ(nav::kNavmapDrawing.scaled(picture, Qt::KeepAspectRatio), picture) << w << "x" << h;
+    }
+  EXPECT_EQ(nav::navmapPictureWithin({0, 500}), QSize());
+  EXPECT_EQ(nav::navmapPictureWithin({3000, 3000}), QSize(2999, 1258));
+  EXPECT_EQ(nav::navmapMinimumPicture(), QSize(479, 201));
+}
+
 }  // namespace
 }  // namespace navmap
