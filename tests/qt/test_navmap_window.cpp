@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -23,6 +27,7 @@
 
 #include "common/qt/placement.h"
 #include "common/qt/qtsupport.h"
+#include "navmap/app/mapview.h"
 #include "navmap/app/mapwindow.h"
 
 namespace navmap {
@@ -81,30 +86,51 @@ class NavmapWindowTest : public ::testing::Test {
   QCheckBox* autoView = nullptr;
 };
 
-TEST_F(NavmapWindowTest, LayoutCaptionAndTabOrder) {
+TEST_F(NavmapWindowTest, LayoutCaptionTooltipsAndTabOrder) {
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Carte1"));
-  // The whole drawing where the screen has room, placed off navsim's panel if it can be.
+  // Opened as navmapPlacement says for this screen, the picture filling the
+  // area under the controls.
+  auto* controls = window->findChild<QWidget*>("controls");
+  ASSERT_NE(controls, nullptr);
   const QRect available = window->screen()->availableGeometry();
   const int scrollBar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-  EXPECT_EQ(window->size(), nav::navmapClientSize(available, scrollBar) + QSize(0, window->statusBar()->height()));
-  EXPECT_EQ(window->frameGeometry().topLeft(), nav::navmapPosition(available, scrollBar));
-  EXPECT_EQ(window->canvasView()->size(), QSize(1440, 604));
+  const int chrome = controls->height() + window->statusBar()->height();
+  const nav::MapPlacement place = nav::navmapPlacement(available, scrollBar, chrome);
+  EXPECT_EQ(window->size(), place.client);
+  EXPECT_EQ(window->frameGeometry().topLeft(), place.at);
+  EXPECT_EQ(window->fitView(), place.fit);
+  EXPECT_EQ(window->mapView()->pictureRect(), window->mapView()->rect());
+  // The row of controls fits the smallest window navmap opens with.
+  EXPECT_LE(controls->minimumSizeHint().width(), nav::navmapMinimumPicture().width());
 
   EXPECT_EQ(button2->text(), QStringLiteral("init"));
-  EXPECT_EQ(button2->geometry(), QRect(40, 8, 73, 34));
+  EXPECT_EQ(button2->size(), QSize(73, 34));
   EXPECT_EQ(button1->text(), QStringLiteral("View later"));
-  EXPECT_EQ(button1->geometry(), QRect(40, 48, 73, 33));
+  EXPECT_EQ(button1->size(), QSize(73, 33));
+  auto* fit = window->findChild<QRadioButton*>("fitView");
+  auto* fullSize = window->findChild<QRadioButton*>("fullSizeView");
+  ASSERT_TRUE(fit && fullSize);
+  EXPECT_EQ(fit->text(), QStringLiteral("ajuster"));
+  EXPECT_EQ(fullSize->text(), QStringLiteral("100 %"));
+  EXPECT_EQ(fit->isChecked(), place.fit);
+  EXPECT_NE(fullSize->isChecked(), place.fit);
   EXPECT_EQ(window->focusWidget(), button1);  // first in the tab order
   EXPECT_EQ(button1->nextInFocusChain(), button2);
   EXPECT_EQ(button2->nextInFocusChain(), autoView);
+  EXPECT_EQ(autoView->nextInFocusChain(), fit);
+  EXPECT_EQ(fit->nextInFocusChain(), fullSize);
+  const QList<QAbstractButton*> all = window->findChildren<QAbstractButton*>();
+  EXPECT_EQ(all.size(), 5);
+  for (QAbstractButton* b : all) {
+    EXPECT_FALSE(b->toolTip().isEmpty()) << b->objectName().toStdString();
+    EXPECT_EQ(b->parentWidget(), controls) << b->objectName().toStdString();
+  }
 
-  // The automatic press: off, and clear of the two buttons.
+  // The automatic press: off.
   EXPECT_EQ(autoView->text(), QStringLiteral("suivi auto"));
   EXPECT_FALSE(autoView->isChecked());
-  EXPECT_FALSE(autoView->geometry().intersects(button1->geometry()));
-  EXPECT_FALSE(autoView->geometry().intersects(button2->geometry()));
 
-  // The canvas behind the controls starts in the window colour.
+  // The canvas behind the picture starts in the window colour.
   EXPECT_EQ(window->canvas().image().width, 1440);
   EXPECT_EQ(window->canvas().image().height, 960);
   EXPECT_EQ(pixel(300, 200), nav::toArgb(nav::clBtnFace));
@@ -131,14 +157,148 @@ TEST_F(NavmapWindowTest, InitDrawsTheShippedMapAndTheRouteAndARepaintShowsThem) 
   EXPECT_EQ(pixel(700, 700), nav::toArgb(nav::clBlue));
   EXPECT_EQ(window->canvas().penPos(), (nav::TPoint{301, 237}));
 
-  // What was drawn shows in the window, behind the controls: the whole map.
+  // What was drawn shows in the window at 100 %: the whole map.
+  window->setFitView(false);
   QCoreApplication::processEvents();
-  const QImage shown = window->canvasView()->grab().toImage();
+  const QImage shown = window->mapView()->grab().toImage();
   ASSERT_EQ(shown.size(), QSize(1440, 604));
   EXPECT_EQ(shown.pixel(298, 234), pixel(298, 234));
   EXPECT_EQ(shown.pixel(400, 50), pixel(400, 50));
   EXPECT_EQ(shown.pixel(1439, 603), pixel(1439, 603));
   EXPECT_EQ(shown.pixel(470, 240), pixel(470, 240));
+}
+
+// A picture of four quadrants, red and green above, blue and yellow below,
+// drawn straight on the window's canvas.
+void paintQuadrants(MapWindow& window) {
+  nav::Canvas& canvas = window.form().canvas();
+  const struct {
+    int x1, y1, x2, y2;
+    nav::TColor colour;
+  } quadrants[] = {{0, 0, 720, 302, nav::clRed},
+                   {720, 0, 1440, 302, nav::clGreen},
+                   {0, 302, 720, 604, nav::clBlue},
+                   {720, 302, 1440, 604, nav::clYellow}};
+  canvas.setPenWidth(1);
+  for (const auto& q : quadrants) {
+    canvas.setPenColor(q.colour);
+    canvas.setBrushColor(q.colour);
+    canvas.rectangle(q.x1, q.y1, q.x2, q.y2);
+  }
+  window.mapView()->imageChanged();
+}
+
+// Sizes the window so that the picture's area is `area`.
+void resizePictureArea(MapWindow& window, QSize area) {
+  const QSize chrome = window.size() - window.drawingArea()->viewport()->size();
+  window.resize(QSize(area.width(), area.height() + chrome.height()));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(window.drawingArea()->viewport()->size(), area);
+}
+
+// "ajuster" shows the whole picture scaled to the window, aspect kept and
+// centred; "100 %" pixel for pixel with scroll bars. The canvas, which
+// snapshots and batch mode save, is the same either way.
+TEST_F(NavmapWindowTest, FitScalesTheWholePictureAndFullSizeShowsItPixelForPixel) {
+  paintQuadrants(*window);
+  const std::vector<uint32_t> drawn = window->canvas().image().pixels;
+  const uint32_t red = nav::toArgb(nav::clRed), green = nav::toArgb(nav::clGreen), blue = nav::toArgb(nav::clBlue),
+                 yellow = nav::toArgb(nav::clYellow), face = nav::toArgb(nav::clBtnFace);
+
+  const struct {
+    const char* name;
+    QSize area;
+    QRect picture;  // where the picture shows
+  } cases[] = {
+      {"half size", {720, 302}, {0, 0, 720, 302}},
+      {"taller: bands above and below", {720, 402}, {0, 50, 720, 302}},
+      {"wider: bands left and right", {920, 302}, {100, 0, 720, 302}},
+      {"larger than 100 %", {1800, 755}, {0, 0, 1800, 755}},
+  };
+  window->setFitView(true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    resizePictureArea(*window, c.area);
+    EXPECT_EQ(window->mapView()->pictureRect(), c.picture);
+    const QImage shown = window->mapView()->grab().toImage();
+    ASSERT_EQ(shown.size(), c.area);
+    const QRect& p = c.picture;
+    const auto at = [&](double fx, double fy) {
+      return shown.pixel(p.x() + static_cast<int>(fx * p.width()), p.y() + static_cast<int>(fy * p.height()));
+    };
+    EXPECT_EQ(at(0.25, 0.25), red);
+    EXPECT_EQ(at(0.75, 0.25), green);
+    EXPECT_EQ(at(0.25, 0.75), blue);
+    EXPECT_EQ(at(0.75, 0.75), yellow);
+    if (p.top() > 0) {
+      EXPECT_EQ(shown.pixel(p.center().x(), p.top() / 2), face);
+    }
+    if (p.left() > 0) {
+      EXPECT_EQ(shown.pixel(p.left() / 2, p.center().y()), face);
+    }
+    EXPECT_FALSE(window->drawingArea()->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(window->drawingArea()->verticalScrollBar()->isVisible());
+  }
+
+  window->findChild<QRadioButton*>("fullSizeView")->click();
+  EXPECT_FALSE(window->fitView());
+  EXPECT_TRUE(window->findChild<QRadioButton*>("fullSizeView")->isChecked());
+  window->resize(600, 400);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window->mapView()->size(), QSize(1440, 604));
+  EXPECT_TRUE(window->drawingArea()->horizontalScrollBar()->isVisible());
+  const QImage shown = window->mapView()->grab().toImage();
+  for (const QPoint p : {QPoint(0, 0), QPoint(719, 301), QPoint(720, 301), QPoint(719, 302), QPoint(1439, 603)})
+    EXPECT_EQ(shown.pixel(p), pixel(p.x(), p.y())) << p.x() << "," << p.y();
+
+  window->findChild<QRadioButton*>("fitView")->click();
+  EXPECT_TRUE(window->fitView());
+  EXPECT_EQ(window->mapView()->size(), window->drawingArea()->viewport()->size());
+  EXPECT_EQ(window->canvas().image().pixels, drawn);
+}
+
+// The buttons, the check box and the scale stay in view however the picture
+// is scrolled or scaled, even in the smallest window navmap opens with.
+TEST_F(NavmapWindowTest, ControlsStayInViewWhateverTheScrollOrScale) {
+  const QList<QAbstractButton*> controls = window->findChildren<QAbstractButton*>();
+  ASSERT_EQ(controls.size(), 5);
+  for (const bool fit : {false, true}) {
+    window->setFitView(fit);
+    for (const QSize area : {nav::navmapMinimumPicture(), QSize(1440, 604), QSize(300, 150)}) {
+      window->resize(area + QSize(0, window->size().height() - window->drawingArea()->viewport()->height()));
+      QCoreApplication::processEvents();
+      for (QScrollBar* bar : {window->drawingArea()->horizontalScrollBar(), window->drawingArea()->verticalScrollBar()})
+        bar->setValue(bar->maximum());
+      QCoreApplication::processEvents();
+      for (QAbstractButton* b : controls) {
+        SCOPED_TRACE(b->objectName().toStdString() + (fit ? " ajuster " : " 100 % ") + std::to_string(area.width()));
+        EXPECT_TRUE(b->isVisible());
+        const QRect inWindow(b->mapTo(window.get(), QPoint(0, 0)), b->size());
+        EXPECT_TRUE(window->rect().contains(inWindow));
+        EXPECT_FALSE(window->drawingArea()->geometry().intersects(
+            QRect(b->mapTo(window->centralWidget(), QPoint(0, 0)), b->size())));
+      }
+    }
+  }
+}
+
+TEST(NavmapFitRect, ThePictureScaledToFitIsCentred) {
+  const QSize picture(1440, 604);
+  const struct {
+    QSize area;
+    QRect expected;
+  } cases[] = {
+      {{1440, 604}, {0, 0, 1440, 604}},
+      {{720, 302}, {0, 0, 720, 302}},
+      {{720, 402}, {0, 50, 720, 302}},
+      {{920, 302}, {100, 0, 720, 302}},
+      {{2880, 2000}, {0, 396, 2880, 1208}},
+      {{0, 302}, {}},
+      {{720, 0}, {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(fitRect(picture, c.area), c.expected) << c.area.width() << "x" << c.area.height();
+  EXPECT_EQ(fitRect(QSize(), QSize(720, 302)), QRect());
 }
 
 TEST_F(NavmapWindowTest, AFailedPressShowsTheErrorBoxAndKeepsThePicture) {
