@@ -38,4 +38,54 @@ QPoint navmapPosition(QRect available, int scrollBar) {
           std::max(available.top(), available.bottom() + 1 - frame.height())};
 }
 
+QSize navmapPictureWithin(QSize room) {
+  if (room.isEmpty()) return {};
+  // Scaling rounds down one side; a second pass settles on a size that maps
+  // onto itself.
+  const QSize once = kNavmapDrawing.scaled(room, Qt::KeepAspectRatio);
+  return once.isEmpty() ? QSize() : kNavmapDrawing.scaled(once, Qt::KeepAspectRatio);
+}
+
+QSize navmapMinimumPicture() { return navmapPictureWithin(kNavmapDrawing / 3); }
+
+MapPlacement navmapPlacement(QRect available, int scrollBar, int chrome) {
+  const QRect navsim = navsimFootprint(available, scrollBar);
+  const QSize extra = kFrameAllowance + QSize(0, chrome);  // a frame round the picture
+  // The free areas beside and below navsim's window (possibly empty).
+  const QRect right(QPoint(navsim.right() + 1, available.top()), available.bottomRight());
+  const QRect below(QPoint(available.left(), navsim.bottom() + 1), available.bottomRight());
+
+  for (const QRect& free : {right, below}) {
+    if (free.width() >= kNavmapDrawing.width() + extra.width() && free.height() >= kNavmapDrawing.height() + extra.height())
+      return {free.topLeft(), kNavmapDrawing + QSize(0, chrome), false};
+  }
+
+  QSize best;
+  QPoint bestAt;
+  for (const QRect& free : {right, below}) {
+    const QSize picture = free.isValid() ? navmapPictureWithin(free.size() - extra) : QSize();
+    if (picture.width() > best.width()) {
+      best = picture;
+      bestAt = free.topLeft();
+    }
+  }
+  const QSize minimum = navmapMinimumPicture();
+  if (best.width() >= minimum.width()) return {bestAt, best + QSize(0, chrome), true};
+
+  const QSize frame = minimum + extra;
+  const int leftX = available.left();
+  const int rightX = std::max(available.left(), available.right() + 1 - frame.width());
+  const int topY = available.top();
+  const int bottomY = std::max(available.top(), available.bottom() + 1 - frame.height());
+  const QPoint corners[] = {{rightX, topY}, {rightX, bottomY}, {leftX, bottomY}, {leftX, topY}};
+  const auto covered = [&](QPoint at) {
+    const QRect over = QRect(at, frame).intersected(navsim);
+    return static_cast<long long>(over.width()) * over.height();
+  };
+  QPoint at = corners[0];
+  for (const QPoint& c : corners)
+    if (covered(c) < covered(at)) at = c;
+  return {at, minimum + QSize(0, chrome), true};
+}
+
 }  // namespace nav

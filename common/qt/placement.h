@@ -30,11 +30,44 @@ QSize fitClient(QSize content, int below, QRect available, int scrollBar);
 QSize navsimClientSize(QRect available, int scrollBar);
 QRect navsimFootprint(QRect available, int scrollBar);
 
-// navmap's client size, and where its frame's top left goes: right of
-// navsim's window if it fits there, else below it, else in the bottom right
-// corner of the available area, away from the marks at the top of navsim's
-// panel.
+// navmap's picture at 100 % capped by the screen, and where such a window
+// would go: right of navsim's window if it fits there, else below it, else in
+// the bottom right corner of the available area. navmap itself opens by
+// navmapPlacement below, which can scale its picture down instead.
 QSize navmapClientSize(QRect available, int scrollBar);
 QPoint navmapPosition(QRect available, int scrollBar);
+
+// How navmap's window opens: where its frame's top left goes, its client
+// size, and whether its picture starts scaled to the window ("ajuster")
+// rather than at 100 %.
+struct MapPlacement {
+  QPoint at;
+  QSize client;
+  bool fit = false;
+  bool operator==(const MapPlacement&) const = default;
+};
+
+// The largest size of navmap's picture within `room`, aspect kept, such that
+// scaling the picture to fit that size gives that size again (so a window
+// made for it shows the picture without a margin). Empty for an empty room.
+QSize navmapPictureWithin(QSize room);
+
+// The smallest picture navmap opens with, a third of the full size: smaller,
+// the map is hard to read, and the window rather covers part of navsim's.
+QSize navmapMinimumPicture();
+
+// Where navmap opens beside navsim's window (at the top left of `available`,
+// as navsimFootprint gives it), covering as little of it as it can.
+// `chrome` is the client height navmap's window takes besides its picture
+// (its controls and its status line). In order:
+//  - at 100 %, right of navsim's window if the whole window fits there, else
+//    below it;
+//  - scaled to fit the larger of those two free areas, placed as above, if
+//    the picture there is at least navmapMinimumPicture();
+//  - else at navmapMinimumPicture(), in the corner of the screen where it
+//    covers the least of navsim's window; on a tie the top right first, then
+//    the bottom right, bottom left and top left (navsim's status line and
+//    engine bars are at the bottom, its buttons and marks at the top left).
+MapPlacement navmapPlacement(QRect available, int scrollBar, int chrome);
 
 }  // namespace nav

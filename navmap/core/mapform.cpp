@@ -18,8 +18,8 @@ nav::NumberReader openText(const char* name) {
   int error = 0;
   std::optional<nav::NumberReader> reader = nav::NumberReader::open(name, &error);
   if (reader) return std::move(*reader);
+  if (error == ENOENT || error == ENOTDIR) throw FileNotFound(fileError(kFileNotFound, name));
   const char* text = kReadError;
-  if (error == ENOENT || error == ENOTDIR) text = kFileNotFound;
   if (error == EACCES || error == EPERM || error == EISDIR) text = kAccessDenied;
   throw nav::ClickError(fileError(text, name));
 }
@@ -126,13 +126,13 @@ void TForm1::Button2Click() {
 
 // Leg to a route vertex given as metres north and east of the base point
 // (47.33 N, 121.89 W). The east offset is divided by the mean of the cosines
-// of 47.33 and 43.87 degrees (with pi taken as 3.1416), and the vertices lie
-// 24 pixels to the right of a track position with the same coordinates
-// (+ 720 + 12 against + 720 - 12).
+// of 47.33 and 43.87 degrees (with pi taken as 3.1416). The horizontal offset
+// is the one of the track's positions (+ 720 - 12), so that a waypoint and
+// the vehicle standing on it share a pixel.
 void TForm1::drawLeg(double north, double east) {
   double a1 = 47.33 * 3.1416 / 180;
   double a2 = 43.87 * 3.1416 / 180;
-  int32_t x = nav::roundEven((east / (std::cos(a1) + std::cos(a2)) * 2 - 13822326) * echelle + 720 + 12);
+  int32_t x = nav::roundEven((east / (std::cos(a1) + std::cos(a2)) * 2 - 13822326) * echelle + 720 - 12);
   int32_t y = nav::roundEven((-north - 5367222) * echelle + 641.0457951706911 - 246);
   nav::fpCheck();
   canvas_.lineTo(x, y);

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "common/canvas.h"
+#include "common/fpfault.h"
 
 namespace navmap {
 
@@ -37,6 +38,14 @@ inline constexpr const char* kMapUnreadable = "Impossible d'ouvrir le fichier mo
 
 // "<text> : <file name>".
 std::string fileError(const char* text, const char* fileName);
+
+// The error of a file that is not there ("Fichier introuvable : ..."), so
+// that a caller can tell it from the other file errors: "suivi auto" waits
+// for a position file navsim has not written yet.
+class FileNotFound : public nav::ClickError {
+ public:
+  using nav::ClickError::ClickError;
+};
 
 // Canvas size the drawing spans: the window shows its top-left part.
 inline constexpr int kCanvasWidth = 1440;

@@ -49,7 +49,7 @@ TEST_F(BatchTest, PressesRunInOrderOnOneStateAndSaveTheLastPicture) {
   ASSERT_EQ(saved.width, 1440);
   ASSERT_EQ(saved.height, 960);
   EXPECT_EQ(snapshotPixel(0, 0), nav::toArgb(nav::clBtnFace));
-  EXPECT_EQ(snapshotPixel(312, 236), nav::toArgb(nav::clYellow));  // route
+  EXPECT_EQ(snapshotPixel(298, 234), nav::toArgb(nav::clYellow));  // route
   EXPECT_EQ(snapshotPixel(504, 316), nav::toArgb(nav::clBlue));    // (301, 237) -> (708, 395)
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -144,8 +145,8 @@ TEST_F(MapFormTest, InitPaintsBackgroundMapAndRouteAndLeavesThePenAtTheBase) {
   const std::vector<DrawCall> legs = lines();
   ASSERT_EQ(legs.size(), 7u);
   EXPECT_EQ(legs[0].from, (TPoint{299, 235}));
-  const std::vector<TPoint> expected = {{325, 237}, {329, 234}, {325, 237}, {325, 237},
-                                        {325, 237}, {325, 237}, {325, 237}};
+  const std::vector<TPoint> expected = {{301, 237}, {305, 234}, {301, 237}, {301, 237},
+                                        {301, 237}, {301, 237}, {301, 237}};
   EXPECT_EQ(canvas.lineEnds(), expected);
   for (const DrawCall& leg : legs) {
     EXPECT_EQ(leg.pen, nav::clYellow);
@@ -172,9 +173,43 @@ TEST_F(MapFormTest, RouteVerticesFarFromTheBasePoint) {
                                      routeRow("-30000000", "-60000000") + routeRow("123456.5", "-654321.25"));
   ASSERT_EQ(init(), "");
   EXPECT_EQ(lines().front().from, (TPoint{299, 235}));
-  const std::vector<TPoint> expected = {{325, 237}, {325, 178},   {451, 237},  {-54, 355},
-                                        {1588, -205}, {-2201, 1120}, {297, 233}};
+  const std::vector<TPoint> expected = {{301, 237}, {301, 178},   {427, 237},  {-78, 355},
+                                        {1564, -205}, {-2225, 1120}, {273, 233}};
   EXPECT_EQ(canvas.lineEnds(), expected);
+}
+
+// A waypoint and the vehicle standing on it share a pixel. The route gives a
+// waypoint in metres from the base point (47.33 N, 121.89 W), read as map
+// units: 113400 to a degree of latitude, and to a degree of longitude that
+// many times the mean cosine of the route's projection.
+TEST_F(MapFormTest, AWaypointAndAPositionAtTheSamePlaceShareAPixel) {
+  const double meanCos = (std::cos(47.33 * 3.1416 / 180) + std::cos(43.87 * 3.1416 / 180)) / 2;
+  const struct {
+    const char* name;
+    double latitude, longitude;
+  } places[] = {
+      {"base point", 47.33, -121.89},
+      {"a degree north-east", 48.33, -120.89},
+      {"Denver", 39.7392, -104.9903},
+      {"ten south, forty west", 37.33, -161.89},
+      {"Madrid", 40.4168, -3.7038},
+  };
+  for (const auto& p : places) {
+    SCOPED_TRACE(p.name);
+    char row[200];
+    std::snprintf(row, sizeof row, "%.17g %.17g 100 0 0 0 0 0 0 0\n", (p.latitude - 47.33) * 113400,
+                  (p.longitude + 121.89) * 113400 * meanCos);
+    writeFile("cheminspatial.txt", row);
+    canvas.calls.clear();
+    ASSERT_EQ(init(), "");
+    const TPoint waypoint = canvas.lineEnds().front();
+
+    char carte[100];
+    std::snprintf(carte, sizeof carte, "%.17g %.17g 500\n", p.latitude, p.longitude);
+    writeFile("carte.txt", carte);
+    ASSERT_EQ(view(), "");
+    EXPECT_EQ(canvas.penPos(), waypoint);
+  }
 }
 
 TEST_F(MapFormTest, InitOutlinesWithWhateverPenTheCanvasHolds) {
@@ -198,8 +233,8 @@ TEST_F(MapFormTest, RouteRowsOfEightValuesUseOnlyTheOddLines) {
   }
   writeFile("cheminspatial.txt", plan);
   ASSERT_EQ(init(), "");
-  const std::vector<TPoint> expected = {{325, 237}, {329, 234}, {325, 237}, {329, 234},
-                                        {325, 237}, {329, 234}, {325, 237}};
+  const std::vector<TPoint> expected = {{301, 237}, {305, 234}, {301, 237}, {305, 234},
+                                        {301, 237}, {305, 234}, {301, 237}};
   EXPECT_EQ(canvas.lineEnds(), expected);
 }
 
@@ -247,8 +282,8 @@ TEST_F(MapFormTest, InitWithoutRouteDrawsTheMapAndStopsAtTheRouteStart) {
 TEST_F(MapFormTest, InitWithANonNumberInRowThreeDrawsTwoLegs) {
   writeFile("cheminspatial.txt", routeRow("0", "0") + routeRow("100000", "100000") + routeRow("0", "0,5"));
   EXPECT_EQ(init(), "Entrée numérique non valide : cheminspatial.txt");
-  EXPECT_EQ(canvas.lineEnds(), (std::vector<TPoint>{{325, 237}, {329, 234}}));
-  EXPECT_EQ(canvas.penPos(), (TPoint{329, 234}));
+  EXPECT_EQ(canvas.lineEnds(), (std::vector<TPoint>{{301, 237}, {305, 234}}));
+  EXPECT_EQ(canvas.penPos(), (TPoint{305, 234}));
 }
 
 // A position whose pixel lies outside the 32-bit range is an invalid
@@ -275,8 +310,8 @@ TEST_F(MapFormTest, PixelOutsideTheIntegerRangeIsAnInvalidOperation) {
 
   writeFile("cheminspatial.txt", routeRow("0", "0") + routeRow("1e300", "0"));
   EXPECT_EQ(init(), "Opération en virgule flottante incorrecte");
-  EXPECT_EQ(canvas.lineEnds(), (std::vector<TPoint>{{325, 237}}));
-  EXPECT_EQ(canvas.penPos(), (TPoint{325, 237}));
+  EXPECT_EQ(canvas.lineEnds(), (std::vector<TPoint>{{301, 237}}));
+  EXPECT_EQ(canvas.penPos(), (TPoint{301, 237}));
 }
 
 // Fault flags left over from before the click, or raised by the bitmap
@@ -335,7 +370,7 @@ TEST_F(MapRasterTest, TrackAndRouteCarryTheirColours) {
   writeFile("carte.txt", "-30 90 0");
   form.Button1Click();  // a dot at (1009, 495), light green
 
-  EXPECT_EQ(canvas.pixel(312, 236), nav::toArgb(nav::clYellow));
+  EXPECT_EQ(canvas.pixel(298, 234), nav::toArgb(nav::clYellow));
   EXPECT_EQ(canvas.pixel(504, 316), nav::toArgb(nav::clBlue));
   EXPECT_EQ(canvas.pixel(808, 445), nav::toArgb(nav::clRed));
   EXPECT_EQ(canvas.pixel(958, 497), nav::toArgb(nav::clFuchsia));

@@ -244,7 +244,7 @@ TEST_F(SessionFiles, MapWindowDrawsTheTrackOnInit) {
     window.findChild<QPushButton*>("Button2")->click();
     const nav::TPoint mid = navmap::trackPixel(37.33, -121.89);
     EXPECT_EQ(window.canvas().pixel(mid.x, mid.y) == nav::toArgb(nav::clFuchsia), std::string(file) == "t.csv");
-    const nav::TPoint route = {312, 236};
+    const nav::TPoint route = {298, 234};
     EXPECT_EQ(window.canvas().pixel(route.x, route.y), nav::toArgb(nav::clYellow)) << file;
   }
   nav::setErrorBoxHook(old);

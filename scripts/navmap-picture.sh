@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Makes docs/navmap-fit.png, the README's picture of navmap at "ajuster": on a
+# 1280 x 720 virtual X server (no window manager), navsim and then navmap are
+# started in a folder holding the sample plan and world map; navmap opens
+# where it covers least of navsim's window, its picture scaled down. "init" is
+# pressed and "suivi auto" checked before any carte.txt exists, so the status
+# line waits for it. The picture is the whole screen.
+# Usage: bash scripts/navmap-picture.sh [BUILD_DIR]   (needs Xvfb, xdotool, ImageMagick)
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-build}"
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+for prog in navsim navmap; do
+  [ -x "$build/bin/$prog" ] || { echo "navmap-picture: $build/bin/$prog is missing; build first" >&2; exit 1; }
+done
+for tool in Xvfb xdotool import; do
+  command -v "$tool" >/dev/null || { echo "navmap-picture: $tool is missing" >&2; exit 1; }
+done
+
+# shellcheck source=scripts/xsession.sh
+source "$root/scripts/xsession.sh"
+work="$(mktemp -d)"
+trap 'xsession_stop; rm -rf "$work"' EXIT
+cp "$root/sample/cheminspatial.txt" "$root/sample/monde4.bmp" "$work/"
+cd "$work"
+
+XSESSION_SCREEN=1280x720x24 xsession_start
+LC_ALL=C.UTF-8 xsession_start_program "$build/bin/navsim" >console.txt 2>stderr.txt
+xsession_window "pilotage annexe KLYM1" >/dev/null
+LC_ALL=C.UTF-8 xsession_start_program "$build/bin/navmap" 2>>stderr.txt
+win="$(xsession_window "Carte1")"
+sleep 0.5
+
+# The row of controls at the top of navmap's window (client pixels): "init",
+# then "suivi auto" after "View later".
+xsession_click "$win" 40 21    # "init"
+sleep 0.3
+xsession_click "$win" 175 21   # "suivi auto"
+sleep 3.5                      # one tick of the following: it waits for carte.txt
+xsession_point "$win" 1 300    # the pointer off the windows' controls
+sleep 0.3
+
+mkdir -p "$root/docs"
+import -window root "$root/docs/navmap-fit.png"
+echo "navmap-picture: $root/docs/navmap-fit.png"
