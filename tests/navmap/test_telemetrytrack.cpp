@@ -156,12 +156,12 @@ TEST_F(TrackBatch, BadFilesAreReportedOnceAndInitStillDrawsMapAndRoute) {
   struct Case {
     const char* name;
     std::string content;  // not written for the missing file
-    const char* reason;
+    std::string reason;
   };
   const std::vector<Case> cases = {
       {"empty", "", "empty"},
       {"header only, cut", header().substr(0, 30), "unknown column"},
-      {"truncated mid-row", good.substr(0, good.size() - 40), "line 82: expected 27 fields"},
+      {"truncated mid-row", good.substr(0, good.size() - 40), "line 82: expected " + std::to_string(nav::kTelemetryColumns.size()) + " fields"},
       {"unknown column", "run,t_s,latitude_deg,longitude_deg,speed_kmh,colour\r\nstart,0,1,2,3,4\r\n", "unknown column 'colour'"},
       {"missing column", "run,t_s,latitude_deg,speed_kmh\r\nstart,0,47,3\r\n", "missing column 'longitude_deg'"},
       {"not a number", header() + notANumber, "line 2: a position or speed"},
