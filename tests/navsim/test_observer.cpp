@@ -28,6 +28,19 @@ struct Recorder final : FlightObserver {
   void runEnded(const TForm1& f, const Run&) override { calls.push_back("end " + std::to_string(f.t)); }
 };
 
+// A form watched by a recorder, in a folder of its own.
+struct Watched {
+  TempDir dir;
+  FakeHost host;
+  TForm1 f;
+  Recorder rec;
+  Watched() {
+    f.host = &host;
+    f.observer = &rec;
+    f.edit = {"0", "0", "0", "0", "0", "0", "3000", "500"};
+  }
+};
+
 TEST(RunObserver, EachRunTellsItsKindThenItsCyclesThenItsEnd) {
   struct Case {
     void (TForm1::*button)();
@@ -35,18 +48,12 @@ TEST(RunObserver, EachRunTellsItsKindThenItsCyclesThenItsEnd) {
   };
   for (const Case& c : {Case{&TForm1::Button1Click, "Start"}, Case{&TForm1::Button2Click, "Old"},
                         Case{&TForm1::Button3Click, "Manual"}}) {
-    TempDir dir;
-    FakeHost host;
-    TForm1 f;
-    Recorder rec;
-    f.host = &host;
-    f.observer = &rec;
-    f.edit = {"0", "0", "0", "0", "0", "0", "3000", "500"};
-    f.mas = 7163;  // the older runs fly on from the state: a vehicle with its propellant
-    host.closeAfter = 2;
-    (f.*c.button)();
-    EXPECT_EQ(rec.calls, (std::vector<std::string>{std::string("start ") + c.kind + " t=0.000000", "cycle 0.200000",
-                                                    "cycle 0.400000", "end 0.400000"}))
+    Watched w;
+    w.f.mas = 7163;  // the older runs fly on from the state: a vehicle with its propellant
+    w.host.closeAfter = 2;
+    (w.f.*c.button)();
+    EXPECT_EQ(w.rec.calls, (std::vector<std::string>{std::string("start ") + c.kind + " t=0.000000",
+                                                      "cycle 0.200000", "cycle 0.400000", "end 0.400000"}))
         << c.kind;
   }
 }
@@ -55,21 +62,18 @@ TEST(RunObserver, EachRunTellsItsKindThenItsCyclesThenItsEnd) {
 // observer hears nothing. A fault in a cycle ends the run: the observer hears
 // the end.
 TEST(RunObserver, AFailedSetUpIsNoRunAndAFaultEndsTheRun) {
-  TempDir dir;
-  FakeHost host;
-  TForm1 f;
-  Recorder rec;
-  f.host = &host;
-  f.observer = &rec;
-  f.edit = {"0", "x", "0", "0", "0", "0", "3000", "500"};
+  Watched w;
+  TForm1& f = w.f;
+  const std::vector<std::string>& calls = w.rec.calls;
+  f.edit[kEditNorth - 1] = "x";
   EXPECT_THROW(f.Button1Click(), nav::ClickError);
-  EXPECT_TRUE(rec.calls.empty());
+  EXPECT_TRUE(calls.empty());
 
   // Vertical speed 20 km/h with a total speed of 0: the forward speed is the
   // square root of a negative number, in the set-up.
   f.edit = {"0", "0", "0", "0", "0", "20", "3000", "500"};
   EXPECT_THROW(f.Button1Click(), nav::ClickError);
-  EXPECT_TRUE(rec.calls.empty());
+  EXPECT_TRUE(calls.empty());
 
   // The manual copy flies on from the state it finds: a forward speed whose
   // drag overflows in the first cycle.
@@ -77,11 +81,11 @@ TEST(RunObserver, AFailedSetUpIsNoRunAndAFaultEndsTheRun) {
   f.mas = 7163;
   f.vx = 1e200;
   f.edit = {"0", "0", "0", "0", "0", "0", "3000", "500"};
-  host.closeAfter = host.cycles + 5;
+  w.host.closeAfter = w.host.cycles + 5;
   EXPECT_THROW(f.Button3Click(), nav::ClickError);
-  ASSERT_EQ(rec.calls.size(), 2u);
-  EXPECT_EQ(rec.calls[0], "start Manual t=0.000000");
-  EXPECT_EQ(rec.calls[1].rfind("end ", 0), 0u);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0], "start Manual t=0.000000");
+  EXPECT_EQ(calls[1].rfind("end ", 0), 0u);
 }
 
 }  // namespace
