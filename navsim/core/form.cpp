@@ -43,6 +43,10 @@ TForm1::TForm1()
   carte.reportTo(&writeWarnings);
 }
 
+nav::FileBytes TForm1::readFile(const std::string& name) {
+  return files ? files->read(name) : nav::readWholeFile(name);
+}
+
 double TForm1::readEdit(int n) const { return nav::strToFloat(edit[n - 1], decimalSeparator); }
 
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/filebytes.h"
 #include "common/fpfault.h"
 #include "navsim/core/host.h"
 #include "navsim/core/textfile.h"
@@ -120,12 +121,11 @@ enum MemoBox : int {
 };
 inline constexpr int kMemoBoxes = 17;
 
-class TForm1 {
- public:
-  TForm1();
-
-  // ---- Simulator state. Every field starts at zero. A Real is stored only
-  // when no floating-point fault is pending (common/fpfault.h). ----
+// The simulator state that outlives a click, apart from the files: plain
+// values, copied whole where a replay keeps a checkpoint of the session.
+// Every field starts at zero. A Real is stored only when no floating-point
+// fault is pending (common/fpfault.h).
+struct SimulatorState {
   // Flight plan: rows (legs) 1..20, columns 1..8 (PlanColumn, guidance.h);
   // index 0 unused.
   double voyage[21][9] = {};
@@ -142,13 +142,29 @@ class TForm1 {
   nav::Real motxrg, motxrd;                  // reverse pair, N
   nav::Real vx, vy, vz;                      // speeds along x, y, z, m/s
   nav::Real vrx, vry, vrz;                   // rates of rx, ry, rz, rad/s
-  std::array<TextFile, 8> mot;       // mot1 .. mot8: "mot1.txt" .. "mot8.txt"
-  TextFile trajectoire;              // trajectory log
-  std::array<TextFile, 8> enggo;     // eng1go .. eng8go: bound, never opened
-  int32_t test = 0;                  // log-suppression flag
-  nav::Real mascarb;  // fuel, kg
-  nav::Real mascomb;  // oxidiser, kg
-  TextFile carte;     // position file
+  int32_t test = 0;                          // log-suppression flag
+  nav::Real mascarb;                         // fuel, kg
+  nav::Real mascomb;                         // oxidiser, kg
+};
+
+// Where the plan commands read their files: the working folder, or a
+// session's journal in a replay. `read` gives the whole file or the reason it
+// could not be read.
+class FileSource {
+ public:
+  virtual ~FileSource() = default;
+  virtual nav::FileBytes read(const std::string& name) = 0;
+};
+
+class TForm1 : public SimulatorState {
+ public:
+  TForm1();
+
+  // ---- The text files ----
+  std::array<TextFile, 8> mot;    // mot1 .. mot8: "mot1.txt" .. "mot8.txt"
+  TextFile trajectoire;           // trajectory log
+  std::array<TextFile, 8> enggo;  // eng1go .. eng8go: bound, never opened
+  TextFile carte;                 // position file
   // Where the text files and the conversion say that a file could not be
   // written: standard error, and the listener the window sets for its status
   // line. `writeWarnings.last` holds the last message.
@@ -167,6 +183,10 @@ class TForm1 {
   // Told of every run's start, cycles and end (the flight data outputs,
   // observer.h); none by default.
   FlightObserver* observer = nullptr;
+  // Where the plan commands read; the working folder when none is set.
+  FileSource* files = nullptr;
+  // Reads a file for a plan command through `files`.
+  nav::FileBytes readFile(const std::string& name);
 
   // ---- Click handlers ----
   void Button1Click();  // "start": the flight run

@@ -219,8 +219,11 @@ void cycle(TForm1& f, Run& r) {
 
 // The log stays open when the run ends, every record already on disk; the
 // conversion command or the next run closes it.
-void TForm1::Button3Click() {
-  fly(*this, RunKind::Manual, setUp, cycle);
+const RunProgram& manualRunProgram() {
+  static const RunProgram program{RunKind::Manual, setUp, cycle};
+  return program;
 }
+
+void TForm1::Button3Click() { fly(*this, RunKind::Manual); }
 
 }  // namespace navsim

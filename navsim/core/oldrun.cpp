@@ -144,8 +144,11 @@ void cycle(TForm1& f, Run& r) {
 
 }  // namespace
 
-void TForm1::Button2Click() {
-  fly(*this, RunKind::Old, setUp, cycle);
+const RunProgram& oldRunProgram() {
+  static const RunProgram program{RunKind::Old, setUp, cycle};
+  return program;
 }
+
+void TForm1::Button2Click() { fly(*this, RunKind::Old); }
 
 }  // namespace navsim

@@ -15,8 +15,8 @@ namespace navsim {
 // number reads as 0; nothing is reported.
 void TForm1::Button4Click() {
   constexpr int kLinesRead = 8;
-  std::optional<nav::NumberReader> file = nav::NumberReader::open("cheminspatial.txt");
-  nav::NumberReader reader = file ? std::move(*file) : nav::NumberReader(std::string_view{});
+  const nav::FileBytes file = readFile("cheminspatial.txt");
+  nav::NumberReader reader(file.ok() ? std::string_view(file.bytes) : std::string_view{});
   for (int j = 1; j <= kLinesRead; ++j) {
     for (int k = 1; k <= kPlanColumns; ++k) {
       double v = 0;
@@ -35,7 +35,7 @@ void TForm1::Button4Click() {
 // and that is said once. Temporary plan files left by a killed conversion are
 // removed on the way.
 void TForm1::Button5Click() {
-  nav::FileBytes in = nav::readWholeFile("Table1.txt");
+  nav::FileBytes in = readFile("Table1.txt");
   if (in.ok()) {
     std::string& text = in.bytes;
     if (auto eof = text.find('\x1A'); eof != std::string::npos) text.resize(eof);

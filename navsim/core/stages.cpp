@@ -9,6 +9,7 @@
 
 #include "common/textforms.h"
 #include "navsim/core/observer.h"
+#include "navsim/core/startrun.h"
 #include "navsim/core/geoposition.h"
 
 namespace navsim {
@@ -23,35 +24,6 @@ const std::string& engineLine(Run& r, int i, double m) {
   }
   return r.motline[i];
 }
-
-// Lets go of the engine files' descriptors when a run ends, by its end or by
-// a fault.
-class EngineFilesReleaser {
- public:
-  explicit EngineFilesReleaser(TForm1& f) : f_(f) {}
-  ~EngineFilesReleaser() { releaseEngineFiles(f_); }
-
- private:
-  TForm1& f_;
-};
-
-// Tells the observer, if any, that the run has started, and that it has
-// ended when it goes out of scope (the run ends normally or by an exception).
-class RunNotices {
- public:
-  RunNotices(const TForm1& f, const Run& r, RunKind kind) : f_(f), r_(r) {
-    if (f.observer) f.observer->runStarted(f, kind);
-  }
-  ~RunNotices() {
-    if (f_.observer) f_.observer->runEnded(f_, r_);
-  }
-  RunNotices(const RunNotices&) = delete;
-  RunNotices& operator=(const RunNotices&) = delete;
-
- private:
-  const TForm1& f_;
-  const Run& r_;
-};
 
 }  // namespace
 
@@ -238,31 +210,69 @@ double propellantUsed(const TForm1& f, double factor, double dt) {
   return (sum / 120000) * factor * dt;
 }
 
-void runCycles(TForm1& f, Run& r, void (*cycle)(TForm1&, Run&)) {
-  while (f.t < r.tmax) {
-    cycle(f, r);
-    if (f.observer) f.observer->cycle(f, r);
-    f.host->cycleEnd();
-    if (f.host->closeRequested()) r.tmax = 0;
+RunInProgress::RunInProgress(TForm1& f, const RunProgram& program) : f_(f), program_(program) {
+  nav::fpClear();
+  try {
+    program.setUp(f, r_);
+  } catch (const std::exception& e) {
+    f.host->runEnded(RunEnd::Error, f.t, e.what());
+    releaseEngineFiles(f);
+    throw;
+  }
+  if (f.observer) f.observer->runStarted(f, program.kind);
+}
+
+RunInProgress::~RunInProgress() {
+  tellObserverEnded();
+  if (!released_) releaseEngineFiles(f_);
+}
+
+void RunInProgress::tellObserverEnded() {
+  if (observerTold_) return;
+  observerTold_ = true;
+  if (f_.observer) f_.observer->runEnded(f_, r_);
+}
+
+void RunInProgress::cycle() {
+  try {
+    program_.cycle(f_, r_);
+    if (f_.observer) f_.observer->cycle(f_, r_);
+    f_.host->cycleEnd();
+    if (f_.host->closeRequested()) r_.tmax = 0;
+  } catch (const std::exception& e) {
+    tellObserverEnded();
+    f_.host->runEnded(RunEnd::Error, f_.t, e.what());
+    throw;
   }
 }
 
-void fly(TForm1& f, RunKind kind, void (*setUp)(TForm1&, Run&), void (*cycle)(TForm1&, Run&)) {
-  nav::fpClear();
-  Run r;
-  EngineFilesReleaser releaser(f);
-  try {
-    setUp(f, r);
-    RunNotices notices(f, r, kind);
-    runCycles(f, r, cycle);
-  } catch (const std::exception& e) {
-    f.host->runEnded(RunEnd::Error, f.t, e.what());
-    throw;
-  }
+void RunInProgress::finish() {
+  tellObserverEnded();
   // The stop mark and a close both end the cycles by setting the end time to 0.
   RunEnd why = RunEnd::TimeLimit;
-  if (r.tmax == 0) why = f.host->closeRequested() ? RunEnd::WindowClosed : RunEnd::StopZone;
-  f.host->runEnded(why, f.t, {});
+  if (r_.tmax == 0) why = f_.host->closeRequested() ? RunEnd::WindowClosed : RunEnd::StopZone;
+  f_.host->runEnded(why, f_.t, {});
+  releaseEngineFiles(f_);
+  released_ = true;
+  if (program_.after) program_.after(f_);
+}
+
+void fly(TForm1& f, RunKind kind) {
+  RunInProgress run(f, runProgram(kind));
+  while (run.flying()) run.cycle();
+  run.finish();
+}
+
+const RunProgram& runProgram(RunKind kind) {
+  switch (kind) {
+    case RunKind::Old:
+      return oldRunProgram();
+    case RunKind::Manual:
+      return manualRunProgram();
+    case RunKind::Start:
+      break;
+  }
+  return startRunProgram();
 }
 
 }  // namespace navsim

@@ -10,16 +10,55 @@
 namespace navsim {
 
 // ---- The run frame ----
-// A whole run of kind `kind`: fault flags cleared, set-up, cycles while
-// t < tmax. Once the set-up is done the observer is told that the run has
-// started, after each cycle it sees the state, and at the end, however the
-// run ends, it is told so. After each cycle the window shows what changed; a
-// request to close the window ends the run after the current cycle, as the
-// stop zone does. The engine files' descriptors are let go however the run
-// ends, and the host is told why it ended and at what time
-// (RunHost::runEnded).
-void fly(TForm1& f, RunKind kind, void (*setUp)(TForm1&, Run&), void (*cycle)(TForm1&, Run&));
-void runCycles(TForm1& f, Run& r, void (*cycle)(TForm1&, Run&));
+// What a run is: its set-up, its cycle, and what its button does after a run
+// that ended without a fault.
+struct RunProgram {
+  RunKind kind;
+  void (*setUp)(TForm1&, Run&);
+  void (*cycle)(TForm1&, Run&);
+  void (*after)(TForm1&) = nullptr;
+};
+const RunProgram& runProgram(RunKind kind);
+const RunProgram& startRunProgram();   // startrun.cpp
+const RunProgram& oldRunProgram();     // oldrun.cpp
+const RunProgram& manualRunProgram();  // manualrun.cpp
+
+// One run, cycle by cycle: fly() below, and a replay that stops and goes on
+// between cycles.
+//
+// The constructor clears the fault flags and sets the run up; once set up,
+// the observer is told the run has started. A set-up that fails tells the
+// host (RunHost::runEnded, Error) and throws. Each cycle() is the program's
+// cycle, then the observer sees the state, the host shows it, and a request
+// to close the window ends the run after that cycle, as the stop zone does; a
+// fault tells the observer and the host that the run has ended, and throws.
+// finish() ends a run whose cycles are over: the observer, then the host with
+// the reason, then the button's after-step. However the run ends, the engine
+// files' descriptors are let go, and the observer hears of the end once.
+class RunInProgress {
+ public:
+  RunInProgress(TForm1& f, const RunProgram& program);
+  ~RunInProgress();
+  RunInProgress(const RunInProgress&) = delete;
+  RunInProgress& operator=(const RunInProgress&) = delete;
+
+  bool flying() const { return f_.t < r_.tmax; }
+  void cycle();
+  void finish();
+  Run& run() { return r_; }
+
+ private:
+  void tellObserverEnded();
+
+  TForm1& f_;
+  const RunProgram& program_;
+  Run r_;
+  bool observerTold_ = false;
+  bool released_ = false;
+};
+
+// A whole run of kind `kind`: set-up, cycles while t < tmax, end.
+void fly(TForm1& f, RunKind kind);
 // Lets go of the descriptors the engine files keep during a run.
 void releaseEngineFiles(TForm1& f);
 

@@ -129,9 +129,16 @@ void startRunCycle(TForm1& f, Run& r) {
   descentWarning(f, r);
 }
 
-void TForm1::Button1Click() {
-  fly(*this, RunKind::Start, startRunSetUp, startRunCycle);
-  trajectoire.close();
+namespace {
+// The trajectory log is closed once the run has ended without a fault.
+void closeLog(TForm1& f) { f.trajectoire.close(); }
+}  // namespace
+
+const RunProgram& startRunProgram() {
+  static const RunProgram program{RunKind::Start, startRunSetUp, startRunCycle, closeLog};
+  return program;
 }
+
+void TForm1::Button1Click() { fly(*this, RunKind::Start); }
 
 }  // namespace navsim
