@@ -25,6 +25,7 @@
 #include "common/fpfault.h"
 #include "common/qt/placement.h"
 #include "navsim/core/buttons.h"
+#include "navsim/core/statusline.h"
 #include "navsim/core/clocks.h"
 #include "navsim/core/zones.h"
 
@@ -126,8 +127,12 @@ nav::TPoint WindowHost::cursor(double) {
   // it, so another program's window on top of ours leaves no widget of ours.
   const QWidget* under = QApplication::widgetAt(global);
   const QWidget* view = window_.canvasView();
-  if (!under || (under != view && !view->isAncestorOf(under))) return kNowhere;
   const QPoint p = view->mapFromGlobal(global);
+  if (!under || (under != view && !view->isAncestorOf(under))) {
+    outside_ = nav::TPoint{p.x(), p.y()};
+    return kNowhere;
+  }
+  outside_.reset();
   return {p.x(), p.y()};
 }
 
@@ -306,10 +311,9 @@ void MainWindow::click(const std::function<void()>& handler, std::optional<RunKi
     running_ = true;
     setControlsEnabled(false);
     run_ = *run;
-    runName_ = QString::fromUtf8(buttonOf(*run).status);
     runEndShown_ = false;
     note_.clear();
-    setStatus(runName_ + QStringLiteral(" : démarrage"));
+    setStatus(QString::fromStdString(runStartText(run_)));
   }
   const std::optional<std::string> error = nav::press(handler);
   nav::FpFlagsGuard keepFlags;
@@ -332,22 +336,7 @@ void MainWindow::click(const std::function<void()>& handler, std::optional<RunKi
   if (closeRequested_) close();
 }
 
-QString MainWindow::number(double v, int decimals) const {
-  // No "-0" for a value that rounds to zero.
-  if (std::fabs(v) < 0.5 * std::pow(10.0, -decimals)) v = 0;
-  QString text = QString::number(v, 'f', decimals);
-  text.replace(QLatin1Char('.'), QLatin1Char(form_.decimalSeparator));
-  return text;
-}
-
-QString MainWindow::runState(double t) const {
-  QString text = QStringLiteral("t = ") + number(t, 1) + QStringLiteral(" s");
-  // The manual copy follows no plan.
-  if (run_ != RunKind::Manual) text += QStringLiteral(", étape ") + QString::number(form_.ivoy);
-  text += QStringLiteral(", altitude ") + number(form_.z, 0) + QStringLiteral(" m");
-  if (form_.z <= 0) text += QStringLiteral(" (au sol)");
-  return text;
-}
+RunMoment MainWindow::moment(double t) const { return {run_, t, form_.ivoy, form_.z}; }
 
 void MainWindow::setStatus(const QString& text) {
   statusText_ = text;
@@ -361,30 +350,13 @@ void MainWindow::setNote(std::string_view text) {
 
 void MainWindow::showRunProgress() {
   if (!running_) return;
-  setStatus(runName_ + QStringLiteral(" en cours : ") + runState(form_.t));
+  setStatus(QString::fromStdString(runProgressText(moment(form_.t), form_.decimalSeparator)));
 }
 
 void MainWindow::showRunEnd(RunEnd why, double t, std::string_view message) {
   runEndShown_ = true;
   lastEnd_ = why;
-  const QString state = QStringLiteral(" (") + runState(t) + QStringLiteral(")");
-  QString text = runName_ + QStringLiteral(" : ");
-  switch (why) {
-    case RunEnd::TimeLimit:
-      text += QStringLiteral("vol terminé, durée maximale atteinte") + state;
-      break;
-    case RunEnd::StopZone:
-      text += QStringLiteral("vol arrêté par la zone d'arrêt") + state;
-      break;
-    case RunEnd::WindowClosed:
-      text += QStringLiteral("vol arrêté, fenêtre fermée") + state;
-      break;
-    case RunEnd::Error:
-      text += QStringLiteral("vol interrompu par une erreur à t = ") + number(t, 1) + QStringLiteral(" s : ") +
-              QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size()));
-      break;
-  }
-  setStatus(text);
+  setStatus(QString::fromStdString(runEndText(moment(t), why, message, form_.decimalSeparator)));
 }
 
 QString MainWindow::toolTipAt(QPoint canvasPos) const {

@@ -14,6 +14,7 @@
 #include "navsim/core/form.h"
 #include "navsim/core/host.h"
 #include "navsim/core/runkind.h"
+#include "navsim/core/statusline.h"
 #include "navsim/core/zones.h"
 
 class QLabel;
@@ -41,6 +42,7 @@ class WindowHost final : public RunHost {
   // (over the canvas or one of its controls); kNowhere while it is anywhere
   // else: over another program's window, the status line or a scroll bar.
   nav::TPoint cursor(double t) override;
+  std::optional<nav::TPoint> pointerOutside() const override { return outside_; }
   nav::Canvas& canvas() override;
   Board& board() override { return *board_; }
   // The boards the runs drive; the null backend until set.
@@ -55,7 +57,7 @@ class WindowHost final : public RunHost {
 
   static constexpr int32_t kLastSleepMs = 2;
   // A point inside no zone.
-  static constexpr nav::TPoint kNowhere{-1, -1};
+  static constexpr nav::TPoint kNowhere = kCursorNowhere;
   static constexpr uint32_t kEventGapMs = 30;
 
  private:
@@ -65,6 +67,7 @@ class WindowHost final : public RunHost {
   NullBoard nullBoard_;
   Board* board_ = &nullBoard_;
   uint32_t lastEvents_ = 0;
+  std::optional<nav::TPoint> outside_;  // the pointer away from the window, at the last reading
 };
 
 class MainWindow : public QMainWindow {
@@ -115,9 +118,8 @@ class MainWindow : public QMainWindow {
   void createControls();
   void setControlsEnabled(bool on);
   void setStatus(const QString& text);
-  // t, the leg (runs with a flight plan) and the altitude, as the status line shows them.
-  QString runState(double t) const;
-  QString number(double v, int decimals) const;
+  // The run in progress at run time t, as the status line shows it.
+  RunMoment moment(double t) const;
 
   TForm1& form_;
   nav::RasterCanvas canvas_;
@@ -135,7 +137,6 @@ class MainWindow : public QMainWindow {
   bool running_ = false;
   bool closeRequested_ = false;
   RunKind run_ = RunKind::Start;  // the run in progress, or the last one
-  QString runName_;               // its name on the status line
   QString statusText_;
   QString note_;
   bool runEndShown_ = false;

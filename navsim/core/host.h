@@ -4,6 +4,7 @@
 // and the tests each provide their own.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "common/canvas.h"
@@ -19,6 +20,10 @@ enum class RunEnd {
   Error,         // a fault or a failure ended the click
 };
 
+// The cursor reading of a pointer that is not over the window: a point
+// inside no zone.
+inline constexpr nav::TPoint kCursorNowhere{-1, -1};
+
 class RunHost {
  public:
   virtual ~RunHost() = default;
@@ -31,6 +36,10 @@ class RunHost {
   // The cursor position in window client pixels, read once per cycle; `t` is
   // the run time of the cycle (after its time step).
   virtual nav::TPoint cursor(double t) = 0;
+  // Where the pointer was, in panel pixels, when the last cursor() found it
+  // away from the window (cursor() then gave kCursorNowhere); empty when it
+  // was over the window, and in batch mode.
+  virtual std::optional<nav::TPoint> pointerOutside() const { return std::nullopt; }
   virtual nav::Canvas& canvas() = 0;
   virtual Board& board() = 0;
   // One line of the console (standard output); the line end is added.

@@ -1,0 +1,430 @@
+#include "navsim/session/journal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+namespace navsim {
+
+namespace {
+
+constexpr long kCyclesPerFlush = 300;  // as the position record
+
+const char* endWord(JournalEnd e) {
+  switch (e) {
+    case JournalEnd::TimeLimit:
+      return "time";
+    case JournalEnd::StopZone:
+      return "stop";
+    case JournalEnd::Closed:
+      return "closed";
+    case JournalEnd::Fault:
+      return "fault";
+    case JournalEnd::None:
+      break;
+  }
+  return "";
+}
+
+JournalEnd endOf(RunEnd why) {
+  switch (why) {
+    case RunEnd::TimeLimit:
+      return JournalEnd::TimeLimit;
+    case RunEnd::StopZone:
+      return JournalEnd::StopZone;
+    case RunEnd::WindowClosed:
+      return JournalEnd::Closed;
+    case RunEnd::Error:
+      break;
+  }
+  return JournalEnd::Fault;
+}
+
+// A line cut into its words; a quoted text is one word, kept quoted.
+bool words(std::string_view line, std::vector<std::string_view>& out) {
+  out.clear();
+  size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == ' ') {
+      ++i;
+      continue;
+    }
+    const size_t start = i;
+    if (line[i] == '"') {
+      ++i;
+      while (i < line.size() && line[i] != '"') i += line[i] == '\\' ? 2 : 1;
+      if (i >= line.size()) return false;
+      ++i;
+      if (i < line.size() && line[i] != ' ') return false;
+    } else {
+      while (i < line.size() && line[i] != ' ') ++i;
+    }
+    out.push_back(line.substr(start, i - start));
+  }
+  return true;
+}
+
+template <typename Int>
+bool whole(std::string_view s, Int& v) {
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  return ec == std::errc() && end == s.data() + s.size() && !s.empty();
+}
+
+}  // namespace
+
+// ---- Quoted texts ----
+
+std::string quoteText(std::string_view bytes) {
+  static const char* const hex = "0123456789ABCDEF";
+  std::string q = "\"";
+  for (const char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '\\':
+        q += "\\\\";
+        break;
+      case '"':
+        q += "\\\"";
+        break;
+      case '\n':
+        q += "\\n";
+        break;
+      case '\r':
+        q += "\\r";
+        break;
+      case '\t':
+        q += "\\t";
+        break;
+      default:
+        if (c >= 0x20 && c < 0x7F) {
+          q += static_cast<char>(c);
+        } else {
+          q += "\\x";
+          q += hex[c >> 4];
+          q += hex[c & 15];
+        }
+    }
+  }
+  return q + "\"";
+}
+
+bool unquoteText(std::string_view quoted, std::string& bytes) {
+  bytes.clear();
+  if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"') return false;
+  const std::string_view s = quoted.substr(1, quoted.size() - 2);
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '"') return false;
+    if (s[i] != '\\') {
+      bytes += s[i];
+      continue;
+    }
+    if (++i >= s.size()) return false;
+    switch (s[i]) {
+      case '\\':
+        bytes += '\\';
+        break;
+      case '"':
+        bytes += '"';
+        break;
+      case 'n':
+        bytes += '\n';
+        break;
+      case 'r':
+        bytes += '\r';
+        break;
+      case 't':
+        bytes += '\t';
+        break;
+      case 'x': {
+        unsigned v = 0;
+        if (i + 2 >= s.size()) return false;
+        const auto [end, ec] = std::from_chars(s.data() + i + 1, s.data() + i + 3, v, 16);
+        if (ec != std::errc() || end != s.data() + i + 3) return false;
+        bytes += static_cast<char>(v);
+        i += 2;
+        break;
+      }
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+// ---- Reading ----
+
+bool parseJournal(std::string_view text, Journal& journal, std::string& error) {
+  journal = Journal{};
+  size_t pos = 0;
+  long lineNo = 0;
+  bool header = false;
+  std::vector<std::string_view> w;
+  std::string bytes;
+  const auto damaged = [&](const std::string& why) {
+    journal.damage = "line " + std::to_string(lineNo) + ": " + why;
+    return true;
+  };
+  while (pos < text.size()) {
+    const size_t eol = text.find('\n', pos);
+    ++lineNo;
+    if (eol == std::string_view::npos) {
+      if (!header) break;
+      return damaged("cut short (no line end)");
+    }
+    const std::string_view line = text.substr(pos, eol - pos);
+    pos = eol + 1;
+    if (line.empty() || line.front() == '#') continue;
+    if (!words(line, w) || w.empty()) {
+      if (!header) break;
+      return damaged("not a journal line");
+    }
+    if (!header) {
+      int format = 0;
+      if (w.size() != 2 || w[0] != kJournalMagic || !whole(w[1], format)) break;
+      if (format != kJournalFormat) {
+        error = "a journal of format " + std::string(w[1]) + "; this program reads format " +
+                std::to_string(kJournalFormat);
+        return false;
+      }
+      header = true;
+      continue;
+    }
+    const std::string_view key = w[0];
+    JournalPress* press = journal.presses.empty() ? nullptr : &journal.presses.back();
+    const bool inRun = press && press->button->isRun() && press->end == JournalEnd::None;
+    if (key == "program" && w.size() == 2) {
+      journal.program = std::string(w[1]);
+    } else if (key == "separator" && w.size() == 2 && w[1].size() == 1) {
+      journal.separator = w[1][0];
+    } else if (key == "press" && w.size() == 2) {
+      if (inRun) return damaged("a press inside a run that has not ended");
+      const Button* b = findButton(w[1]);
+      if (!b) return damaged("unknown button '" + std::string(w[1]).substr(0, 40) + "'");
+      journal.presses.push_back({});
+      journal.presses.back().button = b;
+    } else if (key == "edit" && w.size() == 3 && press) {
+      int n = 0;
+      if (!whole(w[1], n) || n < 1 || n > kEditBoxes || !unquoteText(w[2], bytes)) return damaged("bad edit line");
+      press->edits[n - 1] = bytes;
+    } else if (key == "file" && (w.size() == 3 || w.size() == 4) && press) {
+      JournalFile file;
+      file.name = std::string(w[1]);
+      if (w.size() == 4) {
+        if (w[2] != "unreadable" || !whole(w[3], file.content.error) || file.content.error == 0)
+          return damaged("bad file line");
+      } else if (!unquoteText(w[2], file.content.bytes)) {
+        return damaged("bad file line");
+      }
+      press->files.push_back(std::move(file));
+    } else if (key == "c" && (w.size() == 4 || w.size() == 5) && inRun) {
+      CursorChange c;
+      const bool out = w.size() == 5;
+      if ((out && w[2] != "out") || !whole(w[1], c.cycle) || !whole(w[w.size() - 2], c.at.x) ||
+          !whole(w.back(), c.at.y))
+        return damaged("bad cursor line");
+      const long last = press->cursor.empty() ? 0 : press->cursor.back().cycle;
+      if (c.cycle <= last || c.cycle <= press->cycles) return damaged("cursor cycles out of order");
+      c.over = !out;
+      press->cursor.push_back(c);
+    } else if (key == "cycles" && w.size() == 2 && inRun) {
+      long n = 0;
+      if (!whole(w[1], n) || n < press->cycles) return damaged("bad cycles line");
+      press->cycles = n;
+    } else if (key == "end" && (w.size() == 3 || w.size() == 4) && press && press->button->isRun() && inRun) {
+      long n = 0;
+      JournalEnd e = JournalEnd::None;
+      for (JournalEnd k : {JournalEnd::TimeLimit, JournalEnd::StopZone, JournalEnd::Closed, JournalEnd::Fault})
+        if (w[1] == endWord(k)) e = k;
+      if (e == JournalEnd::None || !whole(w[2], n) || n < press->cycles) return damaged("bad end line");
+      if (w.size() == 4 && (e != JournalEnd::Fault || !unquoteText(w[3], press->message)))
+        return damaged("bad end line");
+      press->end = e;
+      press->cycles = n;
+    } else {
+      return damaged("unexpected '" + std::string(key).substr(0, 40) + "'");
+    }
+  }
+  if (!header) {
+    error = "not a navsim journal";
+    return false;
+  }
+  return true;
+}
+
+bool readJournal(const std::string& path, Journal& journal, std::string& error) {
+  const nav::FileBytes file = nav::readWholeFile(path);
+  if (!file.ok()) {
+    error = "journal '" + path + "': cannot be read: " + std::strerror(file.error);
+    return false;
+  }
+  if (!parseJournal(file.bytes, journal, error)) {
+    error = "journal '" + path + "': " + error;
+    return false;
+  }
+  return true;
+}
+
+// ---- Recording ----
+
+bool JournalRecorder::open(const std::string& path, const std::string& program, char separator,
+                           std::string& error) {
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd_ < 0) {
+    error = "cannot write the journal '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  line(std::string(kJournalMagic) + " " + std::to_string(kJournalFormat));
+  line("program " + program);
+  line(std::string("separator ") + separator);
+  flush();
+  return problem_.empty();
+}
+
+JournalRecorder::~JournalRecorder() {
+  flush();
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void JournalRecorder::line(std::string text) {
+  if (fd_ < 0) return;
+  pending_ += text;
+  pending_ += '\n';
+}
+
+// Hands what was recorded to the system and waits until it is on the disk.
+void JournalRecorder::flush() {
+  if (fd_ < 0 || pending_.empty()) return;
+  size_t done = 0;
+  while (done < pending_.size()) {
+    const ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      problem_ = std::string("cannot write the journal: ") + std::strerror(n < 0 ? errno : ENOSPC);
+      ::close(fd_);
+      fd_ = -1;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  pending_.clear();
+  if (fd_ >= 0) ::fdatasync(fd_);
+}
+
+void JournalRecorder::press(const Button& button, const std::array<std::string, kEditBoxes>& edits) {
+  line(std::string("press ") + button.name);
+  for (int i = 0; i < kEditBoxes; ++i) line("edit " + std::to_string(i + 1) + " " + quoteText(edits[i]));
+  cycles_ = 0;
+  lastAt_ = {0, 0};
+  lastOver_ = true;
+  closeSeen_ = false;
+  flush();
+}
+
+nav::FileBytes JournalRecorder::read(const std::string& name) {
+  nav::FileBytes file = nav::readWholeFile(name);
+  if (file.ok())
+    line("file " + name + " " + quoteText(file.bytes));
+  else
+    line("file " + name + " unreadable " + std::to_string(file.error));
+  flush();
+  return file;
+}
+
+nav::TPoint JournalRecorder::cursor(double t) {
+  const nav::TPoint p = inner_->cursor(t);
+  const std::optional<nav::TPoint> outside = inner_->pointerOutside();
+  const nav::TPoint at = outside ? *outside : p;
+  const bool over = !outside;
+  if (!(at == lastAt_) || over != lastOver_) {
+    line("c " + std::to_string(cycles_ + 1) + (over ? " " : " out ") + std::to_string(at.x) + " " +
+         std::to_string(at.y));
+    lastAt_ = at;
+    lastOver_ = over;
+  }
+  return p;
+}
+
+void JournalRecorder::cycleEnd() {
+  inner_->cycleEnd();
+  ++cycles_;
+  if (cycles_ % kCyclesPerFlush == 0) {
+    line("cycles " + std::to_string(cycles_));
+    flush();
+  }
+}
+
+bool JournalRecorder::closeRequested() { return inner_->closeRequested(); }
+
+void JournalRecorder::runEnded(RunEnd why, double t, std::string_view message) {
+  inner_->runEnded(why, t, message);
+  const JournalEnd e = endOf(why);
+  std::string text = std::string("end ") + endWord(e) + " " + std::to_string(cycles_);
+  if (e == JournalEnd::Fault) text += " " + quoteText(message);
+  line(std::move(text));
+  flush();
+}
+
+// ---- The window's journals ----
+
+std::string journalFolder() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  std::string base;
+  if (data && *data == '/') {
+    base = data;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = std::string(home && *home ? home : ".") + "/.local/share";
+  }
+  return base + "/navsim/journals";
+}
+
+std::string newJournalPath(const std::string& folder, int64_t unixSeconds) {
+  const std::time_t when = static_cast<std::time_t>(unixSeconds);
+  std::tm local{};
+  localtime_r(&when, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  std::string path = folder + "/" + stamp + kJournalExtension;
+  for (int n = 2; std::filesystem::exists(path); ++n)
+    path = folder + "/" + stamp + "-" + std::to_string(n) + kJournalExtension;
+  return path;
+}
+
+void pruneJournals(const std::string& folder, const std::string& current, size_t keep, uint64_t maxBytes) {
+  namespace fs = std::filesystem;
+  struct Entry {
+    fs::path path;
+    fs::file_time_type when;
+    uint64_t size;
+  };
+  std::vector<Entry> entries;
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+    if (!e.is_regular_file(ec) || e.path().extension() != kJournalExtension) continue;
+    entries.push_back({e.path(), e.last_write_time(ec), e.file_size(ec)});
+  }
+  // Newest first; the current journal counts as the newest.
+  std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+    const bool ac = a.path == fs::path(current), bc = b.path == fs::path(current);
+    if (ac != bc) return ac;
+    if (a.when != b.when) return a.when > b.when;
+    return a.path.filename() > b.path.filename();
+  });
+  uint64_t total = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    total += entries[i].size;
+    const bool isCurrent = entries[i].path == fs::path(current);
+    if (!isCurrent && (i >= keep || total > maxBytes)) fs::remove(entries[i].path, ec);
+  }
+}
+
+}  // namespace navsim

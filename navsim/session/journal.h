@@ -1,0 +1,155 @@
+#pragma once
+// The session journal: everything a session's results depend on, in order,
+// as a line-oriented text that a person can read and a script can write.
+// Flying a journal again (replay.h) gives back every cycle's panel, readouts,
+// status line and files exactly: the physics uses a fixed step, and the only
+// input during a run is the cursor read once per cycle.
+//
+//   navsim-journal 1                    the format and its version
+//   program 1.0.0-52-g1a2b3c4           the program that wrote it
+//   separator ,                         the locale's decimal separator
+//   press start                         a button (its --press name) ...
+//   edit 1 "0"                          ... with the eight edit texts then
+//   file cheminspatial.txt "0 0 300\n"  the bytes a press read ...
+//   file Table1.txt unreadable 2        ... or the error number that stopped it
+//   c 1 270 110                         cursor at a cycle of the run, panel pixels,
+//   c 9 out 1500 20                     over the window or not ("out"), written
+//                                       when it changes (a run starts at 0 0)
+//   cycles 300                          cycles flown so far (at every flush)
+//   end stop 3191                       how the run ended, after how many cycles:
+//                                       time, stop, closed or fault "message"
+//
+// Texts are quoted: printable ASCII as is, \\ \" \n \r \t, \xHH for any other
+// byte. Lines starting with '#' and empty lines are skipped.
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/canvas.h"
+#include "common/filebytes.h"
+#include "navsim/core/buttons.h"
+#include "navsim/core/form.h"
+#include "navsim/core/host.h"
+
+namespace navsim {
+
+inline constexpr int kJournalFormat = 1;
+inline constexpr const char* kJournalMagic = "navsim-journal";
+// The file names the window gives its journals, in its data folder.
+inline constexpr const char* kJournalExtension = ".navjournal";
+
+// How a recorded run ended.
+enum class JournalEnd { None, TimeLimit, StopZone, Closed, Fault };
+
+// One cursor reading that differs from the one before.
+struct CursorChange {
+  long cycle = 0;  // 1 for the run's first cycle
+  nav::TPoint at;  // panel pixels
+  bool over = true;  // over navsim's window
+};
+
+struct JournalFile {
+  std::string name;
+  nav::FileBytes content;  // bytes, or the error that stopped the read
+};
+
+struct JournalPress {
+  const Button* button = nullptr;
+  std::array<std::string, kEditBoxes> edits;
+  std::vector<JournalFile> files;
+  // A run's cycles:
+  std::vector<CursorChange> cursor;
+  long cycles = 0;  // cycles known to be flown (the end's count, or the last "cycles" line)
+  JournalEnd end = JournalEnd::None;  // None: the journal stops inside this run
+  std::string message;                // the fault's message
+};
+
+struct Journal {
+  std::string program;
+  char separator = '.';
+  std::vector<JournalPress> presses;
+  // Empty when the whole file was read; else where it was cut or damaged,
+  // said once by whoever replays it. What comes before is kept.
+  std::string damage;
+};
+
+// Reads a journal's text. False, with the reason in `error`, when it is not a
+// journal or one of another format version; a damaged tail is kept in
+// `journal.damage` and the rest is read.
+bool parseJournal(std::string_view text, Journal& journal, std::string& error);
+// Reads a journal file: a file that cannot be read (a folder among them) is
+// refused like one that is not a journal. The reason names the file.
+bool readJournal(const std::string& path, Journal& journal, std::string& error);
+
+// The quoted form of a text, and back (false for a malformed one).
+std::string quoteText(std::string_view bytes);
+bool unquoteText(std::string_view quoted, std::string& bytes);
+
+// Records a session as it happens. The window and batch mode tell it of every
+// press; the form reads its files through it (it is the form's FileSource,
+// reading the working folder); the runs reach their host through it (it is
+// a RunHost around the real one), so it sees every cursor reading, every
+// cycle and every run's end. The text reaches the disk at every position
+// record (every 300 cycles) and at each run's end; nothing else of the
+// session changes by a byte.
+class JournalRecorder final : public RunHost, public FileSource {
+ public:
+  // Creates `path` (replacing it) and writes the header. False with a reason
+  // when it cannot be created.
+  bool open(const std::string& path, const std::string& program, char separator, std::string& error);
+  bool isOpen() const { return fd_ >= 0; }
+  ~JournalRecorder() override;
+
+  // The host the runs really have (the window's, batch mode's).
+  void wrap(RunHost& inner) { inner_ = &inner; }
+  // A button is pressed, with the edit texts at that moment.
+  void press(const Button& button, const std::array<std::string, kEditBoxes>& edits);
+  // The first problem writing the journal, if any (then it records no more).
+  const std::string& problem() const { return problem_; }
+
+  // FileSource
+  nav::FileBytes read(const std::string& name) override;
+
+  // RunHost, forwarded to the real host
+  uint32_t tick() override { return inner_->tick(); }
+  void idle(uint32_t ms) override { inner_->idle(ms); }
+  nav::TPoint cursor(double t) override;
+  std::optional<nav::TPoint> pointerOutside() const override { return inner_->pointerOutside(); }
+  nav::Canvas& canvas() override { return inner_->canvas(); }
+  Board& board() override { return inner_->board(); }
+  void consoleLine(std::string_view line) override { inner_->consoleLine(line); }
+  void cycleEnd() override;
+  bool closeRequested() override;
+  void runEnded(RunEnd why, double t, std::string_view message) override;
+  void status(std::string_view text) override { inner_->status(text); }
+
+ private:
+  void line(std::string text);
+  void flush();
+
+  RunHost* inner_ = nullptr;
+  int fd_ = -1;
+  std::string pending_;
+  std::string problem_;
+  long cycles_ = 0;  // cycles of the current run
+  nav::TPoint lastAt_{0, 0};
+  bool lastOver_ = true;
+  bool closeSeen_ = false;
+};
+
+// The window's journals: a new one per program start in the user's data
+// folder ($XDG_DATA_HOME/navsim/journals, or ~/.local/share/navsim/journals),
+// named by the start time; the newest 50 are kept, and no more than 200 MB.
+std::string journalFolder();
+std::string newJournalPath(const std::string& folder, int64_t unixSeconds);
+// Removes the oldest journals of `folder` beyond `keep` files or `maxBytes`
+// bytes in all; `current` is never removed.
+void pruneJournals(const std::string& folder, const std::string& current, size_t keep = 50,
+                   uint64_t maxBytes = 200ull * 1024 * 1024);
+
+}  // namespace navsim
