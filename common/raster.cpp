@@ -285,6 +285,13 @@ void RasterCanvas::painted(int64_t x1, int64_t y1, int64_t x2, int64_t y2, bool 
   painted_.push_back(a);
 }
 
+void RasterCanvas::setImage(const Image& image) {
+  image_ = image;
+  ++version_;
+  painted_.clear();
+  paintedAll_ = true;
+}
+
 std::vector<PixelArea> RasterCanvas::takePainted() {
   std::vector<PixelArea> out;
   if (paintedAll_)

@@ -28,6 +28,9 @@ class RasterCanvas final : public Canvas {
   // clipped to the image), and forgets them. A window repaints only what
   // changed in them.
   std::vector<PixelArea> takePainted();
+  // Puts back a picture kept earlier (same size), as if all of it had been
+  // painted; a replay restores its checkpoints so.
+  void setImage(const Image& image);
 
   void rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
   void ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;

@@ -160,7 +160,8 @@ std::optional<std::string> CommandLine::check(const std::vector<std::string>& ar
       return spelled(o) + (batchMode ? " is for the window, not --batch" : " needs --batch");
   }
   for (const CliOption& o : options_)
-    if (o.count == OptionCount::Required && inMode(o, batchMode) && !isSet(o.name)) return "no " + spelled(o) + " given";
+    if (o.count == OptionCount::Required && inMode(o, batchMode) && !isSet(o.name) && !(o.unless && isSet(o.unless)))
+      return "no " + spelled(o) + " given";
   return std::nullopt;
 }
 
@@ -240,6 +241,12 @@ std::string CommandLine::versionText() const {
   std::string text = std::string(program_.name) + " " + kNavVersion;
   if (*kNavGitDescription) text += std::string(" (") + kNavGitDescription + ")";
   return text + "\n";
+}
+
+std::string versionTag() {
+  std::string tag = kNavVersion;
+  if (*kNavGitDescription) tag += std::string("+") + kNavGitDescription;
+  return tag;
 }
 
 bool hasPngExtension(const std::string& name) {

@@ -31,6 +31,7 @@ struct CliOption {
   OptionUse use = OptionUse::Batch;
   OptionCount count = OptionCount::Once;
   const char* missing = "needs a value";  // follows "--NAME" when the value is missing
+  const char* unless = nullptr;           // Required, but not with this option
 };
 
 struct CliProgram {
@@ -89,6 +90,10 @@ std::string buttonList(const Buttons& buttons) {
 }
 
 // True when `name` ends with ".png" (any case) after at least one character.
+// The version as one word, "1.0.0+52-g1a2b3c4" (the project's version, then
+// git's description of the sources where there is one).
+std::string versionTag();
+
 bool hasPngExtension(const std::string& name);
 
 // The buttons of `--press`, in order, as `find` (the program's button lookup)

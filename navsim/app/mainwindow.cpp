@@ -210,7 +210,14 @@ MainWindow::MainWindow(TForm1& form, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
-  if (form_.host == &host_) form_.host = nullptr;
+  if (form_.host == &host_ || (recorder_ && form_.host == &recorder_->host(host_))) form_.host = nullptr;
+  if (recorder_ && form_.files == &recorder_->files()) form_.files = nullptr;
+}
+
+void MainWindow::setRecorder(SessionRecorder* recorder) {
+  recorder_ = recorder;
+  form_.host = recorder ? &recorder->host(host_) : &host_;
+  form_.files = recorder ? &recorder->files() : nullptr;
 }
 
 void MainWindow::createControls() {
@@ -227,7 +234,14 @@ void MainWindow::createControls() {
         const int n = c.number;
         b->setToolTip(QString::fromUtf8(button.tip));
         connect(b, &QPushButton::clicked, this,
-                [this, &button] { click([this, &button] { (form_.*button.handler)(); }, button.run); });
+                [this, &button] {
+                  click(
+                      [this, &button] {
+                        if (recorder_) recorder_->press(button, form_.edit);
+                        (form_.*button.handler)();
+                      },
+                      button.run);
+                });
         buttons_[n - 1] = b;
         w = b;
         break;

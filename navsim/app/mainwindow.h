@@ -13,6 +13,7 @@
 #include "navsim/core/board.h"
 #include "navsim/core/form.h"
 #include "navsim/core/host.h"
+#include "navsim/core/observer.h"
 #include "navsim/core/runkind.h"
 #include "navsim/core/statusline.h"
 #include "navsim/core/zones.h"
@@ -86,6 +87,10 @@ class MainWindow : public QMainWindow {
   // the status line follows it under the run's name in the button table.
   void click(const std::function<void()>& handler, std::optional<RunKind> run = std::nullopt);
 
+  // Records the session from now on (the journal): every press, the runs'
+  // host and the plan commands' files go through it.
+  void setRecorder(SessionRecorder* recorder);
+
   TForm1& form() { return form_; }
   nav::RasterCanvas& canvas() { return canvas_; }
   nav::CanvasView* canvasView() { return view_; }
@@ -137,6 +142,7 @@ class MainWindow : public QMainWindow {
   bool running_ = false;
   bool closeRequested_ = false;
   RunKind run_ = RunKind::Start;  // the run in progress, or the last one
+  SessionRecorder* recorder_ = nullptr;
   QString statusText_;
   QString note_;
   bool runEndShown_ = false;

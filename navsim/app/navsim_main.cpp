@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <clocale>
+#include <ctime>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "common/localereal.h"
+#include "common/numreader.h"
 #include "common/qt/cmdline.h"
 #include "common/qt/display.h"
 #include "common/qt/qtsupport.h"
@@ -22,6 +25,8 @@
 #include "navsim/core/form.h"
 #include "navsim/data/flightdata.h"
 #include "navsim/data/outputs.h"
+#include "navsim/session/journal.h"
+#include "navsim/session/replay.h"
 
 namespace navsim {
 
@@ -52,13 +57,20 @@ nav::CommandLine commandLine() {
   using nav::OptionUse;
   std::vector<nav::CliOption> options = {
       {.name = "press", .value = "BUTTON", .help = "press BUTTON; repeat it to press several, in order",
-       .count = OptionCount::Required, .missing = "given no button"},
+       .count = OptionCount::Required, .missing = "given no button", .unless = "replay"},
       {.name = "fast", .help = "simulated time: the runs do not wait for the clock"},
   };
   for (const EditOption& e : kEditOptions) options.push_back({.name = e.name, .value = "T", .help = e.help});
   const std::vector<nav::CliOption> more = {
       {.name = "cursor", .value = "FILE", .help = "the cursor over each run's time, from lines 'T X Y'"},
       {.name = "snapshot", .value = "FILE.png", .help = "save the instrument panel after the last press"},
+      {.name = "replay", .value = "FILE",
+       .help = "fly a recorded session again: in the window with its replay bar, or with all its files in batch mode",
+       .use = OptionUse::Both},
+      {.name = "at", .value = "T", .help = "with --replay: the snapshot shows the panel at session time T, in seconds"},
+      {.name = "journal", .value = "FILE", .help = "record the session into FILE (the window records one by default)",
+       .use = OptionUse::Both},
+      {.name = "no-journal", .help = "record no journal of the session", .use = OptionUse::Window},
       {.name = "boards", .value = "LIBRARY", .help = "drive the boards through this driver library (or $NAVSIM_BOARDS)",
        .use = OptionUse::Both},
   };
@@ -102,6 +114,35 @@ std::optional<std::string> readBatchOptions(const nav::CommandLine& cl, BatchOpt
   return std::nullopt;
 }
 
+// The session options: a journal to record or to replay, and the session time
+// of a replay's snapshot; the cause of a usage error.
+struct SessionOptions {
+  std::optional<std::string> journal;  // --journal FILE
+  bool noJournal = false;              // --no-journal
+  std::optional<std::string> replay;   // --replay FILE
+  std::optional<double> at;            // --at T
+};
+
+std::optional<std::string> readSessionOptions(const nav::CommandLine& cl, SessionOptions& o) {
+  o.journal = cl.value("journal");
+  o.noJournal = cl.isSet("no-journal");
+  o.replay = cl.value("replay");
+  if (o.replay && cl.isSet("press")) return "--press and --replay go apart: a replay presses what the journal says";
+  if (o.journal && o.replay) return "--journal and --replay go apart";
+  if (o.journal && o.noJournal) return "--journal and --no-journal go apart";
+  if (const std::optional<std::string> at = cl.value("at")) {
+    if (!o.replay) return "--at needs --replay";
+    if (!cl.isSet("snapshot")) return "--at needs --snapshot";
+    double t = 0;
+    if (!nav::parsePointNumber(*at, t) || !(t >= 0)) return "--at takes a session time in seconds, not '" + *at + "'";
+    o.at = t;
+  }
+  return std::nullopt;
+}
+
+// The program and its version, as a journal records them.
+std::string programVersion() { return "navsim-" + nav::versionTag(); }
+
 }  // namespace
 
 int navsimMain(int argc, char** argv) {
@@ -113,6 +154,16 @@ int navsimMain(int argc, char** argv) {
   }
   DataOptions outputs;  // the flight data, in the window and in batch mode
   if (const std::optional<std::string> reason = readDataOptions(cl, outputs)) return cl.usageError(*reason);
+  SessionOptions session;
+  if (const std::optional<std::string> reason = readSessionOptions(cl, session)) return cl.usageError(*reason);
+  Journal replayed;
+  if (session.replay) {
+    std::string error;
+    if (!readJournal(*session.replay, replayed, error)) return cl.cannotStart(error);
+    if (!replayed.damage.empty())
+      std::fprintf(stderr, "navsim: journal '%s': %s; the session replays up to there\n", session.replay->c_str(),
+                   replayed.damage.c_str());
+  }
 
   // The boards: the driver library named, bound before anything runs, or none.
   std::optional<std::string> library = cl.value("boards");
@@ -131,7 +182,15 @@ int navsimMain(int argc, char** argv) {
   if (cl.batch()) {
     std::unique_ptr<FlightData> data;
     if (outputs.any()) data = std::make_unique<FlightData>(outputs, stderr);
-    return runBatch(batch, *board, stdout, stderr, nav::savePng, data.get());
+    if (session.replay)
+      return replayBatch(replayed, {batch.snapshot, session.at}, *board, stdout, stderr, nav::savePng, data.get());
+    JournalRecorder journal;
+    if (session.journal) {
+      std::string error;
+      if (!journal.open(*session.journal, programVersion(), nav::localeDecimalSeparator(), error))
+        return cl.cannotStart(error);
+    }
+    return runBatch(batch, *board, stdout, stderr, nav::savePng, data.get(), journal.isOpen() ? &journal : nullptr);
   }
 
   std::unique_ptr<QApplication> app = nav::openDisplay("navsim", argc, argv);
@@ -146,10 +205,30 @@ int navsimMain(int argc, char** argv) {
   TForm1 form;
   form.decimalSeparator = nav::localeDecimalSeparator();
   form.observer = data.get();
+  // Every window session leaves a journal, in the user's data folder unless
+  // told where or told not to.
+  JournalRecorder journal;
+  if (!session.noJournal) {
+    std::string path, error;
+    if (session.journal) {
+      path = *session.journal;
+    } else {
+      const std::string folder = journalFolder();
+      std::error_code ec;
+      std::filesystem::create_directories(folder, ec);
+      path = newJournalPath(folder, std::time(nullptr));
+    }
+    if (journal.open(path, programVersion(), form.decimalSeparator, error)) {
+      if (!session.journal) pruneJournals(std::filesystem::path(path).parent_path(), path);
+    } else {
+      std::fprintf(stderr, "navsim: warning: %s (the session is not recorded)\n", error.c_str());
+    }
+  }
   int status = 0;
   {
     MainWindow window(form);
     window.host().setBoard(*board);
+    if (journal.isOpen()) window.setRecorder(&journal);
     window.show();
     status = app->exec();
   }

@@ -94,7 +94,8 @@ class BatchHost final : public RunHost {
   std::string buffer_;
 };
 
-// A memo's text on one line: several lines are joined by "\n" written out.
+}  // namespace
+
 std::string memoLine(const Memo& memo) {
   const std::vector<std::string> lines = memo.lines();
   std::string s;
@@ -105,7 +106,6 @@ std::string memoLine(const Memo& memo) {
   return s;
 }
 
-}  // namespace
 
 bool CursorTrack::parse(std::string_view text, std::string& error) {
   samples_.clear();
@@ -170,7 +170,7 @@ bool loadCursorFile(const std::string& path, CursorTrack& track, std::string& er
 }
 
 int runBatch(const BatchOptions& opts, Board& board, std::FILE* out, std::FILE* err, PngWriter savePng,
-             FlightObserver* observer) {
+             FlightObserver* observer, SessionRecorder* recorder) {
   // Batch mode draws only when a snapshot is asked for.
   std::unique_ptr<nav::RasterCanvas> raster;
   nav::NullCanvas nullCanvas;
@@ -185,13 +185,15 @@ int runBatch(const BatchOptions& opts, Board& board, std::FILE* out, std::FILE* 
   {
     BatchHost host(clock, canvas, opts.cursor, board, out, !opts.fast);
     TForm1 form;
-    form.host = &host;
+    form.host = recorder ? &recorder->host(host) : static_cast<RunHost*>(&host);
+    if (recorder) form.files = &recorder->files();
     form.decimalSeparator = nav::localeDecimalSeparator();
     form.observer = observer;
     for (size_t k = 0; k < opts.edits.size(); ++k)
       if (opts.edits[k]) form.edit[k] = *opts.edits[k];
 
     for (const Button* b : opts.presses) {
+      if (recorder) recorder->press(*b, form.edit);
       const std::optional<std::string> error = nav::press([&] { (form.*(b->handler))(); });
       if (error) {
         host.flush();

@@ -61,11 +61,16 @@ struct BatchOptions {
   std::vector<const Button*> presses{};   // entries of kButtons, in order
 };
 
+// A memo's text on one line, as batch mode prints it: several lines are
+// joined by "\n" written out.
+std::string memoLine(const Memo& memo);
+
 using PngWriter = std::function<bool(const nav::Image&, const std::string&)>;
 
 // Presses the buttons; the runs drive `board` and tell `observer` (the
-// flight data outputs, if any) of every run.
+// flight data outputs, if any) of every run; `recorder` (the journal, if
+// any) records the session.
 int runBatch(const BatchOptions& options, Board& board, std::FILE* out, std::FILE* err, PngWriter savePng,
-             FlightObserver* observer = nullptr);
+             FlightObserver* observer = nullptr, SessionRecorder* recorder = nullptr);
 
 }  // namespace navsim

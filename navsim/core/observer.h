@@ -6,12 +6,18 @@
 // floating-point work it does inside a click leaves the fault flags as it
 // found them.
 
+#include <array>
+#include <string>
+
 #include "navsim/core/runkind.h"
 
 namespace navsim {
 
 class TForm1;
 struct Run;
+struct Button;
+class RunHost;
+class FileSource;
 
 class FlightObserver {
  public:
@@ -22,6 +28,18 @@ class FlightObserver {
   virtual void cycle(const TForm1& f, const Run& r) = 0;
   // Once the run has ended, by its time, the stop zone, a close or a fault.
   virtual void runEnded(const TForm1& f, const Run& r) = 0;
+};
+
+// Records a whole session (the journal): told of every press before its
+// handler runs, it stands between the runs and their host, and the form reads
+// its files through it. The window and batch mode set it up.
+class SessionRecorder {
+ public:
+  virtual ~SessionRecorder() = default;
+  virtual void press(const Button& button, const std::array<std::string, 8>& edits) = 0;
+  // The host the runs should use, standing for `real`.
+  virtual RunHost& host(RunHost& real) = 0;
+  virtual FileSource& files() = 0;
 };
 
 }  // namespace navsim

@@ -38,6 +38,10 @@ const RunProgram& manualRunProgram();  // manualrun.cpp
 class RunInProgress {
  public:
   RunInProgress(TForm1& f, const RunProgram& program);
+  // A run taken up again between two of its cycles with the quantities it
+  // had then (a replay's checkpoint): no set-up, and the observer is not told.
+  RunInProgress(TForm1& f, const RunProgram& program, const Run& resume)
+      : f_(f), program_(program), r_(resume), observerTold_(true) {}
   ~RunInProgress();
   RunInProgress(const RunInProgress&) = delete;
   RunInProgress& operator=(const RunInProgress&) = delete;

@@ -35,6 +35,7 @@
 #include "navsim/core/buttons.h"
 #include "navsim/core/form.h"
 #include "navsim/core/host.h"
+#include "navsim/core/observer.h"
 
 namespace navsim {
 
@@ -97,7 +98,7 @@ bool unquoteText(std::string_view quoted, std::string& bytes);
 // cycle and every run's end. The text reaches the disk at every position
 // record (every 300 cycles) and at each run's end; nothing else of the
 // session changes by a byte.
-class JournalRecorder final : public RunHost, public FileSource {
+class JournalRecorder final : public RunHost, public FileSource, public SessionRecorder {
  public:
   // Creates `path` (replacing it) and writes the header. False with a reason
   // when it cannot be created.
@@ -105,10 +106,14 @@ class JournalRecorder final : public RunHost, public FileSource {
   bool isOpen() const { return fd_ >= 0; }
   ~JournalRecorder() override;
 
-  // The host the runs really have (the window's, batch mode's).
-  void wrap(RunHost& inner) { inner_ = &inner; }
-  // A button is pressed, with the edit texts at that moment.
-  void press(const Button& button, const std::array<std::string, kEditBoxes>& edits);
+  // SessionRecorder: a button is pressed, with the edit texts at that
+  // moment; the runs' host stands for `real`; the form's files.
+  void press(const Button& button, const std::array<std::string, kEditBoxes>& edits) override;
+  RunHost& host(RunHost& real) override {
+    inner_ = &real;
+    return *this;
+  }
+  FileSource& files() override { return *this; }
   // The first problem writing the journal, if any (then it records no more).
   const std::string& problem() const { return problem_; }
 

@@ -1,0 +1,311 @@
+#include "navsim/session/replay.h"
+
+#include <cerrno>
+#include <cmath>
+#include <exception>
+
+#include "common/click.h"
+#include "common/fpfault.h"
+#include "common/localereal.h"
+#include "navsim/core/buttons.h"
+#include "navsim/core/guidance.h"
+
+namespace navsim {
+
+// ---- ReplayHost ----
+
+void ReplayHost::beginPress(const JournalPress& press) {
+  press_ = &press;
+  cycles_ = 0;
+  next_ = 0;
+  current_ = CursorChange{};
+}
+
+nav::TPoint ReplayHost::cursor(double) {
+  const long cycle = cycles_ + 1;
+  while (press_ && next_ < press_->cursor.size() && press_->cursor[next_].cycle <= cycle) current_ = press_->cursor[next_++];
+  return current_.over ? current_.at : kCursorNowhere;
+}
+
+std::optional<nav::TPoint> ReplayHost::pointerOutside() const {
+  if (current_.over) return std::nullopt;
+  return current_.at;
+}
+
+void ReplayHost::consoleLine(std::string_view line) {
+  if (!console_) return;
+  std::fwrite(line.data(), 1, line.size(), console_);
+  std::fputc('\n', console_);
+}
+
+// The recorded run was closed after its last cycle, or the journal stops in
+// the middle of the run: the replay ends it there.
+bool ReplayHost::closeRequested() {
+  if (!press_) return false;
+  if (press_->end == JournalEnd::Closed || press_->end == JournalEnd::None) return cycles_ >= press_->cycles;
+  return false;
+}
+
+void ReplayHost::runEnded(RunEnd why, double t, std::string_view message) {
+  if (!form) return;
+  status_ = runEndText({kind, t, form->ivoy, form->z}, why, message, separator);
+}
+
+void ReplayHost::setState(const State& s) {
+  press_ = s.press;
+  cycles_ = s.cycles;
+  next_ = s.nextChange;
+  current_ = s.current;
+  status_ = s.status;
+  now_ = s.tick;
+}
+
+// ---- SessionReplay ----
+
+struct SessionReplay::Checkpoint {
+  long cycles = 0;
+  size_t next = 0;
+  size_t nextFile = 0;
+  double base = 0;
+  SimulatorState state;
+  std::array<std::string, kEditBoxes> edits;
+  std::array<Memo, kMemoBoxes> memos;
+  std::optional<Run> run;
+  ReplayHost::State host;
+  RunKind kind = RunKind::Start;
+  // The canvas: its picture as runs of one colour, and its drawing state.
+  int width = 0, height = 0;
+  std::vector<std::pair<uint32_t, uint32_t>> runs;  // (count, pixel)
+  nav::TColor pen = 0, brush = 0;
+  int penWidth = 1;
+  nav::TPoint penPos;
+};
+
+SessionReplay::SessionReplay(const Journal& journal, TForm1& form, ReplayHost& host)
+    : journal_(journal), f_(form), host_(host) {
+  f_.decimalSeparator = journal.separator;
+  f_.files = this;
+  f_.host = &host_;
+  host_.separator = journal.separator;
+  host_.form = &f_;
+}
+
+SessionReplay::~SessionReplay() {
+  run_.reset();
+  if (f_.files == this) f_.files = nullptr;
+}
+
+nav::FileBytes SessionReplay::read(const std::string& name) {
+  if (press_) {
+    while (nextFile_ < press_->files.size()) {
+      const JournalFile& file = press_->files[nextFile_++];
+      if (file.name == name) return file.content;
+    }
+  }
+  return nav::FileBytes{{}, ENOENT};
+}
+
+double SessionReplay::time() const { return run_ ? base_ + f_.t : base_; }
+
+void SessionReplay::startPress(const JournalPress& press) {
+  press_ = &press;
+  nextFile_ = 0;
+  f_.edit = press.edits;
+  host_.beginPress(press);
+  const Button& b = *press.button;
+  if (!b.isRun()) {
+    if (std::optional<std::string> error = nav::press([&] { (f_.*b.handler)(); })) errors_.push_back(*error);
+    return;
+  }
+  host_.kind = *b.run;
+  host_.setStatusText(runStartText(*b.run));
+  try {
+    nav::fpClear();
+    run_ = std::make_unique<RunInProgress>(f_, runProgram(*b.run));
+  } catch (const std::exception& e) {
+    errors_.push_back(e.what());
+  }
+}
+
+void SessionReplay::endRun() {
+  base_ += f_.t;
+  run_.reset();
+}
+
+bool SessionReplay::nextCycle() {
+  for (;;) {
+    if (run_) {
+      try {
+        run_->cycle();
+      } catch (const std::exception& e) {
+        // The run has ended on its fault (the host and the observer know).
+        errors_.push_back(e.what());
+        ++cycles_;
+        endRun();
+        return true;
+      }
+      ++cycles_;
+      if (run_->flying()) {
+        host_.setStatusText(runProgressText({host_.kind, f_.t, f_.ivoy, f_.z}, f_.decimalSeparator));
+      } else {
+        if (std::optional<std::string> error = nav::press([&] { run_->finish(); })) errors_.push_back(*error);
+        endRun();
+      }
+      return true;
+    }
+    if (next_ >= journal_.presses.size()) return false;
+    startPress(journal_.presses[next_++]);
+    // A run whose set-up left it no cycle to fly ends at once.
+    if (run_ && !run_->flying()) {
+      if (std::optional<std::string> error = nav::press([&] { run_->finish(); })) errors_.push_back(*error);
+      endRun();
+    }
+  }
+}
+
+void SessionReplay::toEnd() {
+  while (nextCycle()) {
+  }
+}
+
+void SessionReplay::toTime(double t) {
+  // The next cycle's end time is this one's plus the cycle; a new run starts
+  // at the session time where the one before ended.
+  for (;;) {
+    const double next = run_ && run_->flying() ? base_ + f_.t + 0.2 : base_ + 0.2;
+    if (next > t + 1e-9) return;
+    if (!nextCycle()) return;
+  }
+}
+
+std::shared_ptr<const SessionReplay::Checkpoint> SessionReplay::save(const nav::RasterCanvas* canvas) const {
+  auto c = std::make_shared<Checkpoint>();
+  c->cycles = cycles_;
+  c->next = next_;
+  c->nextFile = nextFile_;
+  c->base = base_;
+  c->state = f_;
+  c->edits = f_.edit;
+  c->memos = f_.memo;
+  if (run_) c->run = run_->run();
+  c->host = host_.state();
+  c->kind = host_.kind;
+  if (canvas) {
+    const nav::Image& img = canvas->image();
+    c->width = img.width;
+    c->height = img.height;
+    for (const uint32_t px : img.pixels) {
+      if (!c->runs.empty() && c->runs.back().second == px)
+        ++c->runs.back().first;
+      else
+        c->runs.push_back({1, px});
+    }
+    c->pen = canvas->penColor();
+    c->brush = canvas->brushColor();
+    c->penWidth = canvas->penWidth();
+    c->penPos = canvas->penPos();
+  }
+  return c;
+}
+
+void SessionReplay::restore(const Checkpoint& c, nav::RasterCanvas* canvas) {
+  run_.reset();
+  cycles_ = c.cycles;
+  next_ = c.next;
+  press_ = c.next > 0 ? &journal_.presses[c.next - 1] : nullptr;
+  nextFile_ = c.nextFile;
+  base_ = c.base;
+  static_cast<SimulatorState&>(f_) = c.state;
+  f_.edit = c.edits;
+  f_.memo = c.memos;
+  host_.setState(c.host);
+  host_.kind = c.kind;
+  if (c.run && press_ && press_->button->isRun()) run_ = std::make_unique<RunInProgress>(f_, runProgram(*press_->button->run), *c.run);
+  if (canvas && c.width > 0) {
+    nav::Image img;
+    img.width = c.width;
+    img.height = c.height;
+    img.pixels.reserve(static_cast<size_t>(c.width) * c.height);
+    for (const auto& [count, px] : c.runs) img.pixels.insert(img.pixels.end(), count, px);
+    canvas->setImage(img);
+    canvas->setPenColor(c.pen);
+    canvas->setBrushColor(c.brush);
+    canvas->setPenWidth(c.penWidth);
+    canvas->moveTo(c.penPos.x, c.penPos.y);
+  }
+  nav::fpClear();
+}
+
+// ---- Outline ----
+
+SessionOutline outlineOf(const Journal& journal) {
+  SessionOutline o;
+  nav::NullCanvas canvas;
+  NullBoard board;
+  ReplayHost host(canvas, board, nullptr);
+  TForm1 form;
+  SessionReplay replay(journal, form, host);
+  int leg = 0;
+  while (replay.nextCycle()) {
+    const double t = replay.time();
+    if (host.runCycles() <= 1) {
+      o.runStarts.push_back(t - form.t);
+    } else if (form.ivoy != leg) {
+      o.legEnds.push_back(t);
+    }
+    leg = form.ivoy;
+    o.cycleTimes.push_back(t);
+  }
+  o.cycles = replay.cycle();
+  o.duration = replay.time();
+  return o;
+}
+
+// ---- Batch replay ----
+
+int replayBatch(const Journal& journal, const ReplayOptions& options, Board& board, std::FILE* out, std::FILE* err,
+                const PngWriter& savePng, FlightObserver* observer) {
+  std::unique_ptr<nav::RasterCanvas> raster;
+  nav::NullCanvas nullCanvas;
+  if (options.snapshot) raster = std::make_unique<nav::RasterCanvas>(1440, 900, nav::clBtnFace);
+  nav::Canvas& canvas = raster ? static_cast<nav::Canvas&>(*raster) : nullCanvas;
+
+  int status = 0;
+  ReplayHost host(canvas, board, out);
+  TForm1 form;
+  form.observer = observer;
+  size_t errorsShown = 0;
+  const auto showErrors = [&](const SessionReplay& r) {
+    for (; errorsShown < r.errors().size(); ++errorsShown) {
+      std::fflush(out);
+      std::fprintf(err, "error: %s\n", r.errors()[errorsShown].c_str());
+      std::fflush(err);
+      status = 1;
+    }
+  };
+  {
+    SessionReplay replay(journal, form, host);
+    bool saved = false;
+    const auto saveSnapshot = [&] {
+      if (!(savePng && savePng(raster->image(), *options.snapshot))) {
+        std::fprintf(err, "error: cannot write the snapshot '%s'\n", options.snapshot->c_str());
+        status = 1;
+      }
+      saved = true;
+    };
+    if (options.at) {
+      replay.toTime(*options.at);
+      showErrors(replay);
+      if (options.snapshot) saveSnapshot();
+    }
+    replay.toEnd();
+    showErrors(replay);
+    form.trajectoire.close();
+    if (options.snapshot && !saved) saveSnapshot();
+  }
+  for (int n = 1; n <= kMemoBoxes; ++n) std::fprintf(out, "Memo%d: %s\n", n, memoLine(form.memoN(n)).c_str());
+  std::fflush(out);
+  return status;
+}
+
+}  // namespace navsim
