@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QStyle>
+#include <QToolBar>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
@@ -318,8 +319,29 @@ void MainWindow::showModel() {
   }
 }
 
+void MainWindow::setReplayMode(const QString& journalName, QToolBar* bar) {
+  replayMode_ = true;
+  setWindowTitle(windowTitle() + QStringLiteral(" — relecture de ") + journalName);
+  for (QLineEdit* e : edits_) e->setReadOnly(true);
+  for (QPushButton* b : buttons_)
+    b->setToolTip(b->toolTip() + QStringLiteral("\n(Relecture : le bouton montre la session, il n'agit pas.)"));
+  addToolBar(Qt::BottomToolBarArea, bar);
+  // Room for the bar under the whole panel, where the screen has it.
+  const QRect available = screen()->availableGeometry();
+  resize(width(), std::min(height() + bar->sizeHint().height(), available.height()));
+}
+
+void MainWindow::showEdits() {
+  for (size_t i = 0; i < edits_.size(); ++i) {
+    const QString text = QString::fromStdString(form_.edit[i]);
+    if (edits_[i]->text() != text) edits_[i]->setText(text);
+  }
+}
+
+void MainWindow::showStatusText(const std::string& text) { setStatus(QString::fromStdString(text)); }
+
 void MainWindow::click(const std::function<void()>& handler, std::optional<RunKind> run) {
-  if (running_) return;  // a click delivered while a run waits: not taken
+  if (running_ || replayMode_) return;  // a click delivered while a run waits, or in a replay: not taken
   const bool isRun = run.has_value();
   if (isRun) {
     running_ = true;

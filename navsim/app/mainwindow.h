@@ -23,6 +23,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
+class QToolBar;
 
 namespace navsim {
 
@@ -91,6 +92,15 @@ class MainWindow : public QMainWindow {
   // host and the plan commands' files go through it.
   void setRecorder(SessionRecorder* recorder);
 
+  // Replay mode: the buttons and edit boxes show the session's values but do
+  // not act; `bar` (the replay bar) sits under the status line.
+  void setReplayMode(const QString& journalName, QToolBar* bar);
+  bool replayMode() const { return replayMode_; }
+  // Puts the model's edit texts into the edit boxes (a replay moves them).
+  void showEdits();
+  // Sets the status line's text (a replay shows what the window showed).
+  void showStatusText(const std::string& text);
+
   TForm1& form() { return form_; }
   nav::RasterCanvas& canvas() { return canvas_; }
   nav::CanvasView* canvasView() { return view_; }
@@ -143,6 +153,7 @@ class MainWindow : public QMainWindow {
   bool closeRequested_ = false;
   RunKind run_ = RunKind::Start;  // the run in progress, or the last one
   SessionRecorder* recorder_ = nullptr;
+  bool replayMode_ = false;
   QString statusText_;
   QString note_;
   bool runEndShown_ = false;

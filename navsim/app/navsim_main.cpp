@@ -1,6 +1,9 @@
 #include "navsim/app/navsim_main.h"
 
 #include <QApplication>
+#include <cerrno>
+#include <cstring>
+#include <stdlib.h>
 #include <algorithm>
 #include <array>
 #include <clocale>
@@ -19,6 +22,7 @@
 #include "common/qt/display.h"
 #include "common/qt/qtsupport.h"
 #include "navsim/app/mainwindow.h"
+#include "navsim/app/replaybar.h"
 #include "navsim/core/batch.h"
 #include "navsim/core/board.h"
 #include "navsim/core/buttons.h"
@@ -143,6 +147,33 @@ std::optional<std::string> readSessionOptions(const nav::CommandLine& cl, Sessio
 // The program and its version, as a journal records them.
 std::string programVersion() { return "navsim-" + nav::versionTag(); }
 
+// The window in replay mode. The runs of a replay write their files as they
+// did, so the replay works in a folder of its own, removed at the end: the
+// working folder is left as it was.
+int replayWindow(QApplication& app, const Journal& journal, const std::string& path) {
+  std::string folder = (std::filesystem::temp_directory_path() / "navsim-replay-XXXXXX").string();
+  if (!::mkdtemp(folder.data())) {
+    std::fprintf(stderr, "navsim: cannot make a folder for the replay: %s\n", std::strerror(errno));
+    return 2;
+  }
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  int status = 0;
+  {
+    TForm1 form;
+    MainWindow window(form);
+    auto* bar = new ReplayBar(window, journal);
+    window.setReplayMode(QString::fromStdString(std::filesystem::path(path).filename().string()), bar);
+    window.show();
+    status = app.exec();
+    form.trajectoire.close();
+  }
+  std::error_code ec;
+  std::filesystem::current_path(before, ec);
+  std::filesystem::remove_all(folder, ec);
+  return status;
+}
+
 }  // namespace
 
 int navsimMain(int argc, char** argv) {
@@ -193,6 +224,9 @@ int navsimMain(int argc, char** argv) {
     return runBatch(batch, *board, stdout, stderr, nav::savePng, data.get(), journal.isOpen() ? &journal : nullptr);
   }
 
+  if (session.replay && outputs.any())
+    return cl.usageError("a replay in the window writes nothing; --batch --replay writes the files of a session");
+
   std::unique_ptr<QApplication> app = nav::openDisplay("navsim", argc, argv);
   if (!app) return 2;
   // Qt sets the C library's locale from the environment; the text files are
@@ -202,6 +236,8 @@ int navsimMain(int argc, char** argv) {
 
   std::unique_ptr<FlightData> data;
   if (outputs.any()) data = std::make_unique<FlightData>(outputs, stderr);
+  if (session.replay) return replayWindow(*app, replayed, *session.replay);
+
   TForm1 form;
   form.decimalSeparator = nav::localeDecimalSeparator();
   form.observer = data.get();

@@ -236,31 +236,6 @@ void SessionReplay::restore(const Checkpoint& c, nav::RasterCanvas* canvas) {
   nav::fpClear();
 }
 
-// ---- Outline ----
-
-SessionOutline outlineOf(const Journal& journal) {
-  SessionOutline o;
-  nav::NullCanvas canvas;
-  NullBoard board;
-  ReplayHost host(canvas, board, nullptr);
-  TForm1 form;
-  SessionReplay replay(journal, form, host);
-  int leg = 0;
-  while (replay.nextCycle()) {
-    const double t = replay.time();
-    if (host.runCycles() <= 1) {
-      o.runStarts.push_back(t - form.t);
-    } else if (form.ivoy != leg) {
-      o.legEnds.push_back(t);
-    }
-    leg = form.ivoy;
-    o.cycleTimes.push_back(t);
-  }
-  o.cycles = replay.cycle();
-  o.duration = replay.time();
-  return o;
-}
-
 // ---- Batch replay ----
 
 int replayBatch(const Journal& journal, const ReplayOptions& options, Board& board, std::FILE* out, std::FILE* err,

@@ -130,17 +130,6 @@ class SessionReplay final : public FileSource {
   std::vector<std::string> errors_;
 };
 
-// A whole session's outline, from one replay without drawing: how long it
-// lasts, where each run starts and where each leg ends, in session cycles and
-// times.
-struct SessionOutline {
-  long cycles = 0;
-  double duration = 0;
-  std::vector<double> runStarts;  // session times
-  std::vector<double> legEnds;    // session times
-  std::vector<double> cycleTimes;  // session time at the end of each cycle (index cycle - 1)
-};
-SessionOutline outlineOf(const Journal& journal);
 
 // Batch replay: flies the journal in the current folder with all its normal
 // outputs (engine files, position file, log, console on `out`, then the memo

@@ -1,0 +1,212 @@
+#include "navsim/app/replaybar.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <algorithm>
+#include <cmath>
+
+#include "common/fpfault.h"
+#include "common/numreader.h"
+#include "navsim/app/mainwindow.h"
+#include "navsim/core/statusline.h"
+
+namespace navsim {
+
+namespace {
+
+constexpr double kCycle = 0.2;       // s of session time a cycle
+constexpr int kFrameMs = 20;         // the playing timer's period
+constexpr double kMaxCatchUp = 0.25;  // s of real time a late frame may make up
+
+}  // namespace
+
+// ---- ReplaySlider ----
+
+ReplaySlider::ReplaySlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) { setMinimumHeight(28); }
+
+void ReplaySlider::setMarks(std::vector<long> runStarts, std::vector<long> legEnds) {
+  runStarts_ = std::move(runStarts);
+  legEnds_ = std::move(legEnds);
+  update();
+}
+
+void ReplaySlider::paintEvent(QPaintEvent* event) {
+  QSlider::paintEvent(event);
+  QStyleOptionSlider opt;
+  initStyleOption(&opt);
+  const QRect groove = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, this);
+  const QRect handle = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
+  const int span = groove.width() - handle.width();
+  const auto x = [&](long v) {
+    return groove.left() + handle.width() / 2 +
+           QStyle::sliderPositionFromValue(minimum(), maximum(), static_cast<int>(v), span);
+  };
+  QPainter p(this);
+  p.setPen(QPen(QColor(110, 110, 110), 1, Qt::DashLine));
+  for (long v : legEnds_) p.drawLine(x(v), height() - 8, x(v), height() - 1);
+  p.setPen(QPen(QColor(20, 20, 20), 2));
+  for (long v : runStarts_) p.drawLine(x(v), 0, x(v), height() - 1);
+}
+
+// ---- ReplayBar ----
+
+ReplayBar::ReplayBar(MainWindow& window, const Journal& journal)
+    : QToolBar(QStringLiteral("relecture")), window_(window) {
+  setObjectName(QStringLiteral("replayBar"));
+  setMovable(false);
+  timeline_ = std::make_unique<ReplayTimeline>(journal, window.form(), window.canvas());
+  const SessionOutline& o = timeline_->outline();
+
+  auto* box = new QWidget(this);
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(4, 2, 4, 2);
+  const auto button = [&](const char* name, const QString& text, const QString& tip) {
+    auto* b = new QPushButton(text, box);
+    b->setObjectName(QString::fromUtf8(name));
+    b->setToolTip(tip);
+    b->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(b);
+    return b;
+  };
+  QPushButton* home = button("replayHome", QStringLiteral("début"), QStringLiteral("Début de la session (touche Début)"));
+  QPushButton* back = button("replayBack", QStringLiteral("◀ 0,2 s"), QStringLiteral("Un cycle en arrière, 0,2 s (touche ←)"));
+  playButton_ = button("replayPlay", QStringLiteral("lecture"), QStringLiteral("Lecture / pause (barre d'espace)"));
+  QPushButton* forward = button("replayForward", QStringLiteral("0,2 s ▶"), QStringLiteral("Un cycle en avant, 0,2 s (touche →)"));
+  QPushButton* end = button("replayEnd", QStringLiteral("fin"), QStringLiteral("Fin de la session (touche Fin)"));
+  speedBox_ = new QComboBox(box);
+  speedBox_->setObjectName(QStringLiteral("replaySpeed"));
+  for (int s : kSpeeds) speedBox_->addItem(QStringLiteral("×%1").arg(s));
+  speedBox_->setToolTip(QStringLiteral("Vitesse de lecture : temps simulé par seconde réelle (touches + et −)"));
+  speedBox_->setFocusPolicy(Qt::NoFocus);
+  row->addWidget(speedBox_);
+  slider_ = new ReplaySlider(box);
+  slider_->setObjectName(QStringLiteral("replaySlider"));
+  slider_->setRange(0, static_cast<int>(o.cycles));
+  slider_->setToolTip(QStringLiteral("Toute la session, vol après vol : un trait plein où un vol commence, "
+                                     "un tiret où une étape se termine. Faire glisser pour s'y placer."));
+  slider_->setFocusPolicy(Qt::NoFocus);
+  std::vector<long> runStarts, legEnds;
+  for (double t : o.runStarts) runStarts.push_back(timeline_->cycleAt(t));
+  for (double t : o.legEnds) legEnds.push_back(timeline_->cycleAt(t));
+  slider_->setMarks(std::move(runStarts), std::move(legEnds));
+  row->addWidget(slider_, 1);
+  timeField_ = new QLineEdit(box);
+  timeField_->setObjectName(QStringLiteral("replayTime"));
+  timeField_->setPlaceholderText(QStringLiteral("t (s)"));
+  timeField_->setMaximumWidth(90);
+  timeField_->setToolTip(QStringLiteral("Aller à un temps de session, en secondes (virgule ou point décimal), "
+                                        "puis Entrée"));
+  row->addWidget(timeField_);
+  position_ = new QLabel(box);
+  position_->setObjectName(QStringLiteral("replayPosition"));
+  position_->setToolTip(QStringLiteral("Temps de session et cycle affichés, sur la durée et le nombre de cycles de la session"));
+  row->addWidget(position_);
+  addWidget(box);
+
+  connect(home, &QPushButton::clicked, this, [this] { seekCycle(0); });
+  connect(end, &QPushButton::clicked, this, [this] { seekCycle(timeline_->cycles()); });
+  connect(back, &QPushButton::clicked, this, [this] { step(-1); });
+  connect(forward, &QPushButton::clicked, this, [this] { step(1); });
+  connect(playButton_, &QPushButton::clicked, this, [this] { playing() ? pause() : play(); });
+  connect(speedBox_, &QComboBox::currentIndexChanged, this, [this](int i) { speedIndex_ = std::max(i, 0); });
+  connect(slider_, &QSlider::valueChanged, this, [this](int v) {
+    if (!updating_) seekCycle(v);
+  });
+  connect(timeField_, &QLineEdit::returnPressed, this, [this] {
+    std::string text = timeField_->text().trimmed().toStdString();
+    std::replace(text.begin(), text.end(), ',', '.');
+    double t = 0;
+    if (nav::parsePointNumber(text, t) && t >= 0) {
+      seekTime(t);
+      timeField_->clearFocus();
+    } else {
+      timeField_->selectAll();
+    }
+  });
+
+  const auto key = [&](QKeySequence k, auto f) {
+    auto* s = new QShortcut(k, &window_);
+    connect(s, &QShortcut::activated, this, f);
+  };
+  key(QKeySequence(Qt::Key_Space), [this] { playing() ? pause() : play(); });
+  key(QKeySequence(Qt::Key_Plus), [this] { faster(); });
+  key(QKeySequence(Qt::Key_Minus), [this] { slower(); });
+  key(QKeySequence(Qt::Key_Left), [this] { step(-1); });
+  key(QKeySequence(Qt::Key_Right), [this] { step(1); });
+  key(QKeySequence(Qt::Key_Home), [this] { seekCycle(0); });
+  key(QKeySequence(Qt::Key_End), [this] { seekCycle(timeline_->cycles()); });
+
+  timer_.setTimerType(Qt::PreciseTimer);
+  connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
+  show();
+}
+
+ReplayBar::~ReplayBar() = default;
+
+void ReplayBar::seekCycle(long c) {
+  nav::FpFlagsGuard keepFlags;
+  timeline_->seek(c);
+  show();
+}
+
+void ReplayBar::seekTime(double t) { seekCycle(timeline_->cycleAt(t)); }
+
+void ReplayBar::play() {
+  if (timeline_->cycle() >= timeline_->cycles()) seekCycle(0);
+  owed_ = 0;
+  clock_.start();
+  timer_.start(kFrameMs);
+  playButton_->setText(QStringLiteral("pause"));
+}
+
+void ReplayBar::pause() {
+  timer_.stop();
+  playButton_->setText(QStringLiteral("lecture"));
+}
+
+void ReplayBar::faster() { speedBox_->setCurrentIndex(std::min(speedIndex_ + 1, int(std::size(kSpeeds)) - 1)); }
+void ReplayBar::slower() { speedBox_->setCurrentIndex(std::max(speedIndex_ - 1, 0)); }
+
+void ReplayBar::step(int cycles) {
+  pause();
+  seekCycle(timeline_->cycle() + cycles);
+}
+
+// Flies the cycles the real time elapsed owes at the current speed, then
+// shows the last one: the picture moves at most once a frame.
+void ReplayBar::tick() {
+  const double elapsed = std::min(clock_.restart() / 1000.0, kMaxCatchUp);
+  owed_ += elapsed * speed() / kCycle;
+  const long due = static_cast<long>(owed_);
+  owed_ -= static_cast<double>(due);
+  if (due > 0) {
+    nav::FpFlagsGuard keepFlags;
+    timeline_->seek(std::min(timeline_->cycle() + due, timeline_->cycles()));
+    show();
+  }
+  if (timeline_->cycle() >= timeline_->cycles()) pause();
+}
+
+void ReplayBar::show() {
+  window_.showModel();
+  window_.showEdits();
+  window_.showStatusText(timeline_->statusText());
+  updating_ = true;
+  slider_->setValue(static_cast<int>(timeline_->cycle()));
+  updating_ = false;
+  const char sep = window_.form().decimalSeparator;
+  position_->setText(QString::fromStdString("t = " + statusNumber(timeline_->time(), 1, sep) + " / " +
+                                            statusNumber(timeline_->outline().duration, 1, sep) + " s, cycle " +
+                                            std::to_string(timeline_->cycle()) + " / " +
+                                            std::to_string(timeline_->cycles())));
+}
+
+}  // namespace navsim
