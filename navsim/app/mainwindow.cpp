@@ -150,6 +150,17 @@ void WindowHost::cycleEnd() {
     nav::FpFlagsGuard keepFlags;
     window_.showModel();
     window_.showRunProgress();
+    ++runCycles_;
+    const double now = sessionBase_ + window_.form().t;
+    for (auto it = snapshots_.begin(); it != snapshots_.end();) {
+      if (now <= it->first + 1e-9 && now + 0.2 > it->first + 1e-9) {
+        if (!nav::savePng(window_.canvas().image(), it->second))
+          std::fprintf(stderr, "navsim: cannot write the snapshot '%s'\n", it->second.c_str());
+        it = snapshots_.erase(it);
+      } else {
+        ++it;
+      }
+    }
   }
   if (static_cast<uint32_t>(RealTick::now() - lastEvents_) > kEventGapMs) processEvents();
 }
@@ -158,6 +169,8 @@ bool WindowHost::closeRequested() { return window_.closeRequested(); }
 
 void WindowHost::runEnded(RunEnd why, double t, std::string_view message) {
   nav::FpFlagsGuard keepFlags;
+  if (runCycles_ > 0) sessionBase_ += t;
+  runCycles_ = 0;
   window_.showRunEnd(why, t, message);
 }
 

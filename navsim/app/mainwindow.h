@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "common/qt/qtsupport.h"
 #include "common/raster.h"
@@ -62,6 +65,11 @@ class WindowHost final : public RunHost {
   static constexpr nav::TPoint kNowhere = kCursorNowhere;
   static constexpr uint32_t kEventGapMs = 30;
 
+  // Saves the panel as a PNG file once the session reaches each of these
+  // session times (the runs' times one after another): at the last cycle
+  // ending at or before it.
+  void snapshotsAt(std::vector<std::pair<double, std::string>> times) { snapshots_ = std::move(times); }
+
  private:
   void processEvents();
 
@@ -70,6 +78,9 @@ class WindowHost final : public RunHost {
   Board* board_ = &nullBoard_;
   uint32_t lastEvents_ = 0;
   std::optional<nav::TPoint> outside_;  // the pointer away from the window, at the last reading
+  double sessionBase_ = 0;  // session time when the current run started, s
+  long runCycles_ = 0;      // cycles of the current run
+  std::vector<std::pair<double, std::string>> snapshots_;
 };
 
 class MainWindow : public QMainWindow {

@@ -67,11 +67,15 @@ nav::CommandLine commandLine() {
   for (const EditOption& e : kEditOptions) options.push_back({.name = e.name, .value = "T", .help = e.help});
   const std::vector<nav::CliOption> more = {
       {.name = "cursor", .value = "FILE", .help = "the cursor over each run's time, from lines 'T X Y'"},
-      {.name = "snapshot", .value = "FILE.png", .help = "save the instrument panel after the last press"},
+      {.name = "snapshot", .value = "FILE.png",
+       .help = "save the instrument panel after the last press, or at the session times of --at",
+       .use = OptionUse::Both},
       {.name = "replay", .value = "FILE",
        .help = "fly a recorded session again: in the window with its replay bar, or with all its files in batch mode",
        .use = OptionUse::Both},
-      {.name = "at", .value = "T", .help = "with --replay: the snapshot shows the panel at session time T, in seconds"},
+      {.name = "at", .value = "T",
+       .help = "the snapshot shows the panel at session time T, in seconds; several give FILE-T.png each",
+       .use = OptionUse::Both, .count = OptionCount::Repeated},
       {.name = "journal", .value = "FILE", .help = "record the session into FILE (the window records one by default)",
        .use = OptionUse::Both},
       {.name = "no-journal", .help = "record no journal of the session", .use = OptionUse::Window},
@@ -124,7 +128,9 @@ struct SessionOptions {
   std::optional<std::string> journal;  // --journal FILE
   bool noJournal = false;              // --no-journal
   std::optional<std::string> replay;   // --replay FILE
-  std::optional<double> at;            // --at T
+  // The snapshots at session times (--snapshot FILE.png with --at T): one
+  // --at names the file FILE.png, several FILE-T.png each.
+  std::vector<std::pair<double, std::string>> snapshots;
 };
 
 std::optional<std::string> readSessionOptions(const nav::CommandLine& cl, SessionOptions& o) {
@@ -134,12 +140,19 @@ std::optional<std::string> readSessionOptions(const nav::CommandLine& cl, Sessio
   if (o.replay && cl.isSet("press")) return "--press and --replay go apart: a replay presses what the journal says";
   if (o.journal && o.replay) return "--journal and --replay go apart";
   if (o.journal && o.noJournal) return "--journal and --no-journal go apart";
-  if (const std::optional<std::string> at = cl.value("at")) {
-    if (!o.replay) return "--at needs --replay";
-    if (!cl.isSet("snapshot")) return "--at needs --snapshot";
+  const std::vector<std::string> times = cl.values("at");
+  const std::optional<std::string> snapshot = cl.value("snapshot");
+  if (!times.empty() && !snapshot) return "--at needs --snapshot";
+  if (!times.empty() && cl.batch() && !o.replay) return "--at needs --replay in batch mode";
+  if (snapshot && !cl.batch() && (times.empty() || o.replay))
+    return "in the window, --snapshot needs --at, and a replay window takes none (use --batch --replay)";
+  if (snapshot && !nav::hasPngExtension(*snapshot)) return "the snapshot must be a .png file: '" + *snapshot + "'";
+  for (const std::string& at : times) {
     double t = 0;
-    if (!nav::parsePointNumber(*at, t) || !(t >= 0)) return "--at takes a session time in seconds, not '" + *at + "'";
-    o.at = t;
+    if (!nav::parsePointNumber(at, t) || !(t >= 0)) return "--at takes a session time in seconds, not '" + at + "'";
+    std::string file = *snapshot;
+    if (times.size() > 1) file = file.substr(0, file.size() - 4) + "-" + at + ".png";
+    o.snapshots.emplace_back(t, file);
   }
   return std::nullopt;
 }
@@ -214,7 +227,8 @@ int navsimMain(int argc, char** argv) {
     std::unique_ptr<FlightData> data;
     if (outputs.any()) data = std::make_unique<FlightData>(outputs, stderr);
     if (session.replay)
-      return replayBatch(replayed, {batch.snapshot, session.at}, *board, stdout, stderr, nav::savePng, data.get());
+      return replayBatch(replayed, {session.snapshots.empty() ? batch.snapshot : std::nullopt, session.snapshots},
+                         *board, stdout, stderr, nav::savePng, data.get());
     JournalRecorder journal;
     if (session.journal) {
       std::string error;
@@ -265,6 +279,7 @@ int navsimMain(int argc, char** argv) {
     MainWindow window(form);
     window.host().setBoard(*board);
     if (journal.isOpen()) window.setRecorder(&journal);
+    window.host().snapshotsAt(session.snapshots);
     window.show();
     status = app->exec();
   }

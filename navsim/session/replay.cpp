@@ -1,5 +1,6 @@
 #include "navsim/session/replay.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <exception>
@@ -242,7 +243,8 @@ int replayBatch(const Journal& journal, const ReplayOptions& options, Board& boa
                 const PngWriter& savePng, FlightObserver* observer) {
   std::unique_ptr<nav::RasterCanvas> raster;
   nav::NullCanvas nullCanvas;
-  if (options.snapshot) raster = std::make_unique<nav::RasterCanvas>(1440, 900, nav::clBtnFace);
+  if (options.snapshot || !options.snapshots.empty())
+    raster = std::make_unique<nav::RasterCanvas>(1440, 900, nav::clBtnFace);
   nav::Canvas& canvas = raster ? static_cast<nav::Canvas&>(*raster) : nullCanvas;
 
   int status = 0;
@@ -260,23 +262,23 @@ int replayBatch(const Journal& journal, const ReplayOptions& options, Board& boa
   };
   {
     SessionReplay replay(journal, form, host);
-    bool saved = false;
-    const auto saveSnapshot = [&] {
-      if (!(savePng && savePng(raster->image(), *options.snapshot))) {
-        std::fprintf(err, "error: cannot write the snapshot '%s'\n", options.snapshot->c_str());
+    const auto saveSnapshot = [&](const std::string& path) {
+      if (!(savePng && savePng(raster->image(), path))) {
+        std::fprintf(err, "error: cannot write the snapshot '%s'\n", path.c_str());
         status = 1;
       }
-      saved = true;
     };
-    if (options.at) {
-      replay.toTime(*options.at);
+    std::vector<std::pair<double, std::string>> snapshots = options.snapshots;
+    std::stable_sort(snapshots.begin(), snapshots.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [t, path] : snapshots) {
+      replay.toTime(t);
       showErrors(replay);
-      if (options.snapshot) saveSnapshot();
+      saveSnapshot(path);
     }
     replay.toEnd();
     showErrors(replay);
     form.trajectoire.close();
-    if (options.snapshot && !saved) saveSnapshot();
+    if (options.snapshot) saveSnapshot(*options.snapshot);
   }
   for (int n = 1; n <= kMemoBoxes; ++n) std::fprintf(out, "Memo%d: %s\n", n, memoLine(form.memoN(n)).c_str());
   std::fflush(out);

@@ -133,12 +133,12 @@ class SessionReplay final : public FileSource {
 
 // Batch replay: flies the journal in the current folder with all its normal
 // outputs (engine files, position file, log, console on `out`, then the memo
-// lines as batch mode prints them). With `snapshotAt` the canvas is saved to
-// `snapshot` as it stood at that session time. The result is batch mode's: 0,
-// or 1 when a press or the snapshot failed.
+// lines as batch mode prints them). The canvas is saved to `snapshot` at the
+// end, and to each file of `snapshots` as it stood at that session time. The
+// result is batch mode's: 0, or 1 when a press or a snapshot failed.
 struct ReplayOptions {
   std::optional<std::string> snapshot;
-  std::optional<double> at;
+  std::vector<std::pair<double, std::string>> snapshots;
 };
 int replayBatch(const Journal& journal, const ReplayOptions& options, Board& board, std::FILE* out, std::FILE* err,
                 const PngWriter& savePng, FlightObserver* observer);

@@ -34,9 +34,9 @@ TEST(NavsimCommandLine, EachCommandLineGivesItsStatusAndFirstLine) {
   const std::string lib = NAV_BOARDLOG, partial = NAV_BOARDLOG_PARTIAL;
   const std::vector<Case> cases = {
       // Help and version, whatever else is given with them.
-      {{"--help"}, 0, "usage: navsim [--boards LIBRARY] [--telemetry FILE.csv] [--track FILE ...]"},
-      {{"-h"}, 0, "usage: navsim [--boards LIBRARY] [--telemetry FILE.csv] [--track FILE ...]"},
-      {{"--batch", "--help", "--press", "fly"}, 0, "usage: navsim [--boards LIBRARY] [--telemetry FILE.csv] [--track FILE ...]"},
+      {{"--help"}, 0, "usage: navsim [--snapshot FILE.png] [--replay FILE] [--at T ...] [--journal FILE] [--no-journal]"},
+      {{"-h"}, 0, "usage: navsim [--snapshot FILE.png] [--replay FILE] [--at T ...] [--journal FILE] [--no-journal]"},
+      {{"--batch", "--help", "--press", "fly"}, 0, "usage: navsim [--snapshot FILE.png] [--replay FILE] [--at T ...] [--journal FILE] [--no-journal]"},
       {{"--version"}, 0, "navsim *"},
       {{"--version", "--bogus"}, 2, "navsim: unknown option '--bogus'", true},
       // The window needs a display; the libraries are bound before it opens.
