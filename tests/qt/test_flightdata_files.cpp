@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -146,9 +147,11 @@ TEST_F(SessionFiles, TracksReadBackByGpsbabelAndValidXml) {
   EXPECT_EQ(err, "");
   const std::vector<std::string> rows = splitText(readText("t.csv"), '\n');
   ASSERT_EQ(rows.size(), 2003u);  // header and 2002 cycles (the stop zone acts two cycles on)
-  const auto latLon = [](const std::string& row) {
+  const std::vector<std::string> header = splitText(rows[0], ',');
+  const auto at = [&](const char* name) { return std::find(header.begin(), header.end(), name) - header.begin(); };
+  const auto latLon = [&](const std::string& row) {
     const std::vector<std::string> f = splitText(row, ',');
-    return std::pair{number(f[6]), number(f[7])};
+    return std::pair{number(f[at("latitude_deg")]), number(f[at("longitude_deg")])};
   };
   EXPECT_EQ(sh("xmllint --noout t.gpx t.kml p.svg"), 0) << readText("tools.err");
 
@@ -229,8 +232,10 @@ TEST_F(SessionFiles, MapWindowDrawsTheTrackOnInit) {
   for (int i = 0; i <= 20; ++i) {
     std::ostringstream row;
     row << "start";
-    for (size_t k = 1; k < nav::kTelemetryColumns.size(); ++k)
-      row << ',' << (k == 6 ? 47.33 - i : k == 7 ? -121.89 : k == 11 ? 5000.0 : 0.0);
+    for (size_t k = 1; k < nav::kTelemetryColumns.size(); ++k) {
+      const std::string name = nav::kTelemetryColumns[k].name;
+      row << ',' << (name == "latitude_deg" ? 47.33 - i : name == "longitude_deg" ? -121.89 : name == "speed_kmh" ? 5000.0 : 0.0);
+    }
     csv += row.str() + "\r\n";
   }
   std::ofstream("t.csv", std::ios::binary) << csv;
