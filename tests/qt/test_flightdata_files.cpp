@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QPushButton>
+#include <QFile>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -205,6 +208,68 @@ TEST_F(SessionFiles, ThePlotShowsEverySeries) {
                            {"track below 18 km/h", QColor::fromRgb(nav::toArgb(nav::clLightGreen))},
                            {"track 18 to 1083 km/h", QColor::fromRgb(nav::toArgb(nav::clBlue))}};
   for (const Series& s : series) EXPECT_GT(count(s.colour), 40) << s.name;
+}
+
+// The KML of a run through the four speed bands: each band's style has the
+// map's colour of that band in KML's aabbggrr order, each stretch takes the
+// style of its speed, and the stretches are named by run times to the tenth
+// of a second, as the runs say them.
+TEST_F(SessionFiles, KmlStretchesTakeTheMapsBandColoursAndRunTimes) {
+  FlightSession session;
+  session.runs.push_back({"start", 0, {}});
+  const double speeds[] = {5, 500, 5000, 40000};  // one in each band, slow to fast
+  double t = 0;
+  for (int band = 0; band < 4; ++band)
+    for (int k = 0; k < 41; ++k) {
+      t += 0.2;  // as the runs add their cycles: 24.599999999999945 after 123
+      TrackPoint p;
+      p.t = t;
+      p.speed = speeds[band];
+      p.latitude = 47.33 + 0.001 * session.runs[0].points.size();
+      p.longitude = -121.89;
+      session.runs[0].points.push_back(p);
+    }
+  std::string error;
+  ASSERT_TRUE(writeKml(session, "t.kml", error)) << error;
+  EXPECT_EQ(sh("xmllint --noout t.kml"), 0) << readText("tools.err");
+
+  // The colour the map draws band b in, as KML writes it: opaque, blue, green, red.
+  const auto kmlColour = [](int band) {
+    const QRgb argb = nav::toArgb(nav::kSpeedBands[band].colour);
+    return QString::asprintf("ff%02x%02x%02x", qBlue(argb), qGreen(argb), qRed(argb));
+  };
+  ASSERT_EQ(kmlColour(1), QStringLiteral("ffff0000"));  // the map's blue
+
+  std::map<QString, QString> styleColour;  // style id to colour
+  std::vector<std::pair<QString, QString>> stretches;  // placemark name, its style's id
+  QFile file(QStringLiteral("t.kml"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QXmlStreamReader xml(&file);
+  QString style, placemark;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (!xml.isStartElement()) continue;
+    const QStringView name = xml.name();
+    if (name == u"Style") {
+      style = xml.attributes().value(QStringLiteral("id")).toString();
+    } else if (name == u"color") {
+      styleColour[style] = xml.readElementText();
+    } else if (name == u"name") {
+      placemark = xml.readElementText();
+    } else if (name == u"styleUrl") {
+      stretches.push_back({placemark, xml.readElementText().mid(1)});
+    }
+  }
+  ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  ASSERT_EQ(styleColour.size(), 4u);
+  ASSERT_EQ(stretches.size(), 4u);
+  const char* names[] = {"run 1: start, 0.2 s to 8.2 s", "run 1: start, 8.4 s to 16.4 s",
+                         "run 1: start, 16.6 s to 24.6 s", "run 1: start, 24.8 s to 32.8 s"};
+  for (int band = 0; band < 4; ++band) {
+    SCOPED_TRACE(band);
+    EXPECT_EQ(stretches[band].first.toStdString(), names[band]);
+    EXPECT_EQ(styleColour[stretches[band].second].toStdString(), kmlColour(band).toStdString());
+  }
 }
 
 TEST_F(SessionFiles, AnOutputInAMissingFolderIsOneWarningAndNothingElse) {
