@@ -272,6 +272,55 @@ TEST_F(SessionFiles, KmlStretchesTakeTheMapsBandColoursAndRunTimes) {
   }
 }
 
+// The time charts' axes have labels of different widths (a mass of 6700 kg,
+// a leg of 5): their plot areas still share one left and one right, so that a
+// leg's dashed line stands at one x in all four. Waypoints on one spot (the
+// sample plan's legs 1, 4 and 5 at the base) share one label.
+TEST_F(SessionFiles, ThePlotsTimeAxesLineUpAndWaypointLabelsDoNotOverlap) {
+  FlightSession session;
+  session.runs.push_back({"start", 0, {}});
+  for (int k = 1; k <= 500; ++k) {
+    TrackPoint p;
+    p.t = 0.2 * k;
+    p.leg = 1 + k / 100;
+    p.altitude = 3 * k;
+    p.horizontal = p.speed = 60;
+    p.vertical = -50 + k % 100;
+    p.mass = 6700 - k;
+    session.runs[0].points.push_back(p);
+  }
+  const auto waypoint = [](int leg, double north, double east) {
+    Waypoint w;
+    w.leg = leg;
+    w.north = north;
+    w.east = east;
+    w.capture = 300;
+    w.code = 2;
+    return w;
+  };
+  session.plan = {waypoint(1, 0, 0), waypoint(2, 3000, 3000), waypoint(3, 6000, 0), waypoint(4, 0, 0),
+                  waypoint(5, 2, -1)};
+  const std::vector<QRectF> areas = timePlotAreas(session);
+  ASSERT_EQ(areas.size(), 4u);
+  for (const QRectF& a : areas) {
+    EXPECT_GT(a.width(), 500);
+    EXPECT_EQ(a.left(), areas[0].left());
+    EXPECT_EQ(a.right(), areas[0].right());
+  }
+
+  // About 15 m a pixel, as the sample's plan view.
+  const std::vector<WaypointLabel> labels = waypointLabels(session.plan, 15);
+  ASSERT_EQ(labels.size(), 3u);
+  EXPECT_EQ(labels[0].text, "legs 1, 4, 5");
+  EXPECT_EQ(labels[1].text, "leg 2");
+  EXPECT_EQ(labels[2].text, "leg 3");
+  EXPECT_EQ(labels[0].north, 0);
+  EXPECT_EQ(labels[2].north, 6000);
+  // Zoomed in, only the waypoints on the very same spot share; zoomed out, all do.
+  EXPECT_EQ(waypointLabels(session.plan, 0.01).size(), 4u);
+  EXPECT_EQ(waypointLabels(session.plan, 1000).size(), 1u);
+}
+
 TEST_F(SessionFiles, AnOutputInAMissingFolderIsOneWarningAndNothingElse) {
   std::string err;
   ASSERT_EQ(fly({"--snapshot", "s.png"}, err), 0);
