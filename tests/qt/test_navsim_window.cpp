@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -378,6 +379,43 @@ TEST(WindowPlacement, SizesAndPlacesForTheScreen) {
     if (c.available.width() >= 1370 + 1440 + 2 * frame.width()) {
       EXPECT_FALSE(map.intersects(nav::navsimFootprint(c.available, sb)));
     }
+  }
+}
+
+// The captions are laid out for Tahoma's widths. With Tahoma, or Wine's
+// Tahoma-compatible font where Tahoma is not installed, every caption is
+// whole: a button's inside its frame; a label's within the label, which takes
+// its text's width, and clear of every other control and of the panel's edge
+// (a label lies under the controls, which would hide the end of a longer
+// caption, as "vitesse abs (km/h)" ran under Memo4 in a wider font).
+TEST_F(NavsimWindow, EveryCaptionFitsItsControlInTheWindowFont) {
+  const QString tahoma = nav::tahomaFamily();
+  if (tahoma.isEmpty())
+    GTEST_SKIP() << "skipped: neither Tahoma nor " << nav::kWineTahoma << " (Debian's fonts-wine) is installed";
+  const QRect panel = window->canvasView()->rect();
+  for (const Control& c : kDesign) {
+    if (c.kind != Kind::Label && c.kind != Kind::Button) continue;
+    SCOPED_TRACE(c.name);
+    const QWidget* w = control<QWidget>(c.name);
+    EXPECT_EQ(w->font().family(), tahoma);
+    const QFontMetrics metrics(w->font());
+    const QSize text(metrics.horizontalAdvance(QString::fromUtf8(c.text)), metrics.height());
+    if (c.kind == Kind::Button) {
+      const int frame = 2 * w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+      EXPECT_LE(text.width(), c.geometry.width() - frame) << c.text;
+      EXPECT_LE(text.height(), c.geometry.height() - frame) << c.text;
+      continue;
+    }
+    const QRect shown(c.geometry.topLeft(), text);
+    EXPECT_EQ(w->geometry().topLeft(), c.geometry.topLeft());
+    EXPECT_TRUE(w->geometry().contains(shown)) << c.text;
+    EXPECT_TRUE(panel.contains(shown)) << c.text;
+    // Nor does a glyph's ink reach past the panel's left edge (the labels at x = 0).
+    const QRect ink = metrics.boundingRect(QString::fromUtf8(c.text));
+    EXPECT_GE(c.geometry.left() + ink.left(), panel.left()) << c.text;
+    EXPECT_LE(text.height(), c.geometry.height()) << c.text;
+    for (const Control& other : kDesign)
+      if (other.kind != Kind::Label) EXPECT_FALSE(shown.intersects(other.geometry)) << c.text << " under " << other.name;
   }
 }
 
