@@ -420,31 +420,35 @@ TEST_F(NavsimWindow, EveryCaptionFitsItsControlInTheWindowFont) {
 }
 
 TEST_F(NavsimWindow, EveryZoneAndButtonHasATooltip) {
+  // The one zone a button lies over: the airbrake mark, under "copie manuelle".
+  const Zone& airbrake = kZones[2];
+  ASSERT_STREQ(airbrake.id, "aerofrein");
+  QPushButton* b3 = control<QPushButton>("Button3");
   for (const Zone& z : kZones) {
     SCOPED_TRACE(z.id);
-    EXPECT_EQ(window->toolTipAt(QPoint((z.x1 + z.x2) / 2, (z.y1 + z.y2) / 2)), QString::fromUtf8(z.tip));
+    const QPoint centre((z.x1 + z.x2) / 2, (z.y1 + z.y2) / 2);
+    EXPECT_EQ(window->toolTipAt(centre), &z == &airbrake ? b3->toolTip() : QString::fromUtf8(z.tip));
   }
   for (const Zone& z : kInertSquares)
     EXPECT_EQ(window->toolTipAt(QPoint(z.x1 + 5, z.y1 + 5)), QString::fromUtf8(kInertSquareTip));
   for (const char* name : {"Button1", "Button2", "Button3", "Button4", "Button5"}) {
     QPushButton* b = control<QPushButton>(name);
     EXPECT_FALSE(b->toolTip().isEmpty()) << name;
-    // Away from the airbrake mark: the button's own tooltip.
     EXPECT_EQ(window->toolTipAt(b->geometry().topLeft() + QPoint(3, 3)), b->toolTip()) << name;
   }
   EXPECT_TRUE(window->toolTipAt(QPoint(20, 20)).isEmpty());
 
-  // The airbrake mark lies under "copie manuelle": asked over the button
-  // there, the tooltip is the mark's.
-  const Zone& airbrake = kZones[2];
-  ASSERT_STREQ(airbrake.id, "aerofrein");
-  QPushButton* b3 = control<QPushButton>("Button3");
+  // Over the mark, Qt shows the button's own tooltip, and it says both what
+  // the button does and what the mark under it does.
   const QPoint at = b3->mapFrom(window->canvasView(), QPoint(515, 115));
   QHelpEvent help(QEvent::ToolTip, at, b3->mapToGlobal(at));
   QCoreApplication::sendEvent(b3, &help);
-  EXPECT_TRUE(help.isAccepted());
-  EXPECT_EQ(QToolTip::text(), QString::fromUtf8(airbrake.tip));
+  EXPECT_EQ(QToolTip::text(), b3->toolTip());
   QToolTip::hideText();
+  const QString tip = b3->toolTip();
+  EXPECT_TRUE(tip.contains(QStringLiteral("commande manuelle"))) << tip.toStdString();
+  EXPECT_TRUE(tip.contains(QStringLiteral("aérofrein"))) << tip.toStdString();
+  EXPECT_TRUE(tip.contains(QStringLiteral("« start »"))) << tip.toStdString();
 }
 
 TEST_F(NavsimWindow, StatusLineFollowsARunAndTellsHowItEnded) {
