@@ -15,6 +15,7 @@ namespace nav {
 struct FlightSample {
   std::string_view run;                     // the run's name: start, old or manual
   double t = 0;                             // run time, s
+  long cycle = 0;                           // the run's cycle number: 1 for the first, t / 0.2
   int leg = 0;                              // current leg (ivoy)
   double north = 0, east = 0;               // from the base point, m
   double altitude = 0;                      // m
@@ -53,12 +54,14 @@ constexpr TelemetryColumn engine(const char* name) {
 }  // namespace telemetry_detail
 
 // The columns, in the order of every row.
-inline constexpr std::array<TelemetryColumn, 27> kTelemetryColumns = [] {
+inline constexpr std::array<TelemetryColumn, 28> kTelemetryColumns = [] {
   using namespace telemetry_detail;
   using S = FlightSample;
-  return std::array<TelemetryColumn, 27>{{
+  return std::array<TelemetryColumn, 28>{{
       {"run", "", ColumnForm::Text, nullptr, nullptr},
       real<&S::t>("t_s", "s"),
+      {"cycle", "", ColumnForm::Integer, [](const S& s) { return static_cast<double>(s.cycle); },
+       [](S& s, double v) { s.cycle = static_cast<long>(v); }},
       {"leg", "", ColumnForm::Integer, [](const S& s) { return static_cast<double>(s.leg); },
        [](S& s, double v) { s.leg = static_cast<int>(v); }},
       real<&S::north>("north_m", "m"),

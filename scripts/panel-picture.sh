@@ -4,6 +4,8 @@
 # (the sample flight started, stopped with the stop square, then a moment of
 # the manual copy, which paints its control squares), with each zone of
 # navsim/core/zones.h outlined and numbered in the order of that table.
+# From the same snapshot, docs/navsim-captions.png: the controls' part of the
+# window as it is, to see every caption whole in the window font.
 # Usage: bash scripts/panel-picture.sh [BUILD_DIR]   (needs Xvfb, xdotool, ImageMagick)
 set -euo pipefail
 
@@ -74,3 +76,6 @@ done <zones.txt
 mkdir -p "$root/docs"
 convert shot.png "${draw[@]}" "$root/docs/panel-zones.png"
 echo "panel-picture: $root/docs/panel-zones.png ($n zones)"
+# The captions: labels, buttons, edit boxes and readouts, top left of the panel.
+convert shot.png -crop 740x470+0+0 +repage "$root/docs/navsim-captions.png"
+echo "panel-picture: $root/docs/navsim-captions.png"

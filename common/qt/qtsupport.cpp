@@ -83,14 +83,26 @@ void showErrorBox(QWidget* parent, const std::string& message) {
 
 ErrorBoxHook setErrorBoxHook(ErrorBoxHook hook) { return std::exchange(errorBoxHook(), std::move(hook)); }
 
+QString tahomaFamily() {
+  static const QString family = [] {
+    if (QFontDatabase::families().contains(QStringLiteral("Tahoma"), Qt::CaseInsensitive))
+      return QStringLiteral("Tahoma");
+    // Not installed: Wine's free Tahoma-compatible font, with the same widths
+    // (Debian's fonts-wine, which scripts/setup.sh installs).
+    const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(kWineTahoma));
+    const QStringList loaded = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    return loaded.isEmpty() ? QString() : loaded.front();
+  }();
+  return family;
+}
+
 QFont windowFont() {
-  // Tahoma where it is installed; else a narrow sans-serif, so that captions
-  // laid out for Tahoma's widths still fit their controls; else the system's.
-  const QStringList families = QFontDatabase::families();
-  for (const char* name : {"Tahoma", "DejaVu Sans Condensed"}) {
-    const QString family = QString::fromLatin1(name);
-    if (families.contains(family, Qt::CaseInsensitive)) return QFont(family, 8);
-  }
+  // Tahoma, whose widths the captions are laid out for; else a narrow
+  // sans-serif, so that they come close to fitting their controls; else the
+  // system's.
+  if (const QString tahoma = tahomaFamily(); !tahoma.isEmpty()) return QFont(tahoma, 8);
+  const QString condensed = QStringLiteral("DejaVu Sans Condensed");
+  if (QFontDatabase::families().contains(condensed, Qt::CaseInsensitive)) return QFont(condensed, 8);
   QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   font.setStyleHint(QFont::SansSerif);
   font.setPointSize(8);

@@ -45,7 +45,16 @@ void showErrorBox(QWidget* parent, const std::string& message);
 using ErrorBoxHook = std::function<void(QWidget* parent, const std::string& message)>;
 ErrorBoxHook setErrorBoxHook(ErrorBoxHook hook);
 
-// The window font: Tahoma 8 points, or the nearest sans-serif where Tahoma is absent.
+// Where Debian's fonts-wine puts its Tahoma-compatible font.
+inline constexpr const char* kWineTahoma = "/usr/share/wine/fonts/tahoma.ttf";
+
+// The family of Tahoma: the installed one, else Wine's loaded from
+// kWineTahoma into the application (once); empty when neither is there.
+// Needs the application object.
+QString tahomaFamily();
+
+// The window font: Tahoma 8 points (see tahomaFamily), or the nearest
+// sans-serif where neither Tahoma is there.
 QFont windowFont();
 
 }  // namespace nav

@@ -213,7 +213,6 @@ MainWindow::MainWindow(TForm1& form, QWidget* parent)
   statusText_ = status_->text();
 
   view_->installEventFilter(this);
-  for (QPushButton* b : buttons_) b->installEventFilter(this);
 
   const QRect available = screen()->availableGeometry();
   const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -409,6 +408,10 @@ void MainWindow::showRunEnd(RunEnd why, double t, std::string_view message) {
 }
 
 QString MainWindow::toolTipAt(QPoint canvasPos) const {
+  // A button lying over a zone (the airbrake mark under "copie manuelle")
+  // shows its own tooltip, which says what the zone does too.
+  for (const QWidget* w = view_->childAt(canvasPos); w && w != view_; w = w->parentWidget())
+    if (qobject_cast<const QPushButton*>(w) && !w->toolTip().isEmpty()) return w->toolTip();
   if (const Zone* z = zoneAt({canvasPos.x(), canvasPos.y()}))
     return QString::fromUtf8(z->tip ? z->tip : kInertSquareTip);
   for (const QWidget* w = view_->childAt(canvasPos); w && w != view_; w = w->parentWidget())
@@ -416,8 +419,7 @@ QString MainWindow::toolTipAt(QPoint canvasPos) const {
   return {};
 }
 
-// Tooltips of the zones: asked of the canvas, or of a button lying over a
-// zone (the airbrake mark lies under "copie manuelle").
+// Tooltips of the zones, asked of the canvas: each shown for its zone's rectangle.
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ToolTip) {
     auto* w = qobject_cast<QWidget*>(watched);

@@ -132,8 +132,8 @@ class MainWindow : public QMainWindow {
   void showRunEnd(RunEnd why, double t, std::string_view message);
   void setNote(std::string_view text);
 
-  // The tooltip shown at a point of the canvas: the zone's there, else that
-  // of the control under it, else none.
+  // The tooltip shown at a point of the canvas: a button's own there, else
+  // the zone's, else that of the control under it, else none.
   QString toolTipAt(QPoint canvasPos) const;
 
  protected:

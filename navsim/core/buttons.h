@@ -32,7 +32,9 @@ inline constexpr std::array<Button, 5> kButtons = {{
     {"old", "vieille regulation : definitely out of use", &TForm1::Button2Click, RunKind::Old,
      "vieille regulation", "Continue le vol précédent sous l'ancienne régulation."},
     {"manual", "copie manuelle", &TForm1::Button3Click, RunKind::Manual, "copie manuelle",
-     "Continue le vol précédent en commande manuelle, par les carrés de commande du panneau."},
+     "Continue le vol précédent en commande manuelle, par les carrés de commande du panneau. "
+     "Pendant un vol « start » ou « vieille regulation », le pointeur posé sur ce bouton, sur le "
+     "repère jaune qu'il cache (à droite de son milieu), sort l'aérofrein jusqu'à la fin du vol."},
     {"plan", "plan de vol en txt", &TForm1::Button4Click, std::nullopt, nullptr,
      "Charge le plan de vol cheminspatial.txt."},
     {"conversion", "conversion", &TForm1::Button5Click, std::nullopt, nullptr,

@@ -36,10 +36,11 @@ std::string folderProblem(const std::string& path) {
 
 }  // namespace
 
-FlightSample sampleOf(const TForm1& f, const Run& r, std::string_view run) {
+FlightSample sampleOf(const TForm1& f, const Run& r, std::string_view run, long cycle) {
   FlightSample s;
   s.run = run;
   s.t = f.t;
+  s.cycle = cycle;
   s.leg = f.ivoy;
   s.north = f.xabs;
   s.east = f.yabs;
@@ -170,7 +171,7 @@ void FlightData::cycle(const TForm1& f, const Run& r) {
       if (!sessionFiles_.empty()) session_.runs.push_back({std::string(kind_), runStartMs_, {}});
     }
     ++cycles_;
-    const FlightSample s = sampleOf(f, r, kind_);
+    const FlightSample s = sampleOf(f, r, kind_, cycles_);
     for (RowsFile& out : rowsFiles_) {
       if (!out.file) continue;
       out.format->row(out.rows, s);

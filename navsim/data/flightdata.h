@@ -27,8 +27,8 @@ namespace navsim {
 class NmeaSender;
 using nav::FlightSample;
 
-// The sample of one cycle, for a run called `run`.
-FlightSample sampleOf(const TForm1& f, const Run& r, std::string_view run);
+// The sample of one cycle, the run's `cycle`th (1 for the first), for a run called `run`.
+FlightSample sampleOf(const TForm1& f, const Run& r, std::string_view run, long cycle);
 
 // Horizontal speed of a sample, km/h.
 double horizontalSpeed(const FlightSample& s);

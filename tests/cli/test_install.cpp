@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,6 +61,55 @@ TEST(ManualPages, EveryOptionOfTheHelpIsDocumentedAndThePagesFormatCleanly) {
       EXPECT_EQ(ran.err, "");
     }
   }
+}
+
+// navsim's page shows the sample flight as a command line and says what it
+// does: the command, as the page spells it, run in a folder of the sample
+// files, ends as the text says.
+TEST(ManualPages, NavsimsExampleEndsAsItsTextSays) {
+  const std::string page = readText(std::filesystem::path(NAV_SOURCE_DIR) / "man" / "navsim.1");
+  const size_t example = page.find(".SH EXAMPLE");
+  ASSERT_NE(example, std::string::npos);
+  const size_t from = page.find(".nf\n", example), to = page.find(".fi\n", example);
+  ASSERT_LT(from, to);
+  // The roff of the command as a shell reads it: "\-" a dash, "\e" then a
+  // line end a continuation.
+  std::string command = page.substr(from + 4, to - from - 4);
+  for (const auto& [roffText, plain] : {std::pair<std::string, std::string>{"\\e\n", " "}, {"\\-", "-"}})
+    for (size_t at; (at = command.find(roffText)) != std::string::npos;) command.replace(at, roffText.size(), plain);
+  std::istringstream words(command);
+  std::vector<std::string> args;
+  for (std::string w; words >> w;) args.push_back(w);
+  ASSERT_GE(args.size(), 4u);
+  ASSERT_EQ(args.front(), "navsim");
+  ASSERT_EQ(args[args.size() - 2], ">");  // standard output to console.txt
+  args = std::vector<std::string>(args.begin() + 1, args.end() - 2);
+
+  Folder folder;
+  for (const char* name : {"Table1.txt", "curseur.txt"})
+    std::filesystem::copy_file(std::filesystem::path(NAV_SOURCE_DIR) / "sample" / name, folder.path() / name);
+  const Ran ran = runProgram(NAVSIM_PROGRAM, args, folder.path());
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  // The readouts at the end, "MemoN: TEXT", and the number in each.
+  std::map<std::string, double> memo;
+  std::istringstream out(ran.out);
+  for (std::string line; std::getline(out, line);) {
+    const size_t colon = line.find(": ");
+    if (line.rfind("Memo", 0) != 0 || colon == std::string::npos) continue;
+    std::string text = line.substr(colon + 2);
+    std::replace(text.begin(), text.end(), ',', '.');
+    const size_t digit = text.find_first_of("-0123456789", text.find('=') == std::string::npos ? 0 : text.find('='));
+    memo[line.substr(0, colon)] = digit == std::string::npos ? 0 : std::strtod(text.c_str() + digit, nullptr);
+  }
+  ASSERT_EQ(memo.size(), 17u) << ran.out.substr(ran.out.size() - std::min<size_t>(ran.out.size(), 2000));
+  EXPECT_LT(std::hypot(memo["Memo2"], memo["Memo3"]), 250);  // north, east: on the ground near the base
+  EXPECT_NEAR(memo["Memo1"], 0, 1);                           // height
+  EXPECT_NE(ran.out.find("Memo16: 20min 0.2"), std::string::npos);  // stopped at t = 1200.2 s
+  EXPECT_NEAR(memo["Memo12"], 2490, 10);  // oxidiser, kg
+  EXPECT_NEAR(memo["Memo13"], 52, 1);     // fuel, kg
+  // What the text says, as checked above.
+  for (const char* words : {"less than 250 m", "t = 1200.2 s", "2490 kg of oxidiser", "52 kg of fuel"})
+    EXPECT_NE(page.find(words), std::string::npos) << words;
 }
 
 TEST(Install, ProgramsPagesAndSamplesGoUnderThePrefix) {

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfenv>
+#include <cmath>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -199,6 +201,95 @@ TEST_F(FlightDataSample, RunsAppendToOneFileWithTheirKindAndOwnTime) {
   EXPECT_EQ(rows[35].at("run"), "manual");
   EXPECT_EQ(num(rows[44].at("t_s")), f.t);
   EXPECT_EQ(num(rows[44].at("oxidiser_kg")), f.mascomb);
+  // Each run counts its own cycles from 1, a whole number: t / 0.2.
+  const size_t firstOfRun[] = {0, 20, 35, 45};
+  for (size_t run = 0; run < 3; ++run)
+    for (size_t i = firstOfRun[run]; i < firstOfRun[run + 1]; ++i) {
+      EXPECT_EQ(rows[i].at("cycle"), std::to_string(i - firstOfRun[run] + 1)) << "row " << i;
+      EXPECT_EQ(std::lround(num(rows[i].at("t_s")) / 0.2), static_cast<long>(i - firstOfRun[run] + 1)) << "row " << i;
+    }
+}
+
+// Every column against the state it comes from: for a state whose fields all
+// differ, each column's value is its field in the column's unit. A factor
+// lost or doubled (m/s written as km/h, radians as degrees) fails here.
+TEST(TelemetryColumns, EachColumnIsItsStateFieldInItsUnit) {
+  TForm1 f;
+  navsim::Run r;
+  f.t = 12.4;
+  f.ivoy = 3;
+  f.xabs = 1500;
+  f.yabs = -2500;
+  f.z = 321.5;
+  f.vx = 11;
+  f.vy = -3;
+  f.vz = 2.5;
+  f.rz = 0.5;
+  f.mas = 6500;
+  f.mascomb = 2900;
+  f.mascarb = 55;
+  for (int i = 0; i < kEngineCount; ++i) f.*kEngines[i] = 1000 + 111 * i;
+  r.rho = 1.1;
+  r.gz = 9.5;
+  r.glat = 0.7;
+  const nav::FlightSample s = sampleOf(f, r, "old", 62);
+  constexpr double kmh = 3.6;                       // m/s to km/h
+  constexpr double deg = 180 / 3.14159265358979;    // rad to degrees
+  constexpr double metresPerDegree = 6378000 / deg;  // along a meridian of the position record's sphere
+  const double cosLatitude = std::cos(s.latitude / deg);
+  struct Expected {
+    const char* column;
+    double value;
+    double tolerance;  // relative; the position is checked to the metre
+  };
+  const Expected expected[] = {
+      {"t_s", 12.4, 0},
+      {"cycle", 62, 0},
+      {"leg", 3, 0},
+      {"north_m", 1500, 0},
+      {"east_m", -2500, 0},
+      {"altitude_m", 321.5, 0},
+      {"latitude_deg", 47.33 + 1500 / metresPerDegree, 1e-7},
+      {"longitude_deg", -121.89 - 2500 / (metresPerDegree * cosLatitude), 1e-7},
+      {"vx_kmh", 11 * kmh, 1e-15},
+      {"vy_kmh", -3 * kmh, 1e-15},
+      {"vz_kmh", 2.5 * kmh, 1e-15},
+      {"speed_kmh", std::sqrt(11 * 11 + 3 * 3 + 2.5 * 2.5) * kmh, 1e-15},
+      {"heading_deg", 0.5 * deg, 1e-9},
+      {"mass_kg", 6500, 0},
+      {"oxidiser_kg", 2900, 0},
+      {"fuel_kg", 55, 0},
+      {"motzag", 1000, 0},
+      {"motzad", 1111, 0},
+      {"motzdg", 1222, 0},
+      {"motzdd", 1333, 0},
+      {"motxag", 1444, 0},
+      {"motxad", 1555, 0},
+      {"motxrg", 1666, 0},
+      {"motxrd", 1777, 0},
+      {"rho_kgm3", 1.1, 0},
+      {"gz_ms2", 9.5, 0},
+      {"glat_ms2", 0.7, 0},
+  };
+  // The header users' scripts read: a column is only ever added.
+  EXPECT_EQ(nav::telemetryHeader(),
+            "run,t_s,cycle,leg,north_m,east_m,altitude_m,latitude_deg,longitude_deg,vx_kmh,vy_kmh,vz_kmh,speed_kmh,"
+            "heading_deg,mass_kg,oxidiser_kg,fuel_kg,motzag,motzad,motzdg,motzdd,motxag,motxad,motxrg,motxrd,"
+            "rho_kgm3,gz_ms2,glat_ms2\r\n");
+  for (const nav::TelemetryColumn& c : nav::kTelemetryColumns) {
+    SCOPED_TRACE(c.name);
+    if (c.form == nav::ColumnForm::Text) {
+      EXPECT_EQ(s.run, "old");
+      continue;
+    }
+    const Expected* e = std::find_if(std::begin(expected), std::end(expected),
+                                     [&](const Expected& x) { return std::string_view(x.column) == c.name; });
+    ASSERT_NE(e, std::end(expected)) << "a column without its expected value";
+    if (e->tolerance == 0)
+      EXPECT_EQ(c.get(s), e->value);
+    else
+      EXPECT_NEAR(c.get(s), e->value, e->tolerance * std::fabs(e->value));
+  }
 }
 
 TEST_F(FlightDataSample, RowsReachTheDiskAtEachPositionRecord) {

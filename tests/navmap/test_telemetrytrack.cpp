@@ -143,6 +143,46 @@ TEST_F(TrackBatch, InitDrawsTheWholeTrackInSpeedColours) {
   }
 }
 
+// Files written before the cycle column was added read as before: the reader
+// takes the columns by name, whichever are there.
+TEST_F(TrackBatch, FilesWithAndWithoutTheCycleColumnReadAlike) {
+  const auto withoutColumn = [](const std::string& text, const std::string& column) {
+    // The header names the column; each row drops the field at its place.
+    std::istringstream in(text);
+    std::string out;
+    long index = -1;
+    for (std::string line; std::getline(in, line);) {
+      std::vector<std::string> fields(1);
+      for (char c : line) {
+        if (c == ',')
+          fields.emplace_back();
+        else if (c != '\r')
+          fields.back() += c;
+      }
+      if (index < 0) index = std::find(fields.begin(), fields.end(), column) - fields.begin();
+      fields.erase(fields.begin() + index);
+      std::string joined;
+      for (const std::string& f : fields) joined += (joined.empty() ? "" : ",") + f;
+      out += joined + "\r\n";
+    }
+    return out;
+  };
+  const std::string full = longFlight();
+  ASSERT_NE(full.find(",cycle,"), std::string::npos);
+  writeFile("with.csv", full);
+  writeFile("without.csv", withoutColumn(full, "cycle"));
+  const TelemetryTrack with = readTelemetryTrack("with.csv"), without = readTelemetryTrack("without.csv");
+  EXPECT_EQ(with.problem, "");
+  EXPECT_EQ(without.problem, "");
+  ASSERT_EQ(with.points.size(), 81u);
+  ASSERT_EQ(without.points.size(), with.points.size());
+  for (size_t i = 0; i < with.points.size(); ++i) {
+    EXPECT_EQ(without.points[i].latitude, with.points[i].latitude) << i;
+    EXPECT_EQ(without.points[i].longitude, with.points[i].longitude) << i;
+    EXPECT_EQ(without.points[i].speed, with.points[i].speed) << i;
+  }
+}
+
 TEST_F(TrackBatch, BadFilesAreReportedOnceAndInitStillDrawsMapAndRoute) {
   writeFile("cheminspatial.txt", "0 0 0 0 0 0 0 0 0 0\n");
   std::string junk(10 << 20, '\0');
@@ -161,7 +201,8 @@ TEST_F(TrackBatch, BadFilesAreReportedOnceAndInitStillDrawsMapAndRoute) {
   const std::vector<Case> cases = {
       {"empty", "", "empty"},
       {"header only, cut", header().substr(0, 30), "unknown column"},
-      {"truncated mid-row", good.substr(0, good.size() - 40), "line 82: expected " + std::to_string(nav::kTelemetryColumns.size()) + " fields"},
+      {"truncated mid-row", good.substr(0, good.size() - 40),
+       "line 82: expected " + std::to_string(nav::kTelemetryColumns.size()) + " fields"},
       {"unknown column", "run,t_s,latitude_deg,longitude_deg,speed_kmh,colour\r\nstart,0,1,2,3,4\r\n", "unknown column 'colour'"},
       {"missing column", "run,t_s,latitude_deg,speed_kmh\r\nstart,0,47,3\r\n", "missing column 'longitude_deg'"},
       {"not a number", header() + notANumber, "line 2: a position or speed"},

@@ -5,14 +5,18 @@
 #include <QApplication>
 #include <QImage>
 #include <QPushButton>
+#include <QFile>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -146,9 +150,11 @@ TEST_F(SessionFiles, TracksReadBackByGpsbabelAndValidXml) {
   EXPECT_EQ(err, "");
   const std::vector<std::string> rows = splitText(readText("t.csv"), '\n');
   ASSERT_EQ(rows.size(), 2003u);  // header and 2002 cycles (the stop zone acts two cycles on)
-  const auto latLon = [](const std::string& row) {
+  const std::vector<std::string> header = splitText(rows[0], ',');
+  const auto at = [&](const char* name) { return std::find(header.begin(), header.end(), name) - header.begin(); };
+  const auto latLon = [&](const std::string& row) {
     const std::vector<std::string> f = splitText(row, ',');
-    return std::pair{number(f[6]), number(f[7])};
+    return std::pair{number(f[at("latitude_deg")]), number(f[at("longitude_deg")])};
   };
   EXPECT_EQ(sh("xmllint --noout t.gpx t.kml p.svg"), 0) << readText("tools.err");
 
@@ -204,6 +210,117 @@ TEST_F(SessionFiles, ThePlotShowsEverySeries) {
   for (const Series& s : series) EXPECT_GT(count(s.colour), 40) << s.name;
 }
 
+// The KML of a run through the four speed bands: each band's style has the
+// map's colour of that band in KML's aabbggrr order, each stretch takes the
+// style of its speed, and the stretches are named by run times to the tenth
+// of a second, as the runs say them.
+TEST_F(SessionFiles, KmlStretchesTakeTheMapsBandColoursAndRunTimes) {
+  FlightSession session;
+  session.runs.push_back({"start", 0, {}});
+  const double speeds[] = {5, 500, 5000, 40000};  // one in each band, slow to fast
+  double t = 0;
+  for (int band = 0; band < 4; ++band)
+    for (int k = 0; k < 41; ++k) {
+      t += 0.2;  // as the runs add their cycles: 24.599999999999945 after 123
+      TrackPoint p;
+      p.t = t;
+      p.speed = speeds[band];
+      p.latitude = 47.33 + 0.001 * session.runs[0].points.size();
+      p.longitude = -121.89;
+      session.runs[0].points.push_back(p);
+    }
+  std::string error;
+  ASSERT_TRUE(writeKml(session, "t.kml", error)) << error;
+  EXPECT_EQ(sh("xmllint --noout t.kml"), 0) << readText("tools.err");
+
+  // The colour the map draws band b in, as KML writes it: opaque, blue, green, red.
+  const auto kmlColour = [](int band) {
+    const QRgb argb = nav::toArgb(nav::kSpeedBands[band].colour);
+    return QString::asprintf("ff%02x%02x%02x", qBlue(argb), qGreen(argb), qRed(argb));
+  };
+  ASSERT_EQ(kmlColour(1), QStringLiteral("ffff0000"));  // the map's blue
+
+  std::map<QString, QString> styleColour;  // style id to colour
+  std::vector<std::pair<QString, QString>> stretches;  // placemark name, its style's id
+  QFile file(QStringLiteral("t.kml"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QXmlStreamReader xml(&file);
+  QString style, placemark;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (!xml.isStartElement()) continue;
+    const QStringView name = xml.name();
+    if (name == u"Style") {
+      style = xml.attributes().value(QStringLiteral("id")).toString();
+    } else if (name == u"color") {
+      styleColour[style] = xml.readElementText();
+    } else if (name == u"name") {
+      placemark = xml.readElementText();
+    } else if (name == u"styleUrl") {
+      stretches.push_back({placemark, xml.readElementText().mid(1)});
+    }
+  }
+  ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  ASSERT_EQ(styleColour.size(), 4u);
+  ASSERT_EQ(stretches.size(), 4u);
+  const char* names[] = {"run 1: start, 0.2 s to 8.2 s", "run 1: start, 8.4 s to 16.4 s",
+                         "run 1: start, 16.6 s to 24.6 s", "run 1: start, 24.8 s to 32.8 s"};
+  for (int band = 0; band < 4; ++band) {
+    SCOPED_TRACE(band);
+    EXPECT_EQ(stretches[band].first.toStdString(), names[band]);
+    EXPECT_EQ(styleColour[stretches[band].second].toStdString(), kmlColour(band).toStdString());
+  }
+}
+
+// The time charts' axes have labels of different widths (a mass of 6700 kg,
+// a leg of 5): their plot areas still share one left and one right, so that a
+// leg's dashed line stands at one x in all four. Waypoints on one spot (the
+// sample plan's legs 1, 4 and 5 at the base) share one label.
+TEST_F(SessionFiles, ThePlotsTimeAxesLineUpAndWaypointLabelsDoNotOverlap) {
+  FlightSession session;
+  session.runs.push_back({"start", 0, {}});
+  for (int k = 1; k <= 500; ++k) {
+    TrackPoint p;
+    p.t = 0.2 * k;
+    p.leg = 1 + k / 100;
+    p.altitude = 3 * k;
+    p.horizontal = p.speed = 60;
+    p.vertical = -50 + k % 100;
+    p.mass = 6700 - k;
+    session.runs[0].points.push_back(p);
+  }
+  const auto waypoint = [](int leg, double north, double east) {
+    Waypoint w;
+    w.leg = leg;
+    w.north = north;
+    w.east = east;
+    w.capture = 300;
+    w.code = 2;
+    return w;
+  };
+  session.plan = {waypoint(1, 0, 0), waypoint(2, 3000, 3000), waypoint(3, 6000, 0), waypoint(4, 0, 0),
+                  waypoint(5, 2, -1)};
+  const std::vector<QRectF> areas = timePlotAreas(session);
+  ASSERT_EQ(areas.size(), 4u);
+  for (const QRectF& a : areas) {
+    EXPECT_GT(a.width(), 500);
+    EXPECT_EQ(a.left(), areas[0].left());
+    EXPECT_EQ(a.right(), areas[0].right());
+  }
+
+  // About 15 m a pixel, as the sample's plan view.
+  const std::vector<WaypointLabel> labels = waypointLabels(session.plan, 15);
+  ASSERT_EQ(labels.size(), 3u);
+  EXPECT_EQ(labels[0].text, "legs 1, 4, 5");
+  EXPECT_EQ(labels[1].text, "leg 2");
+  EXPECT_EQ(labels[2].text, "leg 3");
+  EXPECT_EQ(labels[0].north, 0);
+  EXPECT_EQ(labels[2].north, 6000);
+  // Zoomed in, only the waypoints on the very same spot share; zoomed out, all do.
+  EXPECT_EQ(waypointLabels(session.plan, 0.01).size(), 4u);
+  EXPECT_EQ(waypointLabels(session.plan, 1000).size(), 1u);
+}
+
 TEST_F(SessionFiles, AnOutputInAMissingFolderIsOneWarningAndNothingElse) {
   std::string err;
   ASSERT_EQ(fly({"--snapshot", "s.png"}, err), 0);
@@ -229,8 +346,10 @@ TEST_F(SessionFiles, MapWindowDrawsTheTrackOnInit) {
   for (int i = 0; i <= 20; ++i) {
     std::ostringstream row;
     row << "start";
-    for (size_t k = 1; k < nav::kTelemetryColumns.size(); ++k)
-      row << ',' << (k == 6 ? 47.33 - i : k == 7 ? -121.89 : k == 11 ? 5000.0 : 0.0);
+    for (size_t k = 1; k < nav::kTelemetryColumns.size(); ++k) {
+      const std::string name = nav::kTelemetryColumns[k].name;
+      row << ',' << (name == "latitude_deg" ? 47.33 - i : name == "longitude_deg" ? -121.89 : name == "speed_kmh" ? 5000.0 : 0.0);
+    }
     csv += row.str() + "\r\n";
   }
   std::ofstream("t.csv", std::ios::binary) << csv;

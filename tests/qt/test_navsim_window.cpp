@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -381,32 +382,73 @@ TEST(WindowPlacement, SizesAndPlacesForTheScreen) {
   }
 }
 
+// The captions are laid out for Tahoma's widths. With Tahoma, or Wine's
+// Tahoma-compatible font where Tahoma is not installed, every caption is
+// whole: a button's inside its frame; a label's within the label, which takes
+// its text's width, and clear of every other control and of the panel's edge
+// (a label lies under the controls, which would hide the end of a longer
+// caption, as "vitesse abs (km/h)" ran under Memo4 in a wider font).
+TEST_F(NavsimWindow, EveryCaptionFitsItsControlInTheWindowFont) {
+  const QString tahoma = nav::tahomaFamily();
+  if (tahoma.isEmpty())
+    GTEST_SKIP() << "skipped: neither Tahoma nor " << nav::kWineTahoma << " (Debian's fonts-wine) is installed";
+  const QRect panel = window->canvasView()->rect();
+  for (const Control& c : kDesign) {
+    if (c.kind != Kind::Label && c.kind != Kind::Button) continue;
+    SCOPED_TRACE(c.name);
+    const QWidget* w = control<QWidget>(c.name);
+    EXPECT_EQ(w->font().family(), tahoma);
+    const QFontMetrics metrics(w->font());
+    const QSize text(metrics.horizontalAdvance(QString::fromUtf8(c.text)), metrics.height());
+    if (c.kind == Kind::Button) {
+      const int frame = 2 * w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+      EXPECT_LE(text.width(), c.geometry.width() - frame) << c.text;
+      EXPECT_LE(text.height(), c.geometry.height() - frame) << c.text;
+      continue;
+    }
+    const QRect shown(c.geometry.topLeft(), text);
+    EXPECT_EQ(w->geometry().topLeft(), c.geometry.topLeft());
+    EXPECT_TRUE(w->geometry().contains(shown)) << c.text;
+    EXPECT_TRUE(panel.contains(shown)) << c.text;
+    // Nor does a glyph's ink reach past the panel's left edge (the labels at x = 0).
+    const QRect ink = metrics.boundingRect(QString::fromUtf8(c.text));
+    EXPECT_GE(c.geometry.left() + ink.left(), panel.left()) << c.text;
+    EXPECT_LE(text.height(), c.geometry.height()) << c.text;
+    for (const Control& other : kDesign)
+      if (other.kind != Kind::Label) EXPECT_FALSE(shown.intersects(other.geometry)) << c.text << " under " << other.name;
+  }
+}
+
 TEST_F(NavsimWindow, EveryZoneAndButtonHasATooltip) {
+  // The one zone a button lies over: the airbrake mark, under "copie manuelle".
+  const Zone& airbrake = kZones[2];
+  ASSERT_STREQ(airbrake.id, "aerofrein");
+  QPushButton* b3 = control<QPushButton>("Button3");
   for (const Zone& z : kZones) {
     SCOPED_TRACE(z.id);
-    EXPECT_EQ(window->toolTipAt(QPoint((z.x1 + z.x2) / 2, (z.y1 + z.y2) / 2)), QString::fromUtf8(z.tip));
+    const QPoint centre((z.x1 + z.x2) / 2, (z.y1 + z.y2) / 2);
+    EXPECT_EQ(window->toolTipAt(centre), &z == &airbrake ? b3->toolTip() : QString::fromUtf8(z.tip));
   }
   for (const Zone& z : kInertSquares)
     EXPECT_EQ(window->toolTipAt(QPoint(z.x1 + 5, z.y1 + 5)), QString::fromUtf8(kInertSquareTip));
   for (const char* name : {"Button1", "Button2", "Button3", "Button4", "Button5"}) {
     QPushButton* b = control<QPushButton>(name);
     EXPECT_FALSE(b->toolTip().isEmpty()) << name;
-    // Away from the airbrake mark: the button's own tooltip.
     EXPECT_EQ(window->toolTipAt(b->geometry().topLeft() + QPoint(3, 3)), b->toolTip()) << name;
   }
   EXPECT_TRUE(window->toolTipAt(QPoint(20, 20)).isEmpty());
 
-  // The airbrake mark lies under "copie manuelle": asked over the button
-  // there, the tooltip is the mark's.
-  const Zone& airbrake = kZones[2];
-  ASSERT_STREQ(airbrake.id, "aerofrein");
-  QPushButton* b3 = control<QPushButton>("Button3");
+  // Over the mark, Qt shows the button's own tooltip, and it says both what
+  // the button does and what the mark under it does.
   const QPoint at = b3->mapFrom(window->canvasView(), QPoint(515, 115));
   QHelpEvent help(QEvent::ToolTip, at, b3->mapToGlobal(at));
   QCoreApplication::sendEvent(b3, &help);
-  EXPECT_TRUE(help.isAccepted());
-  EXPECT_EQ(QToolTip::text(), QString::fromUtf8(airbrake.tip));
+  EXPECT_EQ(QToolTip::text(), b3->toolTip());
   QToolTip::hideText();
+  const QString tip = b3->toolTip();
+  EXPECT_TRUE(tip.contains(QStringLiteral("commande manuelle"))) << tip.toStdString();
+  EXPECT_TRUE(tip.contains(QStringLiteral("aérofrein"))) << tip.toStdString();
+  EXPECT_TRUE(tip.contains(QStringLiteral("« start »"))) << tip.toStdString();
 }
 
 TEST_F(NavsimWindow, StatusLineFollowsARunAndTellsHowItEnded) {

@@ -4,6 +4,9 @@
 #include <QBuffer>
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsLayout>
+#include <QGraphicsRectItem>
+#include <QGraphicsSimpleTextItem>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLegendMarker>
@@ -30,6 +33,7 @@ namespace {
 
 constexpr size_t kMaxPointsPerSeries = 3000;  // enough for the eye, light for the renderer
 constexpr size_t kMaxLegMarks = 80;
+constexpr double kLabelZ = 1000;  // above the chart's own items (axes, series, their labels)
 
 QColor bandColour(int band) { return QColor::fromRgb(nav::toArgb(nav::kSpeedBands[band].colour)); }
 
@@ -277,21 +281,31 @@ QChart* planChart(const FlightSession& session, QSizeF plotSize, QRectF& plotAre
     }
   }
 
-  // Waypoints, each labelled with its leg.
+  // Waypoints, labelled with their legs: one label for the waypoints on one
+  // spot, right of the point and over the track, on a pale ground so that a
+  // track passing under it leaves it readable.
   first = true;
-  for (const Waypoint& w : session.plan) {
+  for (const WaypointLabel& label : waypointLabels(session.plan, scale)) {
     auto* s = new QScatterSeries;
-    s->append(w.east, w.north);
+    s->append(label.east, label.north);
     s->setName(QStringLiteral("waypoints"));
     s->setColor(PlotColours::waypoint);
     s->setBorderColor(PlotColours::waypoint);
     s->setMarkerSize(9);
-    s->setPointLabelsFormat(QStringLiteral("leg %1").arg(w.leg));
-    s->setPointLabelsVisible(true);
-    s->setPointLabelsClipping(false);
     attach(chart, s, ax, ay);
     if (!first) hideFromLegend(chart, s);
     first = false;
+    // The plot area is fixed: a metre is 1 / scale pixels from its corner.
+    const QPointF at(plotArea.left() + (label.east - er.lo) / scale, plotArea.bottom() - (label.north - nr.lo) / scale);
+    auto* text = new QGraphicsSimpleTextItem(QString::fromStdString(label.text), chart);
+    const QRectF box = text->boundingRect();
+    text->setPos(at + QPointF(9, -box.height() / 2));
+    auto* ground = new QGraphicsRectItem(box.adjusted(-2, 0, 2, 0), chart);
+    ground->setPos(text->pos());
+    ground->setPen(Qt::NoPen);
+    ground->setBrush(QColor(255, 255, 255, 210));
+    ground->setZValue(kLabelZ - 1);
+    text->setZValue(kLabelZ);
   }
   chart->setPlotArea(plotArea);
   // The legend under the plot, where the fixed plot area leaves room.
@@ -313,6 +327,30 @@ QString summary(const FlightSession& session) {
              "\nLeft, against the session's time: dashed grey lines where a leg ends, solid black where the next run "
              "starts. Right: the plan seen from above, north up, one metre the same on both axes; the waypoints, the "
              "capture circles of the legs that end on a distance, and the track in the map's speed colours.");
+}
+
+// The time charts one above the other with their plot areas from the same
+// left to the same right, so that one time stands at one x in all of them:
+// each chart is laid out at its view's size, then the ones whose axis labels
+// are narrower (a leg of 5 beside a mass of 6700 kg) get that much more
+// margin, so that the chart's own layout puts their axes there too.
+void alignPlotAreas(const std::vector<QChartView*>& views) {
+  std::vector<QRectF> areas;
+  double left = 0, right = std::numeric_limits<double>::infinity();
+  for (QChartView* v : views) {
+    v->chart()->resize(v->size());
+    v->chart()->layout()->activate();
+    areas.push_back(v->chart()->plotArea());
+    left = std::max(left, areas.back().left());
+    right = std::min(right, areas.back().right());
+  }
+  for (size_t i = 0; i < views.size(); ++i) {
+    QGraphicsLayout* layout = views[i]->chart()->layout();
+    qreal l = 0, t = 0, r = 0, b = 0;
+    layout->getContentsMargins(&l, &t, &r, &b);
+    layout->setContentsMargins(l + (left - areas[i].left()), t, r + (areas[i].right() - right), b);
+    layout->activate();
+  }
 }
 
 // The figure as a widget tree that is never shown.
@@ -343,20 +381,23 @@ std::unique_ptr<QWidget> buildFigure(const FlightSession& session) {
     return v;
   };
   auto* column = new QVBoxLayout;
-  column->addWidget(view(timeChart(QStringLiteral("altitude"), QStringLiteral("m"),
-                                   {{QStringLiteral("altitude"), PlotColours::altitude,
-                                     [](const TrackPoint& p) { return p.altitude; }}},
-                                   line, legChanges, runStarts, tEnd)));
-  column->addWidget(view(timeChart(QStringLiteral("speed"), QStringLiteral("km/h"),
-                                   {{QStringLiteral("horizontal"), PlotColours::horizontal,
-                                     [](const TrackPoint& p) { return p.horizontal; }},
-                                    {QStringLiteral("vertical"), PlotColours::vertical,
-                                     [](const TrackPoint& p) { return p.vertical; }}},
-                                   line, legChanges, runStarts, tEnd)));
-  column->addWidget(view(timeChart(QStringLiteral("mass"), QStringLiteral("kg"),
-                                   {{QStringLiteral("mass"), PlotColours::mass, [](const TrackPoint& p) { return p.mass; }}},
-                                   line, legChanges, runStarts, tEnd)));
-  column->addWidget(view(legChart(line, legChanges, runStarts, tEnd)));
+  std::vector<QChartView*> timeViews;
+  const auto add = [&](QChart* chart) {
+    timeViews.push_back(view(chart));
+    column->addWidget(timeViews.back());
+  };
+  add(timeChart(QStringLiteral("altitude"), QStringLiteral("m"),
+                {{QStringLiteral("altitude"), PlotColours::altitude, [](const TrackPoint& p) { return p.altitude; }}},
+                line, legChanges, runStarts, tEnd));
+  add(timeChart(QStringLiteral("speed"), QStringLiteral("km/h"),
+                {{QStringLiteral("horizontal"), PlotColours::horizontal,
+                  [](const TrackPoint& p) { return p.horizontal; }},
+                 {QStringLiteral("vertical"), PlotColours::vertical, [](const TrackPoint& p) { return p.vertical; }}},
+                line, legChanges, runStarts, tEnd));
+  add(timeChart(QStringLiteral("mass"), QStringLiteral("kg"),
+                {{QStringLiteral("mass"), PlotColours::mass, [](const TrackPoint& p) { return p.mass; }}}, line,
+                legChanges, runStarts, tEnd));
+  add(legChart(line, legChanges, runStarts, tEnd));
   grid->addLayout(column, 1, 0);
 
   constexpr int kPlanWidth = 600;
@@ -369,6 +410,7 @@ std::unique_ptr<QWidget> buildFigure(const FlightSession& session) {
 
   figure->resize(kPlotWidth, kPlotHeight);
   grid->activate();
+  alignPlotAreas(timeViews);
   return figure;
 }
 
@@ -385,6 +427,44 @@ class QuietQt {
 };
 
 }  // namespace
+
+std::vector<WaypointLabel> waypointLabels(const std::vector<Waypoint>& plan, double metresPerPixel) {
+  // Closer than this, two labels would overlap: a label is a line of text
+  // drawn above its point.
+  constexpr double kApartPx = 40;
+  std::vector<WaypointLabel> labels;
+  std::vector<std::vector<int>> legs;
+  for (const Waypoint& w : plan) {
+    auto near = std::find_if(labels.begin(), labels.end(), [&](const WaypointLabel& l) {
+      return std::hypot(l.east - w.east, l.north - w.north) < kApartPx * metresPerPixel;
+    });
+    if (near == labels.end()) {
+      labels.push_back({w.east, w.north, {}});
+      legs.emplace_back();
+      near = labels.end() - 1;
+    }
+    legs[near - labels.begin()].push_back(w.leg);
+  }
+  for (size_t i = 0; i < labels.size(); ++i) {
+    std::string text = legs[i].size() > 1 ? "legs " : "leg ";
+    for (size_t k = 0; k < legs[i].size(); ++k) text += (k ? ", " : "") + std::to_string(legs[i][k]);
+    labels[i].text = text;
+  }
+  return labels;
+}
+
+std::vector<QRectF> timePlotAreas(const FlightSession& session) {
+  // As drawn: after a rendering, which lays out whatever was left to lay out.
+  std::unique_ptr<QWidget> figure = buildFigure(session);
+  QImage image(kPlotWidth, kPlotHeight, QImage::Format_RGB32);
+  QPainter painter(&image);
+  figure->render(&painter);
+  painter.end();
+  std::vector<QRectF> areas;
+  for (QChartView* v : figure->findChildren<QChartView*>())
+    if (v->chart()->title() != QStringLiteral("plan view (m)")) areas.push_back(v->chart()->plotArea());
+  return areas;
+}
 
 void ensurePlotApplication() {
   if (qobject_cast<QApplication*>(QCoreApplication::instance())) return;

@@ -24,6 +24,9 @@ QString isoTime(int64_t ms) {
   return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
 }
 
+// A run time as the runs say it: to the tenth of a second, one cycle being 0.2 s.
+QString runTime(double t) { return QString::number(t, 'f', 1); }
+
 QString runName(const FlightSession::RunTrack& run, size_t index) {
   return QStringLiteral("run %1: %2").arg(index + 1).arg(QString::fromStdString(run.kind));
 }
@@ -138,8 +141,8 @@ bool writeKml(const FlightSession& session, const std::string& path, std::string
         while (to < run.points.size() && nav::speedBandIndex(run.points[to].speed) == band) ++to;
         xml.writeStartElement(QStringLiteral("Placemark"));
         xml.writeTextElement(QStringLiteral("name"), QStringLiteral("%1, %2 s to %3 s")
-                                                         .arg(runName(run, i), number(run.points[from].t),
-                                                              number(run.points[to - 1].t)));
+                                                         .arg(runName(run, i), runTime(run.points[from].t),
+                                                              runTime(run.points[to - 1].t)));
         xml.writeTextElement(QStringLiteral("styleUrl"), QStringLiteral("#band%1").arg(band));
         xml.writeStartElement(QStringLiteral("LineString"));
         xml.writeTextElement(QStringLiteral("altitudeMode"), QStringLiteral("absolute"));
