@@ -208,7 +208,7 @@ bool parseJournal(std::string_view text, Journal& journal, std::string& error) {
     } else if (key == "press" && w.size() == 2) {
       if (inRun) return damaged("a press inside a run that has not ended");
       const Button* b = findButton(w[1]);
-      if (!b) return damaged("unknown button '" + std::string(w[1]).substr(0, 40) + "'");
+      if (!b) return damaged("unknown button " + quoteText(w[1].substr(0, 40)));
       journal.presses.push_back({});
       journal.presses.back().button = b;
     } else if (key == "edit" && w.size() == 3 && press) {
@@ -250,7 +250,7 @@ bool parseJournal(std::string_view text, Journal& journal, std::string& error) {
       press->end = e;
       press->cycles = n;
     } else {
-      return damaged("unexpected '" + std::string(key).substr(0, 40) + "'");
+      return damaged("unexpected " + quoteText(key.substr(0, 40)));
     }
   }
   if (!header) {
@@ -413,8 +413,9 @@ void pruneJournals(const std::string& folder, const std::string& current, size_t
     entries.push_back({e.path(), e.last_write_time(ec), e.file_size(ec)});
   }
   // Newest first; the current journal counts as the newest.
+  const fs::path currentName = fs::path(current).filename();
   std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-    const bool ac = a.path == fs::path(current), bc = b.path == fs::path(current);
+    const bool ac = a.path.filename() == currentName, bc = b.path.filename() == currentName;
     if (ac != bc) return ac;
     if (a.when != b.when) return a.when > b.when;
     return a.path.filename() > b.path.filename();
@@ -422,7 +423,7 @@ void pruneJournals(const std::string& folder, const std::string& current, size_t
   uint64_t total = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
     total += entries[i].size;
-    const bool isCurrent = entries[i].path == fs::path(current);
+    const bool isCurrent = entries[i].path.filename() == currentName;
     if (!isCurrent && (i >= keep || total > maxBytes)) fs::remove(entries[i].path, ec);
   }
 }

@@ -1,0 +1,183 @@
+// A recorded session flown again: every file and the console byte for byte,
+// a killed program's journal up to its last flush, and the time line's
+// checkpoints giving the same panel, readouts and status line as flying from
+// the start.
+
+#include "navsim/session/replay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+
+#include "fakehost.h"
+#include "navsim/core/batch.h"
+#include "navsim/core/buttons.h"
+#include "navsim/session/journal.h"
+#include "navsim/session/timeline.h"
+
+namespace navsim {
+namespace {
+
+using testing::TempDir;
+namespace fs = std::filesystem;
+
+// Every file of a folder, by name.
+std::map<std::string, std::string> filesOf(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) out[e.path().filename()] = testing::readFile(e.path());
+  return out;
+}
+
+// Flies `presses` in batch mode (fast) in folder `dir`, recording the journal
+// `journal`; returns the console.
+std::string flyRecorded(const fs::path& dir, const fs::path& journal, const std::vector<const char*>& presses,
+                        const std::array<const char*, 8>& edits, const std::string& cursor) {
+  fs::create_directories(dir);
+  const fs::path before = fs::current_path();
+  fs::current_path(dir);
+  fs::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
+  BatchOptions o;
+  o.fast = true;
+  for (size_t k = 0; k < 8; ++k) o.edits[k] = edits[k];
+  for (const char* p : presses) o.presses.push_back(findButton(p));
+  std::string error;
+  EXPECT_TRUE(o.cursor.parse(cursor, error)) << error;
+  JournalRecorder rec;
+  EXPECT_TRUE(rec.open(journal, "navsim-test", '.', error)) << error;
+  char* buf = nullptr;
+  size_t len = 0;
+  std::FILE* out = open_memstream(&buf, &len);
+  NullBoard board;
+  runBatch(o, board, out, stderr, nullptr, nullptr, &rec);
+  std::fclose(out);
+  std::string console(buf, len);
+  std::free(buf);
+  fs::remove("Table1.txt");
+  fs::current_path(before);
+  return console;
+}
+
+std::string replayed(const fs::path& dir, const fs::path& journal, int* status = nullptr) {
+  fs::create_directories(dir);
+  const fs::path before = fs::current_path();
+  fs::current_path(dir);
+  Journal j;
+  std::string error;
+  EXPECT_TRUE(readJournal(journal, j, error)) << error;
+  char* buf = nullptr;
+  size_t len = 0;
+  std::FILE* out = open_memstream(&buf, &len);
+  NullBoard board;
+  const int s = replayBatch(j, {}, board, out, stderr, nullptr, nullptr);
+  if (status) *status = s;
+  std::fclose(out);
+  std::string console(buf, len);
+  std::free(buf);
+  fs::current_path(before);
+  return console;
+}
+
+// Two sessions: the sample flight with the cursor on the reference, airbrake,
+// next-leg and stop marks; and a start that ends on a fault (vertical speed
+// with no total speed) followed by a manual copy.
+TEST(Replay, ASessionFliesAgainByteForByte) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::vector<const char*> presses;
+    std::array<const char*, 8> edits;
+    std::string cursor;
+  };
+  const std::vector<Case> cases = {
+      {"sample", {"conversion", "plan", "start"}, {"0", "0", "0", "0", "0", "0", "3000", "60"},
+       "100 615 115\n106 0 0\n400 515 115\n400.2 0 0\n560 415 115\n561 0 0\n1200 270 110\n"},
+      {"fault then manual", {"conversion", "plan", "start", "manual"}, {"0", "0", "0", "0", "0", "20", "3000", "500"},
+       "5 325 555\n30 0 0\n60 270 110\n"},
+  };
+  for (const Case& c : cases) {
+    const fs::path root = fs::current_path() / c.name;
+    const std::string original = flyRecorded(root / "a", root / "j", c.presses, c.edits, c.cursor);
+    int status = -1;
+    const std::string again = replayed(root / "b", root / "j", &status);
+    EXPECT_EQ(again, original) << c.name;
+    EXPECT_EQ(filesOf(root / "b"), filesOf(root / "a")) << c.name;
+    EXPECT_EQ(status, std::string(c.name) == "sample" ? 0 : 1) << c.name;
+  }
+}
+
+// A program killed in the middle of a run left its journal up to its last
+// flush: the replay flies the run up to that cycle and ends it there.
+TEST(Replay, AKilledProgramsJournalReplaysUpToItsLastFlush) {
+  TempDir dir;
+  const fs::path root = fs::current_path();
+  flyRecorded(root / "a", root / "j", {"conversion", "plan", "start"}, {"0", "0", "0", "0", "0", "0", "3000", "60"},
+              "1200 270 110\n");
+  std::string text = testing::readFile(root / "j");
+  const size_t cut = text.find("cycles 1200\n");
+  ASSERT_NE(cut, std::string::npos);
+  text = text.substr(0, cut + 12) + "c 1250 4";  // killed while writing
+  std::ofstream(root / "k", std::ios::binary) << text;
+  Journal j;
+  std::string error;
+  ASSERT_TRUE(readJournal(root / "k", j, error));
+  EXPECT_NE(j.damage, "");
+  TForm1 form;
+  nav::NullCanvas canvas;
+  NullBoard board;
+  ReplayHost host(canvas, board, nullptr);
+  fs::create_directory(root / "b");
+  fs::current_path(root / "b");
+  SessionReplay replay(j, form, host);
+  replay.toEnd();
+  fs::current_path(root);
+  EXPECT_EQ(replay.cycle(), 1200);
+  EXPECT_NEAR(form.t, 240.0, 1e-9);
+}
+
+// Going to a cycle through the checkpoints gives what flying there from the
+// start gives: panel, readouts, edit texts, status line.
+TEST(ReplayTimeline, AnyCycleLooksAsFlyingThereFromTheStart) {
+  TempDir dir;
+  const fs::path root = fs::current_path();
+  flyRecorded(root / "a", root / "j", {"conversion", "plan", "start", "manual"},
+              {"0", "0", "0", "0", "0", "0", "3000", "60"}, "40 385 555\n41 0 0\n100 615 115\n106 0 0\n300 270 110\n");
+  Journal j;
+  std::string error;
+  ASSERT_TRUE(readJournal(root / "j", j, error));
+  fs::create_directory(root / "b");
+  fs::current_path(root / "b");
+  TForm1 form;
+  nav::RasterCanvas canvas(1440, 900, nav::clBtnFace);
+  ReplayTimeline timeline(j, form, canvas);
+  ASSERT_GT(timeline.cycles(), 1500);
+  EXPECT_EQ(timeline.outline().runStarts.size(), 2u);
+  std::mt19937 rng(7);
+  std::vector<long> targets = {timeline.cycles(), 0, 1, 1499, 1500, 1501, timeline.cycles() - 1};
+  for (int i = 0; i < 6; ++i) targets.push_back(static_cast<long>(rng() % (timeline.cycles() + 1)));
+  for (long c : targets) {
+    timeline.seek(c);
+    TForm1 fresh;
+    nav::RasterCanvas freshCanvas(1440, 900, nav::clBtnFace);
+    NullBoard board;
+    ReplayHost host(freshCanvas, board, nullptr);
+    SessionReplay linear(j, fresh, host);
+    while (linear.cycle() < c && linear.nextCycle()) {
+    }
+    if (c == timeline.cycles()) linear.toEnd();
+    EXPECT_EQ(timeline.cycle(), c);
+    EXPECT_TRUE(canvas.image().pixels == freshCanvas.image().pixels) << "cycle " << c;
+    for (int n = 1; n <= kMemoBoxes; ++n) EXPECT_EQ(form.memoN(n).text(), fresh.memoN(n).text()) << "cycle " << c;
+    EXPECT_EQ(form.edit, fresh.edit) << "cycle " << c;
+    EXPECT_EQ(timeline.statusText(), host.statusText()) << "cycle " << c;
+  }
+  fs::current_path(root);
+}
+
+}  // namespace
+}  // namespace navsim
