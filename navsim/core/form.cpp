@@ -43,7 +43,11 @@ TForm1::TForm1()
   carte.reportTo(&writeWarnings);
 }
 
-double TForm1::readEdit(int n) const { return nav::strToFloat(edit[n - 1], decimalSeparator); }
-
+double TForm1::readEdit(int n) {
+  editInError = n;
+  const double v = nav::strToFloat(edit[n - 1], decimalSeparator);
+  editInError = 0;
+  return v;
+}
 
 }  // namespace navsim

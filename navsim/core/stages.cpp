@@ -243,7 +243,7 @@ void runCycles(TForm1& f, Run& r, void (*cycle)(TForm1&, Run&)) {
     cycle(f, r);
     if (f.observer) f.observer->cycle(f, r);
     f.host->cycleEnd();
-    if (f.host->closeRequested()) r.tmax = 0;
+    if (f.host->closeRequested() || f.host->stopRequested()) r.tmax = 0;
   }
 }
 
@@ -259,9 +259,17 @@ void fly(TForm1& f, RunKind kind, void (*setUp)(TForm1&, Run&), void (*cycle)(TF
     f.host->runEnded(RunEnd::Error, f.t, e.what());
     throw;
   }
-  // The stop mark and a close both end the cycles by setting the end time to 0.
+  // The stop mark, a close and the user's stop all end the cycles by setting
+  // the end time to 0.
   RunEnd why = RunEnd::TimeLimit;
-  if (r.tmax == 0) why = f.host->closeRequested() ? RunEnd::WindowClosed : RunEnd::StopZone;
+  if (r.tmax == 0) {
+    if (f.host->closeRequested())
+      why = RunEnd::WindowClosed;
+    else if (f.host->stopRequested())
+      why = RunEnd::UserStop;
+    else
+      why = RunEnd::StopZone;
+  }
   f.host->runEnded(why, f.t, {});
 }
 
