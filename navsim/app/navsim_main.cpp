@@ -27,7 +27,8 @@ namespace navsim {
 
 namespace {
 
-// The options that set an edit box, and the box each one fills.
+// The options that set an edit box, and the box each one fills: in batch mode
+// before the presses, in the window before it opens.
 struct EditOption {
   const char* name;
   EditBox box;
@@ -55,7 +56,8 @@ nav::CommandLine commandLine() {
        .count = OptionCount::Required, .missing = "given no button"},
       {.name = "fast", .help = "simulated time: the runs do not wait for the clock"},
   };
-  for (const EditOption& e : kEditOptions) options.push_back({.name = e.name, .value = "T", .help = e.help});
+  for (const EditOption& e : kEditOptions)
+    options.push_back({.name = e.name, .value = "T", .help = e.help, .use = OptionUse::Both});
   const std::vector<nav::CliOption> more = {
       {.name = "cursor", .value = "FILE", .help = "the cursor over each run's time, from lines 'T X Y'"},
       {.name = "snapshot", .value = "FILE.png", .help = "save the instrument panel after the last press"},
@@ -75,7 +77,7 @@ nav::CommandLine commandLine() {
   }
 
   return nav::CommandLine({.name = "navsim",
-                           .windowWhat = "opens the window",
+                           .windowWhat = "opens the window, --altitude ... --fuel filling its boxes",
                            .batchWhat = "presses the buttons in order without a window",
                            .notes = nav::buttonList(kButtons)},
                           std::move(options));
@@ -145,6 +147,8 @@ int navsimMain(int argc, char** argv) {
   if (outputs.any()) data = std::make_unique<FlightData>(outputs, stderr);
   TForm1 form;
   form.decimalSeparator = nav::localeDecimalSeparator();
+  for (const EditOption& e : kEditOptions)
+    if (const std::optional<std::string> text = cl.value(e.name)) form.edit[e.box - 1] = *text;
   form.observer = data.get();
   int status = 0;
   {
