@@ -367,19 +367,19 @@ TEST(WindowPlacement, SizesAndPlacesForTheScreen) {
   } cases[] = {
       // Room for the whole panel, not for the map beside or under it: the map
       // goes to the bottom right corner, away from the marks at the top.
-      {"FullHd", {0, 0, 1920, 1040}, {1370, 872}, {1440, 604}, {1920 - 1440 - frame.width(), 1040 - 604 - frame.height()}},
-      {"Wide", {0, 0, 3000, 1200}, {1370, 872}, {1440, 604}, {1370 + frame.width(), 0}},
-      {"Tall", {0, 0, 1500, 1700}, {1370, 872}, {1440, 604}, {0, 872 + frame.height()}},
+      {"FullHd", {0, 0, 1920, 1040}, {1370, 889}, {1440, 604}, {1920 - 1440 - frame.width(), 1040 - 604 - frame.height()}},
+      {"Wide", {0, 0, 3000, 1200}, {1370, 889}, {1440, 604}, {1370 + frame.width(), 0}},
+      {"Tall", {0, 0, 1500, 1700}, {1370, 889}, {1440, 604}, {0, 889 + frame.height()}},
       // Too small in height: a vertical scroll bar, and the width grows by it.
       {"Laptop", {0, 0, 1600, 768}, {1385, 768 - frame.height()}, {1440, 604}, {1600 - 1440 - frame.width(), 768 - 604 - frame.height()}},
       // Too small both ways: both scroll bars, capped by the screen.
       {"Small", {0, 0, 1024, 600}, {1024 - frame.width(), 600 - frame.height()}, {1024 - frame.width(), 600 - frame.height()}, {0, 0}},
       // A screen that does not start at the origin.
-      {"Offset", {100, 50, 3000, 1200}, {1370, 872}, {1440, 604}, {100 + 1370 + frame.width(), 50}},
+      {"Offset", {100, 50, 3000, 1200}, {1370, 889}, {1440, 604}, {100 + 1370 + frame.width(), 50}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(nav::fitClient(nav::kNavsimPanel, 22, c.available, sb), c.navsim);
+    EXPECT_EQ(nav::fitClient(nav::kNavsimPanel, 39, c.available, sb), c.navsim);
     EXPECT_EQ(nav::navsimClientSize(c.available, sb), c.navsim);
     EXPECT_EQ(nav::navmapClientSize(c.available, sb), c.navmap);
     EXPECT_EQ(nav::navmapPosition(c.available, sb), c.navmapAt);
