@@ -430,7 +430,6 @@ void MainWindow::createTimeBar(QWidget* bar) {
   stop_->setEnabled(false);
 }
 
-
 void MainWindow::setControlsEnabled(bool on) {
   for (QPushButton* b : buttons_) b->setEnabled(on);
   for (QLineEdit* e : edits_) e->setEnabled(on);
@@ -465,7 +464,7 @@ QString MainWindow::conditionsFile() {
 }
 
 // Texts as typed, whatever they are: the boxes are given back as they were.
-void MainWindow::saveConditions() const {
+bool MainWindow::saveConditions() const {
   const QString file = conditionsFile();
   QDir().mkpath(QFileInfo(file).absolutePath());
   QSettings settings(file, QSettings::IniFormat);
@@ -474,6 +473,7 @@ void MainWindow::saveConditions() const {
     settings.setValue(QStringLiteral("Edit%1").arg(i + 1), QString::fromStdString(form_.edit[i]));
   settings.endGroup();
   settings.sync();
+  return settings.status() == QSettings::NoError;
 }
 
 void MainWindow::restoreConditions() {
@@ -490,6 +490,7 @@ void MainWindow::restoreConditions() {
     texts[i] = settings.value(key).toString();
   }
   for (int i = 0; i < kEditBoxes; ++i) edits_[i]->setText(texts[i]);
+  note_.clear();
   setStatus(QStringLiteral("cases remises comme au dernier départ"));
 }
 
@@ -531,7 +532,7 @@ void MainWindow::click(const std::function<void()>& handler, std::optional<RunKi
   form_.editInError = 0;
   const int notesBefore = notesSaid_;
   if (isRun) {
-    if (*run == RunKind::Start) saveConditions();
+    const bool kept = *run != RunKind::Start || saveConditions();
     running_ = true;
     stopRequested_ = false;
     host_.clock().setPaused(false);
@@ -540,6 +541,7 @@ void MainWindow::click(const std::function<void()>& handler, std::optional<RunKi
     runName_ = QString::fromUtf8(buttonOf(*run).status);
     runEndShown_ = false;
     note_.clear();
+    if (!kept) setNote("départ non enregistré dans " + conditionsFile().toStdString());
     setStatus(runName_ + QStringLiteral(" : démarrage"));
   }
   const std::optional<std::string> error = nav::press(handler);

@@ -146,7 +146,8 @@ class MainWindow : public QMainWindow {
   void createControls();
   void createTimeBar(QWidget* bar);
   void setControlsEnabled(bool on);
-  void saveConditions() const;
+  // False when the file could not be written.
+  bool saveConditions() const;
   // Focus and selection on edit box n, which did not read as a number, and
   // the status line naming it.
   void pointAtEdit(int n);

@@ -769,6 +769,18 @@ TEST_F(NavsimWindow, LastStartConditionsComeBack) {
     EXPECT_EQ(later.edit[i], typed[i]);
   }
   EXPECT_EQ(next.statusLine()->text(), QStringLiteral("cases remises comme au dernier départ"));
+
+  // A configuration folder that cannot be made: the start goes on, and the
+  // status line says that its boxes were not kept.
+  InTempDir dir;
+  std::ofstream("un-fichier") << "x";
+  const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((std::filesystem::current_path() / "un-fichier").string()));
+  control<QPushButton>("Button1")->click();
+  qputenv("XDG_CONFIG_HOME", config);
+  EXPECT_EQ(errors.size(), 2u);
+  EXPECT_TRUE(window->statusLine()->text().contains(QStringLiteral(" — départ non enregistré dans ")))
+      << window->statusLine()->text().toStdString();
 }
 
 }  // namespace
