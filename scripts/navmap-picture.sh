@@ -24,6 +24,7 @@ work="$(mktemp -d)"
 trap 'xsession_stop; rm -rf "$work"' EXIT
 cp "$root/sample/cheminspatial.txt" "$root/sample/monde4.bmp" "$work/"
 cd "$work"
+export XDG_CONFIG_HOME="$work/config"  # the boxes of a start are kept there, not in the user's folder
 
 XSESSION_SCREEN=1280x720x24 xsession_start
 LC_ALL=C.UTF-8 xsession_start_program "$build/bin/navsim" >console.txt 2>stderr.txt

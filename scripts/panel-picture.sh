@@ -24,6 +24,7 @@ work="$(mktemp -d)"
 trap 'xsession_stop; rm -rf "$work"' EXIT
 cp "$root/sample/Table1.txt" "$work/"
 cd "$work"
+export XDG_CONFIG_HOME="$work/config"  # the boxes of a start are kept there, not in the user's folder
 
 xsession_start
 LC_ALL=C.UTF-8 xsession_start_program "$bin" >console.txt 2>stderr.txt

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# navsim on a real (virtual) X server, driven with the real pointer:
+# navsim on a real (virtual) X server, driven with the real pointer and keys:
 #   1. during a flight, the pointer on the stop square stops the run;
 #   2. with another program's window over the stop square and the pointer on
 #      it, the run goes on; once that window is gone, the same pointer
-#      position is over navsim again and stops the run.
+#      position is over navsim again and stops the run;
+#   3. the time keys: F4 pauses a run and resumes it, F10 flies it as fast as
+#      the machine goes, Échap stops it (a new start then flies);
+#   4. the boxes without typing: from --altitude ... --fuel, and from F2 in a
+#      later window (the boxes of the last start, kept in the configuration
+#      folder, here one of the check's own).
 # Usage: bash scripts/xcheck.sh [BUILD_DIR]   (default build/)
 # Skips (status 0, with a message) where Xvfb, xdotool or xmessage is missing.
 set -euo pipefail
@@ -25,6 +30,7 @@ source "$root/scripts/xsession.sh"
 work="$(mktemp -d)"
 trap 'xsession_stop; rm -rf "$work"' EXIT
 cd "$work"
+export XDG_CONFIG_HOME="$work/config"
 
 fail() {
   echo "xcheck: FAILED: $*" >&2
@@ -55,6 +61,7 @@ stays_still() {
 xsession_start
 echo "xcheck: Xvfb on $DISPLAY"
 xsession_start_program "$bin" >console.txt 2>stderr.txt
+navsim_pid=$xsession_last
 win="$(xsession_window "pilotage annexe KLYM1")" || fail "navsim's window did not appear"
 sleep 0.5
 
@@ -97,6 +104,50 @@ kill "$other_pid"
 wait "$other_pid" 2>/dev/null || true
 stays_still 1.5 || fail "the run went on once the pointer was back over navsim's stop square"
 echo "xcheck: with the other window gone, the stop square stopped the run"
+# 3. The time keys, pressed as a user does (to the window under the pointer).
+start_run
+xdotool key F4
+stays_still 1.5 || fail "the run went on after F4 (pause)"
+xdotool key F4
+wait_growth 5 5 || fail "the run did not resume after F4 again"
+echo "xcheck: F4 paused the run and F4 again resumed it"
+xdotool key F10
+wait_growth 1000 10 || fail "F10 (as fast as it goes) did not speed the run up"
+echo "xcheck: F10 flew the run faster than real time"
+xdotool key Escape
+stays_still 1.5 || fail "the run went on after Échap (stop)"
+xdotool key F5
+start_run
+xdotool key Escape
+stays_still 1.5 || fail "the second run went on after Échap"
+echo "xcheck: Échap stopped the run, and a new start flew"
+
+# 4. The boxes filled without typing: by the options, then by F2 in a later window.
+xsession_stop_program "$navsim_pid"
+rm -rf "$XDG_CONFIG_HOME"
+xsession_start_program "$bin" --altitude 0 --north 0 --east 0 --speed 0 --heading 0 --vspeed 0 --oxidiser 3000 \
+  --fuel 500 >console.txt 2>stderr.txt
+navsim_pid=$xsession_last
+win="$(xsession_window "pilotage annexe KLYM1")" || fail "navsim's window did not appear with the options"
+sleep 0.5
+start_run
+xdotool key Escape
+stays_still 1.5 || fail "the run from the options went on after Échap"
+echo "xcheck: the options filled the boxes, and the run flew"
+xsession_stop_program "$navsim_pid"
+[ -s "$XDG_CONFIG_HOME/navsim/conditions.ini" ] || fail "the boxes of the start were not kept"
+xsession_start_program "$bin" >console.txt 2>stderr.txt
+navsim_pid=$xsession_last
+win="$(xsession_window "pilotage annexe KLYM1")" || fail "navsim's window did not appear again"
+sleep 0.5
+xsession_click "$win" 20 520  # on the panel, in no zone: the window takes the keys
+xdotool key F2
+sleep 0.3
+start_run
+xdotool key Escape
+stays_still 1.5 || fail "the run from F2 went on after Échap"
+echo "xcheck: F2 gave back the boxes of the last start, and the run flew"
+
 if [ -n "${XCHECK_SCREENSHOT:-}" ] && command -v import >/dev/null; then
   import -window root "$XCHECK_SCREENSHOT"
   echo "xcheck: screen in $XCHECK_SCREENSHOT"

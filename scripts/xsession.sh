@@ -31,6 +31,12 @@ xsession_start_program() {
   xsession_pids+=("$xsession_last")
 }
 
+# Ends one program started by xsession_start_program, by its pid.
+xsession_stop_program() {
+  kill "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+
 xsession_stop() {
   local i
   for ((i = ${#xsession_pids[@]} - 1; i >= 0; i--)); do

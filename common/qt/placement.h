@@ -13,9 +13,10 @@ namespace nav {
 // Room kept around a client area for a window manager's frame and title bar.
 inline constexpr QSize kFrameAllowance{12, 40};
 
-// navsim's panel (every mark its runs paint) and the height of its status line.
+// navsim's panel (every mark its runs paint) and the height of what lies under
+// it: its status line and, under that, its time bar.
 inline constexpr QSize kNavsimPanel{1370, 850};
-inline constexpr int kStatusLineHeight = 22;
+inline constexpr int kStatusLineHeight = 39;
 // navmap's drawing: the world map and the route and track drawn over it.
 inline constexpr QSize kNavmapDrawing{1440, 604};
 

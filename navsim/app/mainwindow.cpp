@@ -2,7 +2,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QActionGroup>
+#include <QBoxLayout>
 #include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QToolButton>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,9 +46,13 @@ enum class Kind { Button, Edit, Memo, Label };
 struct ControlDesign {
   const char* name;
   Kind kind;
-  int number;  // Button1 -> 1, Edit4 -> 4, Memo12 -> 12; labels 0
+  int number;  // Button1 -> 1, Edit4 -> 4, Memo12 -> 12; a label: the edit box it names, or 0
   int left, top, width, height;
   const char* text;  // caption or initial text; buttons take theirs from kButtons
+  // The tooltip of an edit box or memo: what it holds and its unit; the
+  // window adds the decimal separator to those that show reals.
+  const char* tip = nullptr;
+  bool real = true;  // holds a real (the tooltip names the separator)
 };
 
 // The controls in declaration order, which is also the tab order of those
@@ -51,48 +62,87 @@ constexpr ControlDesign kControls[] = {
     {"Button2", Kind::Button, 2, 232, 129, 194, 65, nullptr},
     {"Button3", Kind::Button, 3, 432, 90, 121, 65, nullptr},
     {"Button4", Kind::Button, 4, 432, 161, 145, 33, nullptr},
-    {"Memo1", Kind::Memo, 1, 96, 200, 242, 33, "Memo1"},
-    {"Memo2", Kind::Memo, 2, 96, 256, 242, 33, "Memo2"},
-    {"Memo3", Kind::Memo, 3, 96, 312, 242, 33, "Memo3"},
-    {"Edit1", Kind::Edit, 1, 344, 200, 65, 21, "Edit1"},
-    {"Edit2", Kind::Edit, 2, 344, 253, 65, 21, "Edit2"},
-    {"Edit3", Kind::Edit, 3, 344, 312, 65, 21, "Edit3"},
-    {"Memo4", Kind::Memo, 4, 96, 351, 242, 33, "Memo4"},
-    {"Memo5", Kind::Memo, 5, 440, 376, 201, 33, "Memo5"},
-    {"Memo6", Kind::Memo, 6, 96, 432, 242, 33, "Memo6"},
-    {"Memo7", Kind::Memo, 7, 440, 432, 201, 33, "Memo7"},
-    {"Memo8", Kind::Memo, 8, 96, 8, 137, 41, "Memo8"},
-    {"Memo9", Kind::Memo, 9, 440, 312, 209, 41, "Memo9"},
-    {"Memo10", Kind::Memo, 10, 440, 256, 209, 33, "Memo10"},
-    {"Memo11", Kind::Memo, 11, 440, 200, 209, 33, "Memo11"},
-    {"Edit4", Kind::Edit, 4, 344, 376, 65, 21, "Edit4"},
-    {"Edit5", Kind::Edit, 5, 664, 376, 49, 21, "Edit5"},
-    {"Edit6", Kind::Edit, 6, 344, 432, 65, 21, "Edit6"},
-    {"Edit7", Kind::Edit, 7, 280, 8, 169, 21, "Edit7"},
-    {"Label1", Kind::Label, 0, 8, 200, 55, 13, "altitude (m)"},
-    {"Label2", Kind::Label, 0, 8, 256, 81, 13, "latitude Nord (m)"},
-    {"Label3", Kind::Label, 0, 8, 312, 81, 13, "londitude Est (m)"},
-    {"Label4", Kind::Label, 0, 0, 376, 88, 13, "vitesse abs (km/h)"},
-    {"Label5", Kind::Label, 0, 0, 432, 91, 13, "vitesse vert (km/h)"},
-    {"Label6", Kind::Label, 0, 664, 408, 62, 13, "lacet (degre)"},
+    {"Memo1", Kind::Memo, 1, 96, 200, 242, 33, "Memo1", "Pendant un vol : l'altitude, en m."},
+    {"Memo2", Kind::Memo, 2, 96, 256, 242, 33, "Memo2", "Pendant un vol : la position au nord du point de base, en m."},
+    {"Memo3", Kind::Memo, 3, 96, 312, 242, 33, "Memo3", "Pendant un vol : la position à l'est du point de base, en m."},
+    {"Edit1", Kind::Edit, 1, 344, 200, 65, 21, "Edit1", "Altitude de départ, en m, lue par « start »."},
+    {"Edit2", Kind::Edit, 2, 344, 253, 65, 21, "Edit2",
+     "Position de départ au nord du point de base, en m (négative au sud), lue par « start »."},
+    {"Edit3", Kind::Edit, 3, 344, 312, 65, 21, "Edit3",
+     "Position de départ à l'est du point de base, en m (négative à l'ouest), lue par « start »."},
+    {"Memo4", Kind::Memo, 4, 96, 351, 242, 33, "Memo4",
+     "Pendant un vol : la vitesse d'avancement (la vitesse totale sous la vieille régulation), en km/h."},
+    {"Memo5", Kind::Memo, 5, 440, 376, 201, 33, "Memo5", "Pendant un vol : le cap au compas, en degrés."},
+    {"Memo6", Kind::Memo, 6, 96, 432, 242, 33, "Memo6", "Pendant un vol : la vitesse verticale, en km/h."},
+    {"Memo7", Kind::Memo, 7, 440, 432, 201, 33, "Memo7",
+     "Pendant un vol : le cap vers le point de l'étape en cours, en degrés."},
+    {"Memo8", Kind::Memo, 8, 96, 8, 137, 41, "Memo8", "Pendant un vol : la masse totale, en kg."},
+    {"Memo9", Kind::Memo, 9, 440, 312, 209, 41, "Memo9",
+     "Pendant un vol : l'accélération horizontale ressentie, en m/s²."},
+    {"Memo10", Kind::Memo, 10, 440, 256, 209, 33, "Memo10",
+     "Pendant un vol : l'accélération verticale ressentie, en m/s²."},
+    {"Memo11", Kind::Memo, 11, 440, 200, 209, 33, "Memo11",
+     "Pendant un vol : l'étape du plan de vol en cours (sa ligne dans cheminspatial.txt).", false},
+    {"Edit4", Kind::Edit, 4, 344, 376, 65, 21, "Edit4", "Vitesse totale de départ, en km/h, lue par « start »."},
+    {"Edit5", Kind::Edit, 5, 664, 376, 49, 21, "Edit5",
+     "Cap de départ, en degrés du nord vers l'est, lu par « start »."},
+    {"Edit6", Kind::Edit, 6, 344, 432, 65, 21, "Edit6",
+     "Vitesse verticale de départ, en km/h (positive vers le haut), lue par « start »."},
+    {"Edit7", Kind::Edit, 7, 280, 8, 169, 21, "Edit7", "Comburant au départ, en kg, lu par « start »."},
+    {"Label1", Kind::Label, 1, 8, 200, 55, 13, "altitude (m)"},
+    {"Label2", Kind::Label, 2, 8, 256, 81, 13, "latitude Nord (m)"},
+    {"Label3", Kind::Label, 3, 8, 312, 81, 13, "londitude Est (m)"},
+    {"Label4", Kind::Label, 4, 0, 376, 88, 13, "vitesse abs (km/h)"},
+    {"Label5", Kind::Label, 6, 0, 432, 91, 13, "vitesse vert (km/h)"},
+    {"Label6", Kind::Label, 5, 664, 408, 62, 13, "lacet (degre)"},
     {"Label7", Kind::Label, 0, 136, 55, 30, 13, "masse"},
     {"Button5", Kind::Button, 5, 96, 161, 97, 33, nullptr},
-    {"Edit8", Kind::Edit, 8, 280, 48, 169, 21, "Edit8"},
-    {"Memo12", Kind::Memo, 12, 464, 8, 137, 41, "Memo12"},
-    {"Memo13", Kind::Memo, 13, 464, 48, 137, 41, "Memo13"},
-    {"comburant", Kind::Label, 0, 407, 29, 51, 13, "comburant"},
-    {"carburant", Kind::Label, 0, 411, 75, 47, 13, "carburant"},
-    {"Memo14", Kind::Memo, 14, 649, 13, 208, 44, "Memo14"},
-    {"Memo15", Kind::Memo, 15, 649, 48, 208, 40, "Memo15"},
-    {"Memo16", Kind::Memo, 16, 649, 90, 208, 45, "Memo16"},
-    {"Memo17", Kind::Memo, 17, 96, 392, 242, 34, "Memo17"},
+    {"Edit8", Kind::Edit, 8, 280, 48, 169, 21, "Edit8", "Carburant au départ, en kg, lu par « start »."},
+    {"Memo12", Kind::Memo, 12, 464, 8, 137, 41, "Memo12", "Pendant un vol : le comburant restant, en kg."},
+    {"Memo13", Kind::Memo, 13, 464, 48, 137, 41, "Memo13", "Pendant un vol : le carburant restant, en kg."},
+    {"comburant", Kind::Label, 7, 407, 29, 51, 13, "comburant"},
+    {"carburant", Kind::Label, 8, 411, 75, 47, 13, "carburant"},
+    {"Memo14", Kind::Memo, 14, 649, 13, 208, 44, "Memo14",
+     "Pendant « start » : la distance au point de référence (marque bleue), en km."},
+    {"Memo15", Kind::Memo, 15, 649, 48, 208, 40, "Memo15",
+     "Pendant « start » : le relèvement depuis le point de référence, en degrés."},
+    {"Memo16", Kind::Memo, 16, 649, 90, 208, 45, "Memo16",
+     "Pendant « start » : le temps écoulé depuis la prise du point de référence, en min et s."},
+    {"Memo17", Kind::Memo, 17, 96, 392, 242, 34, "Memo17", "Pendant un vol : la vitesse latérale, en km/h."},
 };
+
+// The speeds of the time bar, in its order, each with its key.
+struct SpeedChoice {
+  int scale;  // ScaledTick's scale
+  const char* name;
+  const char* caption;
+  QKeyCombination key;
+  const char* tip;
+};
+const SpeedChoice kSpeeds[] = {
+    {1, "vitesse1", "×1", QKeyCombination(Qt::Key_F5), "Vol au rythme du temps réel (touche F5)."},
+    {2, "vitesse2", "×2", QKeyCombination(Qt::Key_F6), "Vol deux fois plus rapide que le temps réel (touche F6)."},
+    {5, "vitesse5", "×5", QKeyCombination(Qt::Key_F7), "Vol cinq fois plus rapide que le temps réel (touche F7)."},
+    {10, "vitesse10", "×10", QKeyCombination(Qt::Key_F8), "Vol dix fois plus rapide que le temps réel (touche F8)."},
+    {100, "vitesse100", "×100", QKeyCombination(Qt::Key_F9),
+     "Vol cent fois plus rapide que le temps réel (touche F9)."},
+    {ScaledTick::kNoLimit, "vitesseMax", "max", QKeyCombination(Qt::Key_F10),
+     "Vol aussi rapide que la machine le permet (touche F10)."},
+};
+QString tipText(const ControlDesign& c, char decimalSeparator) {
+  QString text = QString::fromUtf8(c.tip);
+  if (c.real)
+    text += QStringLiteral(" Séparateur décimal : « ") + QChar::fromLatin1(decimalSeparator) + QStringLiteral(" ».");
+  return text;
+}
+
+constexpr const char* kSameCycles = " Les cycles calculés, les fichiers et la console sont les mêmes à toute vitesse.";
 
 }  // namespace
 
 // ---- WindowHost ----
 
-uint32_t WindowHost::tick() { return RealTick::now(); }
+uint32_t WindowHost::tick() { return clock_.tick(); }
 
 void WindowHost::processEvents() {
   nav::FpFlagsGuard keepFlags;
@@ -102,9 +152,29 @@ void WindowHost::processEvents() {
 
 // Until shortly before the due tick the window's own event loop waits,
 // handling events as they come and waking for nothing else; the last
-// millisecond is an absolute sleep to the instant the tick turns.
+// millisecond is an absolute sleep to the instant the tick turns. The wait is
+// that of the real tick, `ms` divided by the speed.
 void WindowHost::idle(uint32_t ms) {
-  const uint32_t due = RealTick::now() + ms;
+  if (window_.stopRequested() || window_.closeRequested()) {
+    clock_.skip(ms);
+    processEvents();
+    return;
+  }
+  if (clock_.paused()) {
+    nav::FpFlagsGuard keepFlags;
+    QEventLoop wait;
+    QTimer::singleShot(kPauseWaitMs, &wait, &QEventLoop::quit);
+    wait.exec();
+    lastEvents_ = RealTick::now();
+    return;
+  }
+  const uint32_t realMs = clock_.realMs(ms);
+  if (realMs == 0) {
+    clock_.idle(ms);
+    if (static_cast<uint32_t>(RealTick::now() - lastEvents_) > kEventGapMs) processEvents();
+    return;
+  }
+  const uint32_t due = RealTick::now() + realMs;
   processEvents();
   for (;;) {
     const int32_t left = static_cast<int32_t>(due - RealTick::now());
@@ -144,9 +214,12 @@ void WindowHost::consoleLine(std::string_view line) {
   std::fputc('\n', stdout);
 }
 
+// With no limit on the speed the window shows the run only as often as it
+// handles its events: the cycles come far faster than anyone reads them.
 void WindowHost::cycleEnd() {
   std::fflush(stdout);
-  {
+  const bool eventsDue = static_cast<uint32_t>(RealTick::now() - lastEvents_) > kEventGapMs;
+  if (eventsDue || clock_.scale() != ScaledTick::kNoLimit) {
     nav::FpFlagsGuard keepFlags;
     window_.showModel();
     window_.showRunProgress();
@@ -162,10 +235,12 @@ void WindowHost::cycleEnd() {
       }
     }
   }
-  if (static_cast<uint32_t>(RealTick::now() - lastEvents_) > kEventGapMs) processEvents();
+  if (eventsDue) processEvents();
 }
 
 bool WindowHost::closeRequested() { return window_.closeRequested(); }
+
+bool WindowHost::stopRequested() { return window_.stopRequested(); }
 
 void WindowHost::runEnded(RunEnd why, double t, std::string_view message) {
   nav::FpFlagsGuard keepFlags;
@@ -206,10 +281,22 @@ MainWindow::MainWindow(TForm1& form, QWidget* parent)
   setCentralWidget(area_);
   createControls();
 
+  // The status line, and the time bar under it.
+  auto* bottom = new QWidget;
+  auto* rows = new QVBoxLayout(bottom);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(0);
   status_ = new QLabel(QStringLiteral("prêt"));
   status_->setObjectName(QStringLiteral("status"));
+  status_->setToolTip(QStringLiteral("Ce que fait la fenêtre : le vol en cours, comment il a fini, "
+                                     "ce qu'a donné la dernière commande."));
+  rows->addWidget(status_);
+  auto* bar = new QWidget;
+  bar->setObjectName(QStringLiteral("timebar"));
+  rows->addWidget(bar);
+  createTimeBar(bar);
   statusBar()->setSizeGripEnabled(false);
-  statusBar()->addWidget(status_, 1);
+  statusBar()->addWidget(bottom, 1);
   statusText_ = status_->text();
 
   view_->installEventFilter(this);
@@ -263,6 +350,7 @@ void MainWindow::createControls() {
         auto* e = new QLineEdit(view_);
         const int i = c.number - 1;
         e->setText(QString::fromStdString(form_.edit[i]));
+        e->setToolTip(tipText(c, form_.decimalSeparator));
         connect(e, &QLineEdit::textChanged, this, [this, i](const QString& s) { form_.edit[i] = s.toStdString(); });
         edits_[i] = e;
         w = e;
@@ -277,6 +365,7 @@ void MainWindow::createControls() {
         memoTexts_[i] = form_.memo[i].text();
         m->setPlainText(QString::fromStdString(memoTexts_[i]));
         memoVersions_[i] = form_.memo[i].version();
+        m->setToolTip(tipText(c, form_.decimalSeparator));
         memos_[i] = m;
         w = m;
         break;
@@ -285,6 +374,7 @@ void MainWindow::createControls() {
         auto* l = new QLabel(text, view_);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         labels.push_back(l);
+        if (c.number > 0) editLabels_[c.number - 1] = l;
         w = l;
         break;
       }
@@ -302,11 +392,147 @@ void MainWindow::createControls() {
   }
   // Labels lie under the other controls, as they are painted on the window itself.
   for (QLabel* l : labels) l->lower();
+  for (int i = 0; i < kEditBoxes; ++i)
+    if (editLabels_[i]) editLabels_[i]->setBuddy(edits_[i]);
+}
+
+// Tool buttons over actions of the window: their keys work wherever the focus
+// is in the window, the buttons disabled or not.
+void MainWindow::createTimeBar(QWidget* bar) {
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(2, 0, 2, 1);
+  row->setSpacing(2);
+  const auto addButton = [&](QAction* a) {
+    auto* b = new QToolButton(bar);
+    b->setDefaultAction(a);
+    b->setObjectName(a->objectName());
+    b->setAutoRaise(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(b);
+  };
+  const auto newAction = [&](const char* name, const QString& caption, const QString& tip) {
+    auto* a = new QAction(caption, this);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setToolTip(tip);
+    a->setShortcutContext(Qt::WindowShortcut);
+    addAction(a);
+    return a;
+  };
+
+  auto* label = new QLabel(QStringLiteral("vitesse :"), bar);
+  label->setToolTip(QStringLiteral("La vitesse des vols par rapport au temps réel (touches F5 à F10)."));
+  row->addWidget(label);
+  speeds_ = new QActionGroup(this);
+  speeds_->setExclusive(true);
+  for (const SpeedChoice& sp : kSpeeds) {
+    QAction* a = newAction(sp.name, QString::fromUtf8(sp.caption),
+                           QString::fromUtf8(sp.tip) + QString::fromUtf8(kSameCycles));
+    a->setCheckable(true);
+    a->setChecked(sp.scale == 1);
+    a->setShortcut(QKeySequence(sp.key));
+    a->setData(sp.scale);
+    speeds_->addAction(a);
+    const int scale = sp.scale;
+    connect(a, &QAction::triggered, this, [this, scale] { setSpeed(scale); });
+    addButton(a);
+  }
+  row->addSpacing(12);
+  pause_ = newAction("pause", QStringLiteral("pause"),
+                     QStringLiteral("Met le vol en cours en pause, ou le reprend (touche F4 ou Pause). "
+                                    "La fenêtre reste utilisable pendant la pause."));
+  pause_->setCheckable(true);
+  pause_->setShortcuts({QKeySequence(Qt::Key_F4), QKeySequence(Qt::Key_Pause)});
+  connect(pause_, &QAction::toggled, this, [this](bool on) { setPaused(on); });
+  addButton(pause_);
+  stop_ = newAction("arret", QStringLiteral("arrêt"),
+                    QStringLiteral("Arrête le vol en cours à la fin de son cycle, comme la zone d'arrêt "
+                                   "(touche Échap)."));
+  stop_->setShortcut(QKeySequence(Qt::Key_Escape));
+  connect(stop_, &QAction::triggered, this, [this] { stopRun(); });
+  addButton(stop_);
+  row->addSpacing(12);
+  restore_ = newAction("dernierDepart", QStringLiteral("dernier départ"),
+                       QStringLiteral("Remet dans les huit cases les textes qu'elles avaient au dernier "
+                                      "appui sur « start », même d'une session précédente (touche F2)."));
+  restore_->setShortcut(QKeySequence(Qt::Key_F2));
+  connect(restore_, &QAction::triggered, this, [this] { restoreConditions(); });
+  addButton(restore_);
+  row->addStretch(1);
+  pause_->setEnabled(false);
+  stop_->setEnabled(false);
 }
 
 void MainWindow::setControlsEnabled(bool on) {
   for (QPushButton* b : buttons_) b->setEnabled(on);
   for (QLineEdit* e : edits_) e->setEnabled(on);
+  restore_->setEnabled(on);
+  pause_->setEnabled(!on);
+  stop_->setEnabled(!on);
+}
+
+void MainWindow::setSpeed(int scale) {
+  host_.clock().setScale(scale);
+  for (QAction* a : speeds_->actions())
+    if (a->data().toInt() == scale) a->setChecked(true);
+  showRunProgress();
+}
+
+void MainWindow::setPaused(bool paused) {
+  if (!running_) paused = false;
+  host_.clock().setPaused(paused);
+  pause_->setChecked(paused);
+  showRunProgress();
+}
+
+void MainWindow::stopRun() {
+  if (!running_ || stopRequested_) return;
+  stopRequested_ = true;
+  setStatus(QString::fromUtf8(runStatusName(run_)) + QStringLiteral(" : arrêt demandé"));
+}
+
+QString MainWindow::conditionsFile() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+         QStringLiteral("/navsim/conditions.ini");
+}
+
+// Texts as typed, whatever they are: the boxes are given back as they were.
+bool MainWindow::saveConditions() const {
+  const QString file = conditionsFile();
+  QDir().mkpath(QFileInfo(file).absolutePath());
+  QSettings settings(file, QSettings::IniFormat);
+  settings.beginGroup(QStringLiteral("depart"));
+  for (int i = 0; i < kEditBoxes; ++i)
+    settings.setValue(QStringLiteral("Edit%1").arg(i + 1), QString::fromStdString(form_.edit[i]));
+  settings.endGroup();
+  settings.sync();
+  return settings.status() == QSettings::NoError;
+}
+
+void MainWindow::restoreConditions() {
+  if (running_) return;
+  QSettings settings(conditionsFile(), QSettings::IniFormat);
+  settings.beginGroup(QStringLiteral("depart"));
+  std::array<QString, kEditBoxes> texts;
+  for (int i = 0; i < kEditBoxes; ++i) {
+    const QString key = QStringLiteral("Edit%1").arg(i + 1);
+    if (!settings.contains(key)) {
+      setStatus(QStringLiteral("aucun départ enregistré : les cases restent telles quelles"));
+      return;
+    }
+    texts[i] = settings.value(key).toString();
+  }
+  for (int i = 0; i < kEditBoxes; ++i) edits_[i]->setText(texts[i]);
+  note_.clear();
+  setStatus(QStringLiteral("cases remises comme au dernier départ"));
+}
+
+void MainWindow::pointAtEdit(int n) {
+  QLineEdit* e = edits_[n - 1];
+  e->setFocus(Qt::OtherFocusReason);
+  e->selectAll();
+  const QString name = editLabels_[n - 1] ? editLabels_[n - 1]->text() : e->objectName();
+  setStatus(name + QStringLiteral(" : nombre attendu, séparateur décimal « ") +
+            QChar::fromLatin1(form_.decimalSeparator) + QStringLiteral(" »"));
 }
 
 // A run sets every readout and repaints most of the panel in every cycle, most
@@ -355,12 +581,19 @@ void MainWindow::showStatusText(const std::string& text) { setStatus(QString::fr
 void MainWindow::click(const std::function<void()>& handler, std::optional<RunKind> run) {
   if (running_ || replayMode_) return;  // a click delivered while a run waits, or in a replay: not taken
   const bool isRun = run.has_value();
+  form_.commandNote.clear();
+  form_.editInError = 0;
+  const int notesBefore = notesSaid_;
   if (isRun) {
+    const bool kept = *run != RunKind::Start || saveConditions();
     running_ = true;
+    stopRequested_ = false;
+    host_.clock().setPaused(false);
     setControlsEnabled(false);
     run_ = *run;
     runEndShown_ = false;
     note_.clear();
+    if (!kept) setNote("départ non enregistré dans " + conditionsFile().toStdString());
     setStatus(QString::fromStdString(runStartText(run_)));
   }
   const std::optional<std::string> error = nav::press(handler);
@@ -368,6 +601,8 @@ void MainWindow::click(const std::function<void()>& handler, std::optional<RunKi
   std::fflush(stdout);
   if (isRun) {
     running_ = false;
+    stopRequested_ = false;
+    setPaused(false);
     setControlsEnabled(true);
     if (!runEndShown_) {
       if (!error)
@@ -379,7 +614,14 @@ void MainWindow::click(const std::function<void()>& handler, std::optional<RunKi
       setStatus(statusText_ + QStringLiteral(" ; puis erreur : ") + QString::fromStdString(*error));
     }
   }
+  // What the command has to say replaces the status line, with the notes said
+  // during it (a file that could not be written).
+  if (!form_.commandNote.empty()) {
+    if (notesSaid_ == notesBefore) note_.clear();
+    setStatus(QString::fromStdString(form_.commandNote));
+  }
   showModel();
+  if (error && form_.editInError >= 1 && form_.editInError <= kEditBoxes) pointAtEdit(form_.editInError);
   if (error) nav::showErrorBox(this, *error);
   if (closeRequested_) close();
 }
@@ -392,13 +634,22 @@ void MainWindow::setStatus(const QString& text) {
 }
 
 void MainWindow::setNote(std::string_view text) {
+  ++notesSaid_;
   note_ = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   setStatus(statusText_);
 }
 
+QString MainWindow::speedText() const {
+  const int scale = host_.clock().scale();
+  if (scale == 1) return {};
+  if (scale == ScaledTick::kNoLimit) return QStringLiteral(", au plus vite");
+  return QStringLiteral(", ×") + QString::number(scale);
+}
+
 void MainWindow::showRunProgress() {
-  if (!running_) return;
-  setStatus(QString::fromStdString(runProgressText(moment(form_.t), form_.decimalSeparator)));
+  if (!running_ || stopRequested_) return;
+  setStatus(QString::fromStdString(runProgressText(moment(form_.t), form_.decimalSeparator,
+                                                   speedText().toStdString(), host_.clock().paused())));
 }
 
 void MainWindow::showRunEnd(RunEnd why, double t, std::string_view message) {

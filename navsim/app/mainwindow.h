@@ -14,6 +14,7 @@
 #include "common/qt/qtsupport.h"
 #include "common/raster.h"
 #include "navsim/core/board.h"
+#include "navsim/core/clocks.h"
 #include "navsim/core/form.h"
 #include "navsim/core/host.h"
 #include "navsim/core/observer.h"
@@ -21,6 +22,8 @@
 #include "navsim/core/statusline.h"
 #include "navsim/core/zones.h"
 
+class QAction;
+class QActionGroup;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -32,16 +35,20 @@ namespace navsim {
 
 class MainWindow;
 
-// What a run reaches from the window: the real tick, a wait that keeps the
-// window alive, the cursor over the canvas, the canvas, the console, and the
-// status line.
+// What a run reaches from the window: the real tick at the speed the user
+// chose, a wait that keeps the window alive, the cursor over the canvas, the
+// canvas, the console, and the status line.
 class WindowHost final : public RunHost {
  public:
   explicit WindowHost(MainWindow& window) : window_(window) {}
 
+  // The real tick, scaled by the chosen speed (clock()).
   uint32_t tick() override;
   // Waits in the window's event loop, handling its events, until the tick has
-  // advanced by `ms` (the last kLastSleepMs in an exact sleep).
+  // advanced by `ms` (the last kLastSleepMs in an exact sleep). With no limit
+  // the tick moves on at once; paused, it waits kPauseWaitMs at most and the
+  // tick stands still; once a stop or a close is asked for, the rest of the
+  // wait is skipped.
   void idle(uint32_t ms) override;
   // The pointer in canvas pixels while it is over the panel of this window
   // (over the canvas or one of its controls); kNowhere while it is anywhere
@@ -57,6 +64,7 @@ class WindowHost final : public RunHost {
   // kEventGapMs went by without, so back-to-back late cycles keep it alive.
   void cycleEnd() override;
   bool closeRequested() override;
+  bool stopRequested() override;
   void runEnded(RunEnd why, double t, std::string_view message) override;
   void status(std::string_view text) override;
 
@@ -64,6 +72,11 @@ class WindowHost final : public RunHost {
   // A point inside no zone.
   static constexpr nav::TPoint kNowhere = kCursorNowhere;
   static constexpr uint32_t kEventGapMs = 30;
+  static constexpr uint32_t kPauseWaitMs = 50;
+
+  // The speed of the runs: a scale of the real tick, or paused.
+  ScaledTick& clock() { return clock_; }
+  const ScaledTick& clock() const { return clock_; }
 
   // Saves the panel as a PNG file once the session reaches each of these
   // session times (the runs' times one after another): at the last cycle
@@ -74,6 +87,8 @@ class WindowHost final : public RunHost {
   void processEvents();
 
   MainWindow& window_;
+  RealTick real_;
+  ScaledTick clock_{real_};
   NullBoard nullBoard_;
   Board* board_ = &nullBoard_;
   uint32_t lastEvents_ = 0;
@@ -120,6 +135,22 @@ class MainWindow : public QMainWindow {
   WindowHost& host() { return host_; }
   bool runInProgress() const { return running_; }
   bool closeRequested() const { return closeRequested_; }
+  bool stopRequested() const { return stopRequested_; }
+  QLineEdit* editBox(int n) { return edits_[n - 1]; }
+
+  // The time bar (also its keys): the speed of the runs (a scale of real
+  // time, or ScaledTick::kNoLimit), pause and resume, and the stop, which
+  // ends the run in progress after its current cycle. The speed holds from
+  // one run to the next; a run starts unpaused.
+  void setSpeed(int scale);
+  void setPaused(bool paused);
+  void stopRun();
+
+  // The eight edit boxes as they were when "start" was last pressed, kept in
+  // the user's configuration folder (conditionsFile()): written at each
+  // press, put back into the boxes by restoreConditions (its key).
+  static QString conditionsFile();
+  void restoreConditions();
 
   // Puts the model's memo texts into the memo boxes that changed, and asks
   // for a repaint of the canvas when it was painted on.
@@ -142,10 +173,18 @@ class MainWindow : public QMainWindow {
 
  private:
   void createControls();
+  void createTimeBar(QWidget* bar);
   void setControlsEnabled(bool on);
+  // False when the file could not be written.
+  bool saveConditions() const;
+  // Focus and selection on edit box n, which did not read as a number, and
+  // the status line naming it.
+  void pointAtEdit(int n);
   void setStatus(const QString& text);
   // The run in progress at run time t, as the status line shows it.
   RunMoment moment(double t) const;
+  // ", ×10", ", au plus vite" or nothing at ×1.
+  QString speedText() const;
 
   TForm1& form_;
   nav::RasterCanvas canvas_;
@@ -155,6 +194,7 @@ class MainWindow : public QMainWindow {
   WindowHost host_;
   std::array<QPushButton*, 5> buttons_{};
   std::array<QLineEdit*, 8> edits_{};
+  std::array<QLabel*, 8> editLabels_{};  // the label naming each edit box
   std::array<QPlainTextEdit*, 17> memos_{};
   std::array<uint64_t, 17> memoVersions_{};
   std::array<std::string, 17> memoTexts_{};  // the texts the memos show
@@ -162,6 +202,12 @@ class MainWindow : public QMainWindow {
   nav::Image shownImage_;  // the canvas as last shown: the next repaint covers only what differs
   bool running_ = false;
   bool closeRequested_ = false;
+  bool stopRequested_ = false;
+  QActionGroup* speeds_ = nullptr;
+  QAction* pause_ = nullptr;
+  QAction* stop_ = nullptr;
+  QAction* restore_ = nullptr;
+  int notesSaid_ = 0;  // notes set so far (setNote)
   RunKind run_ = RunKind::Start;  // the run in progress, or the last one
   SessionRecorder* recorder_ = nullptr;
   bool replayMode_ = false;

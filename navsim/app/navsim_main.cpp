@@ -36,7 +36,8 @@ namespace navsim {
 
 namespace {
 
-// The options that set an edit box, and the box each one fills.
+// The options that set an edit box, and the box each one fills: in batch mode
+// before the presses, in the window before it opens.
 struct EditOption {
   const char* name;
   EditBox box;
@@ -64,7 +65,8 @@ nav::CommandLine commandLine() {
        .count = OptionCount::Required, .missing = "given no button", .unless = "replay"},
       {.name = "fast", .help = "simulated time: the runs do not wait for the clock"},
   };
-  for (const EditOption& e : kEditOptions) options.push_back({.name = e.name, .value = "T", .help = e.help});
+  for (const EditOption& e : kEditOptions)
+    options.push_back({.name = e.name, .value = "T", .help = e.help, .use = OptionUse::Both});
   const std::vector<nav::CliOption> more = {
       {.name = "cursor", .value = "FILE", .help = "the cursor over each run's time, from lines 'T X Y'"},
       {.name = "snapshot", .value = "FILE.png",
@@ -95,7 +97,7 @@ nav::CommandLine commandLine() {
   }
 
   return nav::CommandLine({.name = "navsim",
-                           .windowWhat = "opens the window",
+                           .windowWhat = "opens the window, --altitude ... --fuel filling its boxes",
                            .batchWhat = "presses the buttons in order without a window",
                            .notes = nav::buttonList(kButtons)},
                           std::move(options));
@@ -254,6 +256,8 @@ int navsimMain(int argc, char** argv) {
 
   TForm1 form;
   form.decimalSeparator = nav::localeDecimalSeparator();
+  for (const EditOption& e : kEditOptions)
+    if (const std::optional<std::string> text = cl.value(e.name)) form.edit[e.box - 1] = *text;
   form.observer = data.get();
   // Every window session leaves a journal, in the user's data folder unless
   // told where or told not to.

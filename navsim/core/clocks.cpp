@@ -37,4 +37,49 @@ void RealTick::sleepUntilTick(uint32_t due) {
   }
 }
 
+ScaledTick::ScaledTick(TickClock& real) : real_(real), base_(real.tick()), realBase_(base_) {}
+
+// Differences are taken in 32-bit arithmetic, so the scaled tick wraps around
+// as the real one does.
+uint32_t ScaledTick::tick() {
+  if (paused_ || scale_ == kNoLimit) return base_;
+  return base_ + (real_.tick() - realBase_) * static_cast<uint32_t>(scale_);
+}
+
+void ScaledTick::idle(uint32_t ms) {
+  if (paused_) {
+    real_.idle(ms);
+  } else if (scale_ == kNoLimit) {
+    base_ += ms;
+  } else {
+    real_.idle(realMs(ms));
+  }
+}
+
+void ScaledTick::rebase() {
+  base_ = tick();
+  realBase_ = real_.tick();
+}
+
+void ScaledTick::setScale(int scale) {
+  rebase();
+  scale_ = scale < 0 ? 1 : scale;
+}
+
+void ScaledTick::setPaused(bool paused) {
+  rebase();
+  paused_ = paused;
+}
+
+void ScaledTick::skip(uint32_t ms) {
+  rebase();
+  base_ += ms;
+}
+
+uint32_t ScaledTick::realMs(uint32_t ms) const {
+  if (scale_ == kNoLimit) return 0;
+  const uint32_t s = static_cast<uint32_t>(scale_);
+  return ms / s + (ms % s != 0 || ms == 0 ? 1 : 0);
+}
+
 }  // namespace navsim

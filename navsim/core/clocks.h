@@ -7,6 +7,10 @@
 // SimTick is a counter that only moves when a run waits: with it a run goes
 // as fast as the machine allows (batch --fast, tests), and a start value just
 // below 2^32 puts the wrap-around inside a run.
+// ScaledTick runs over another clock, a whole number of times faster, or only
+// when a run waits (no limit), or not at all (paused): the window's choice of
+// speed. The runs read their time from it and compute the same cycles
+// whatever it does; only the waits between them change.
 
 #include <cstdint>
 
@@ -42,6 +46,45 @@ class SimTick final : public TickClock {
 
  private:
   uint32_t now_;
+};
+
+class ScaledTick final : public TickClock {
+ public:
+  // The scale of a clock that moves only when a run waits: as fast as the
+  // machine goes.
+  static constexpr int kNoLimit = 0;
+
+  // Starts at the time of `real`, at its speed: until the scale or the pause
+  // changes, it reads as `real` does.
+  explicit ScaledTick(TickClock& real);
+
+  uint32_t tick() override;
+  // At a scale, waits the real time that `ms` of this tick take (at least a
+  // millisecond); with no limit, moves on by `ms` at once; paused, waits `ms`
+  // of real time and stays where it is.
+  void idle(uint32_t ms) override;
+
+  // The tick goes on from where it stands whenever the scale or the pause
+  // changes: it never jumps back nor forward.
+  void setScale(int scale);  // 1, 2, ... or kNoLimit
+  int scale() const { return scale_; }
+  void setPaused(bool paused);
+  bool paused() const { return paused_; }
+  // Moves the tick on by `ms` at once, whatever the scale or the pause: the
+  // rest of a wait that is no longer wanted (a run being stopped).
+  void skip(uint32_t ms);
+  // The real milliseconds that `ms` of this tick take at the current scale,
+  // rounded up and at least 1; 0 with no limit.
+  uint32_t realMs(uint32_t ms) const;
+
+ private:
+  void rebase();
+
+  TickClock& real_;
+  uint32_t base_;      // this tick at realBase_
+  uint32_t realBase_;  // the real tick when the scale or the pause last changed
+  int scale_ = 1;
+  bool paused_ = false;
 };
 
 }  // namespace navsim

@@ -47,7 +47,11 @@ nav::FileBytes TForm1::readFile(const std::string& name) {
   return files ? files->read(name) : nav::readWholeFile(name);
 }
 
-double TForm1::readEdit(int n) const { return nav::strToFloat(edit[n - 1], decimalSeparator); }
-
+double TForm1::readEdit(int n) {
+  editInError = n;
+  const double v = nav::strToFloat(edit[n - 1], decimalSeparator);
+  editInError = 0;
+  return v;
+}
 
 }  // namespace navsim

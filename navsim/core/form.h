@@ -176,6 +176,16 @@ class TForm1 : public SimulatorState {
   Memo& memoN(int n) { return memo[n - 1]; }
   const std::string& editN(int n) const { return edit[n - 1]; }
 
+  // What the last command has to tell the user, in French ("plan chargé :
+  // 5 étapes (cheminspatial.txt)"): the plan commands set it, the window shows
+  // it on its status line after the click. Never part of any output; batch
+  // mode and the runs leave it alone.
+  std::string commandNote;
+  // The edit box (EditBox) whose text the last click could not read as a
+  // number, so that the window can point at it; 0 when every box read was a
+  // number. The click's error text stays the conversion's own.
+  int editInError = 0;
+
   // The surroundings of the runs (set by the window, batch mode or a test).
   RunHost* host = nullptr;
   // Decimal separator used to read the edit boxes and write the readouts.
@@ -196,8 +206,9 @@ class TForm1 : public SimulatorState {
   void Button5Click();  // "conversion": Table1.txt -> cheminspatial.txt
 
   // Reads edit box n (1..8) as a real with the user's separator; a text that
-  // is not a number ends the click with the conversion error.
-  double readEdit(int n) const;
+  // is not a number ends the click with the conversion error, `editInError`
+  // then naming the box.
+  double readEdit(int n);
   // A readout line of one real, or of two (`mid` between them), made when read.
   Readout readout(const char* prefix, double v, const char* suffix = "") const {
     return Readout{prefix, v, nullptr, 0, suffix, decimalSeparator};

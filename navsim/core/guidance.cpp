@@ -3,11 +3,23 @@
 
 #include "navsim/core/guidance.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "navsim/core/stages.h"
 
 namespace navsim {
+
+int planLegCount(const TForm1& f) {
+  int legs = 0;
+  for (int row = 1; row <= kPlanRows; ++row) {
+    const double* v = f.voyage[row];
+    if (std::all_of(v + 1, v + 1 + kPlanColumns, [](double x) { return x == 0; })) break;
+    ++legs;
+    if (endsOn(v, LegEnd::Hold)) break;
+  }
+  return legs;
+}
 
 int legRow(const TForm1& f) {
   if (f.ivoy < 1) return 1;

@@ -37,6 +37,14 @@ enum class LegEnd : int {
 // Whether a plan row ends on `code` (the code is stored as a real).
 inline bool endsOn(const double* leg, LegEnd code) { return leg[kPlanLegEnd] == static_cast<int>(code); }
 
+// The legs of the loaded plan: its rows from the first up to the first hold
+// row (counted) or to the last row before an all-zero one. 0 for an empty
+// plan (a missing file or one without a number reads as zeros), on which a
+// start run stays on the ground.
+int planLegCount(const TForm1& f);
+// What the status line says when "start" flies an empty plan.
+inline constexpr const char* kNoPlanNote = "aucun plan chargé : le véhicule reste au sol";
+
 // The current leg's row of the plan: ivoy, brought within 1..20.
 int legRow(const TForm1& f);
 // That row's values.

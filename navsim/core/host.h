@@ -17,6 +17,7 @@ enum class RunEnd {
   TimeLimit,     // its time ran out
   StopZone,      // the cursor rested on the stop mark
   WindowClosed,  // the user closed the window during the run
+  UserStop,      // the user asked the window to stop the run (its stop key or button)
   Error,         // a fault or a failure ended the click
 };
 
@@ -50,6 +51,9 @@ class RunHost {
   // True once the user has asked to close the window during a run: the run
   // ends after the current cycle.
   virtual bool closeRequested() { return false; }
+  // True once the user has asked to stop the run (the window's stop key or
+  // button): the run ends after the current cycle, as on the stop mark.
+  virtual bool stopRequested() { return false; }
   // Called once when a flight run ends, however it ends: `t` is the run time
   // then, `message` the error's text (empty unless `why` is Error). The
   // window shows it in its status line; nothing else depends on it.

@@ -1,7 +1,9 @@
 // The two flight-plan commands: loading cheminspatial.txt into the plan table,
 // and converting its decimal-comma export Table1.txt into it.
 
+#include <cerrno>
 #include <optional>
+#include <string>
 
 #include "common/filebytes.h"
 #include "common/numreader.h"
@@ -12,10 +14,12 @@ namespace navsim {
 
 // "plan de vol en txt": rows 1..8 get the first eight numbers of the first
 // eight lines. A missing file, a missing number or a token that is not a
-// number reads as 0; nothing is reported.
+// number reads as 0. The command note says how many legs the plan has, or
+// why it is empty.
 void TForm1::Button4Click() {
   constexpr int kLinesRead = 8;
   const nav::FileBytes file = readFile("cheminspatial.txt");
+  const int error = file.error;
   nav::NumberReader reader(file.ok() ? std::string_view(file.bytes) : std::string_view{});
   for (int j = 1; j <= kLinesRead; ++j) {
     for (int k = 1; k <= kPlanColumns; ++k) {
@@ -25,15 +29,22 @@ void TForm1::Button4Click() {
     }
     reader.skipLine();
   }
+  const int legs = planLegCount(*this);
+  if (!file.ok())
+    commandNote = error == ENOENT ? "cheminspatial.txt introuvable : plan vide" : "cheminspatial.txt illisible : plan vide";
+  else if (legs == 0)
+    commandNote = "cheminspatial.txt : aucune étape lisible : plan vide";
+  else
+    commandNote = "plan chargé : " + std::to_string(legs) + (legs == 1 ? " étape" : " étapes") + " (cheminspatial.txt)";
 }
 
 // "conversion": copies Table1.txt up to its first Ctrl-Z, every ',' turned
 // into '.', into cheminspatial.txt, then closes the trajectory log if a run
 // left it open. The plan file is replaced whole or not at all: when Table1.txt
-// cannot be read (missing, a folder, a read error) the old plan stays and
-// nothing is said; when the new file cannot be written the old plan stays too
-// and that is said once. Temporary plan files left by a killed conversion are
-// removed on the way.
+// cannot be read (missing, a folder, a read error) the old plan file stays and
+// the command note says so; when the new file cannot be written the old plan
+// file stays too and that is said once. Temporary plan files left by a killed
+// conversion are removed on the way.
 void TForm1::Button5Click() {
   nav::FileBytes in = readFile("Table1.txt");
   if (in.ok()) {
@@ -42,7 +53,15 @@ void TForm1::Button5Click() {
     for (char& c : text)
       if (c == ',') c = '.';
     int error = 0;
-    if (!replaceFileAtomically("cheminspatial.txt", text, &error)) writeWarnings.say("cheminspatial.txt", error);
+    if (replaceFileAtomically("cheminspatial.txt", text, &error)) {
+      commandNote = "cheminspatial.txt écrit depuis Table1.txt : « plan de vol en txt » le charge";
+    } else {
+      commandNote = "Table1.txt lu, mais cheminspatial.txt inchangé";
+      writeWarnings.say("cheminspatial.txt", error);
+    }
+  } else {
+    commandNote = in.error == ENOENT ? "Table1.txt introuvable : cheminspatial.txt inchangé"
+                                     : "Table1.txt illisible : cheminspatial.txt inchangé";
   }
   trajectoire.close();
 }

@@ -238,7 +238,7 @@ void RunInProgress::cycle() {
     program_.cycle(f_, r_);
     if (f_.observer) f_.observer->cycle(f_, r_);
     f_.host->cycleEnd();
-    if (f_.host->closeRequested()) r_.tmax = 0;
+    if (f_.host->closeRequested() || f_.host->stopRequested()) r_.tmax = 0;
   } catch (const std::exception& e) {
     tellObserverEnded();
     f_.host->runEnded(RunEnd::Error, f_.t, e.what());
@@ -248,9 +248,17 @@ void RunInProgress::cycle() {
 
 void RunInProgress::finish() {
   tellObserverEnded();
-  // The stop mark and a close both end the cycles by setting the end time to 0.
+  // The stop mark, a close and the user's stop all end the cycles by setting
+  // the end time to 0.
   RunEnd why = RunEnd::TimeLimit;
-  if (r_.tmax == 0) why = f_.host->closeRequested() ? RunEnd::WindowClosed : RunEnd::StopZone;
+  if (r_.tmax == 0) {
+    if (f_.host->closeRequested())
+      why = RunEnd::WindowClosed;
+    else if (f_.host->stopRequested())
+      why = RunEnd::UserStop;
+    else
+      why = RunEnd::StopZone;
+  }
   f_.host->runEnded(why, f_.t, {});
   releaseEngineFiles(f_);
   released_ = true;

@@ -51,6 +51,9 @@ void startRunSetUp(TForm1& f, Run& r) {
   const nav::Real total = (f.readEdit(kEditSpeed) + 0.1) / 3.6;  // typed total speed, plus 0.1 km/h
   f.vx = std::sqrt(total * total - f.vz * f.vz);
   f.rz = f.readEdit(kEditHeading) * 3.1415926 / 180;
+  // Nothing to steer along: the run goes on as before, and the window says why
+  // the vehicle does not rise.
+  if (planLegCount(f) == 0) f.host->status(kNoPlanNote);
 
   r.rzobj = 0;
   paintBackground(f, PanelColours{});

@@ -27,8 +27,9 @@ std::string runState(const RunMoment& m, char sep) {
   return text;
 }
 
-std::string runProgressText(const RunMoment& m, char sep) {
-  return std::string(runStatusName(m.kind)) + " en cours : " + runState(m, sep);
+std::string runProgressText(const RunMoment& m, char sep, std::string_view pace, bool paused) {
+  return std::string(runStatusName(m.kind)) + (paused ? " en pause" : " en cours") + std::string(pace) + " : " +
+         runState(m, sep);
 }
 
 std::string runStartText(RunKind kind) { return std::string(runStatusName(kind)) + " : démarrage"; }
@@ -45,6 +46,9 @@ std::string runEndText(const RunMoment& m, RunEnd why, std::string_view message,
       break;
     case RunEnd::WindowClosed:
       text += "vol arrêté, fenêtre fermée" + state;
+      break;
+    case RunEnd::UserStop:
+      text += "vol arrêté par l'utilisateur" + state;
       break;
     case RunEnd::Error:
       text += "vol interrompu par une erreur à t = " + statusNumber(m.t, 1, sep) + " s : " + std::string(message);

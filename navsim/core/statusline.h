@@ -24,8 +24,9 @@ struct RunMoment {
 std::string statusNumber(double v, int decimals, char sep);
 // "t = 412,6 s, étape 3, altitude 287 m" and " (au sol)" on the ground.
 std::string runState(const RunMoment& m, char sep);
-// "start en cours : t = …".
-std::string runProgressText(const RunMoment& m, char sep);
+// "start en cours : t = …", or "start en pause, ×10 : t = …" with the
+// window's `pace` (", ×10", ", au plus vite", or empty at ×1) and pause.
+std::string runProgressText(const RunMoment& m, char sep, std::string_view pace = {}, bool paused = false);
 // "start : vol terminé, durée maximale atteinte (t = …)" and the other ends;
 // `message` is a fault's.
 std::string runEndText(const RunMoment& m, RunEnd why, std::string_view message, char sep);

@@ -67,9 +67,9 @@ double horizontalSpeed(const FlightSample& s) { return std::sqrt(s.vx * s.vx + s
 
 std::vector<Waypoint> planWaypoints(const TForm1& f) {
   std::vector<Waypoint> out;
-  for (int row = 1; row <= kPlanRows; ++row) {
+  const int legs = planLegCount(f);
+  for (int row = 1; row <= legs; ++row) {
     const double* v = f.voyage[row];
-    if (std::all_of(v + 1, v + 1 + kPlanColumns, [](double x) { return x == 0; })) break;
     Waypoint w;
     w.leg = row;
     w.north = v[kPlanNorth];
@@ -81,7 +81,6 @@ std::vector<Waypoint> planWaypoints(const TForm1& f) {
     w.longitude = kBaseLongitude;
     movePosition(w.latitude, w.longitude, w.north, w.east);
     out.push_back(w);
-    if (w.code == static_cast<int>(LegEnd::Hold)) break;
   }
   return out;
 }

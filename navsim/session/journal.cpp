@@ -27,6 +27,8 @@ const char* endWord(JournalEnd e) {
       return "stop";
     case JournalEnd::Closed:
       return "closed";
+    case JournalEnd::UserStop:
+      return "stopped";
     case JournalEnd::Fault:
       return "fault";
     case JournalEnd::None:
@@ -43,6 +45,8 @@ JournalEnd endOf(RunEnd why) {
       return JournalEnd::StopZone;
     case RunEnd::WindowClosed:
       return JournalEnd::Closed;
+    case RunEnd::UserStop:
+      return JournalEnd::UserStop;
     case RunEnd::Error:
       break;
   }
@@ -242,7 +246,8 @@ bool parseJournal(std::string_view text, Journal& journal, std::string& error) {
     } else if (key == "end" && (w.size() == 3 || w.size() == 4) && press && press->button->isRun() && inRun) {
       long n = 0;
       JournalEnd e = JournalEnd::None;
-      for (JournalEnd k : {JournalEnd::TimeLimit, JournalEnd::StopZone, JournalEnd::Closed, JournalEnd::Fault})
+      for (JournalEnd k :
+           {JournalEnd::TimeLimit, JournalEnd::StopZone, JournalEnd::Closed, JournalEnd::UserStop, JournalEnd::Fault})
         if (w[1] == endWord(k)) e = k;
       if (e == JournalEnd::None || !whole(w[2], n) || n < press->cycles) return damaged("bad end line");
       if (w.size() == 4 && (e != JournalEnd::Fault || !unquoteText(w[3], press->message)))

@@ -17,7 +17,9 @@
 //                                       when it changes (a run starts at 0 0)
 //   cycles 300                          cycles flown so far (at every flush)
 //   end stop 3191                       how the run ended, after how many cycles:
-//                                       time, stop, closed or fault "message"
+//                                       time, stop (the stop mark), closed (the
+//                                       window), stopped (the stop key) or
+//                                       fault "message"
 //
 // Texts are quoted: printable ASCII as is, \\ \" \n \r \t, \xHH for any other
 // byte. Lines starting with '#' and empty lines are skipped.
@@ -45,7 +47,7 @@ inline constexpr const char* kJournalMagic = "navsim-journal";
 inline constexpr const char* kJournalExtension = ".navjournal";
 
 // How a recorded run ended.
-enum class JournalEnd { None, TimeLimit, StopZone, Closed, Fault };
+enum class JournalEnd { None, TimeLimit, StopZone, Closed, UserStop, Fault };
 
 // One cursor reading that differs from the one before.
 struct CursorChange {
@@ -130,6 +132,7 @@ class JournalRecorder final : public RunHost, public FileSource, public SessionR
   void consoleLine(std::string_view line) override { inner_->consoleLine(line); }
   void cycleEnd() override;
   bool closeRequested() override;
+  bool stopRequested() override { return inner_->stopRequested(); }
   void runEnded(RunEnd why, double t, std::string_view message) override;
   void status(std::string_view text) override { inner_->status(text); }
 

@@ -47,6 +47,11 @@ bool ReplayHost::closeRequested() {
   return false;
 }
 
+// The recorded run was stopped by the user after its last cycle.
+bool ReplayHost::stopRequested() {
+  return press_ && press_->end == JournalEnd::UserStop && cycles_ >= press_->cycles;
+}
+
 void ReplayHost::runEnded(RunEnd why, double t, std::string_view message) {
   if (!form) return;
   status_ = runEndText({kind, t, form->ivoy, form->z}, why, message, separator);

@@ -46,6 +46,7 @@ class ReplayHost final : public RunHost {
   void consoleLine(std::string_view line) override;
   void cycleEnd() override { ++cycles_; }
   bool closeRequested() override;
+  bool stopRequested() override;
   void runEnded(RunEnd why, double t, std::string_view message) override;
 
   // What the status line says now, as the window said it.

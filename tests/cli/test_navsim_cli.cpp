@@ -34,14 +34,16 @@ TEST(NavsimCommandLine, EachCommandLineGivesItsStatusAndFirstLine) {
   const std::string lib = NAV_BOARDLOG, partial = NAV_BOARDLOG_PARTIAL;
   const std::vector<Case> cases = {
       // Help and version, whatever else is given with them.
-      {{"--help"}, 0, "usage: navsim [--snapshot FILE.png] [--replay FILE] [--at T ...] [--journal FILE] [--no-journal]"},
-      {{"-h"}, 0, "usage: navsim [--snapshot FILE.png] [--replay FILE] [--at T ...] [--journal FILE] [--no-journal]"},
-      {{"--batch", "--help", "--press", "fly"}, 0, "usage: navsim [--snapshot FILE.png] [--replay FILE] [--at T ...] [--journal FILE] [--no-journal]"},
+      {{"--help"}, 0, "usage: navsim [--altitude T] [--north T] [--east T] [--speed T] [--heading T] [--vspeed T]"},
+      {{"-h"}, 0, "usage: navsim [--altitude T] [--north T] [--east T] [--speed T] [--heading T] [--vspeed T]"},
+      {{"--batch", "--help", "--press", "fly"}, 0, "usage: navsim [--altitude T] [--north T] [--east T] [--speed T] [--heading T] [--vspeed T]"},
       {{"--version"}, 0, "navsim *"},
       {{"--version", "--bogus"}, 2, "navsim: unknown option '--bogus'", true},
       // The window needs a display; the libraries are bound before it opens.
       {{}, 2, kNoDisplay},
       {{"--boards", lib}, 2, kNoDisplay},
+      // The initial conditions fill the window's boxes too.
+      {{"--altitude", "120", "--fuel", "60"}, 2, kNoDisplay},
       {{"--boards", "./missing.so"}, 2, "navsim: cannot load the board library './missing.so': *"},
       {{"--fast"}, 2, "navsim: --fast needs --batch", true},
       {{"--press", "start"}, 2, "navsim: --press needs --batch", true},

@@ -9,6 +9,7 @@
 
 #include "fakehost.h"
 #include "navsim/core/form.h"
+#include "navsim/core/guidance.h"
 
 namespace navsim {
 namespace {
@@ -148,6 +149,80 @@ TEST(PlanConversion, ClosesATrajectoryLogLeftOpen) {
   EXPECT_FALSE(f.trajectoire.isOpen());
   EXPECT_EQ(readFile("trajectoire.txt"), "record\r\n");
   EXPECT_EQ(readFile("cheminspatial.txt"), "1.5\n");
+}
+
+
+// ---- What the commands say ----
+
+// The legs a plan has: up to a hold row (counted) or to an all-zero row.
+TEST(PlanLegs, CountedUpToTheHoldOrTheFirstEmptyRow) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<double>> rows;  // rows 1.., columns 1..8
+    int legs;
+  } cases[] = {
+      {"Empty", {}, 0},
+      {"HoldCounted", {{1, 0, 0, 0, 0, 0, 0, 2}, {2, 0, 0, 0, 0, 0, 0, 6}, {3, 0, 0, 0, 0, 0, 0, 2}}, 2},
+      {"EmptyRowEnds", {{1, 0, 0, 0, 0, 0, 0, 2}, {0, 0, 0, 0, 0, 0, 0, 0}, {3, 0, 0, 0, 0, 0, 0, 2}}, 1},
+      {"FirstRowEmpty", {{0, 0, 0, 0, 0, 0, 0, 0}, {2, 0, 0, 0, 0, 0, 0, 6}}, 0},
+      // A row of zeros but its code is a leg: the hold alone.
+      {"HoldAlone", {{0, 0, 0, 0, 0, 0, 0, 6}}, 1},
+      // Every row filled and none holds: all twenty.
+      {"NoHold", std::vector<std::vector<double>>(20, {1, 1, 1, 1, 1, 1, 1, 2}), 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TForm1 f;
+    for (size_t j = 0; j < c.rows.size(); ++j)
+      for (int k = 1; k <= 8; ++k) f.voyage[j + 1][k] = c.rows[j][k - 1];
+    EXPECT_EQ(planLegCount(f), c.legs);
+  }
+}
+
+// Each plan command tells the user what it did, in the command note only:
+// nothing on standard error, no file touched beyond what the command writes.
+TEST(PlanCommands, SayWhatTheyDid) {
+  const std::string sample = readFile(std::string(NAV_SOURCE_DIR) + "/sample/cheminspatial.txt");
+  const std::string table = readFile(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt");
+  struct Case {
+    const char* name;
+    const char* table1;  // nullptr: none
+    const char* plan;    // nullptr: none
+    void (TForm1::*press)();
+    const char* note;
+  } cases[] = {
+      {"Loaded", nullptr, sample.c_str(), &TForm1::Button4Click, "plan chargé : 5 étapes (cheminspatial.txt)"},
+      {"OneLeg", nullptr, "0 0 -20 0 40 0 0 6 0 0\n", &TForm1::Button4Click, "plan chargé : 1 étape (cheminspatial.txt)"},
+      {"PlanMissing", nullptr, nullptr, &TForm1::Button4Click, "cheminspatial.txt introuvable : plan vide"},
+      {"NotNumbers", nullptr, "hello world\n", &TForm1::Button4Click,
+       "cheminspatial.txt : aucune étape lisible : plan vide"},
+      {"Converted", table.c_str(), "old\n", &TForm1::Button5Click,
+       "cheminspatial.txt écrit depuis Table1.txt : « plan de vol en txt » le charge"},
+      {"Table1Missing", nullptr, "old\n", &TForm1::Button5Click, "Table1.txt introuvable : cheminspatial.txt inchangé"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    if (c.table1) writeFile("Table1.txt", c.table1);
+    if (c.plan) writeFile("cheminspatial.txt", c.plan);
+    TForm1 f;
+    ::testing::internal::CaptureStderr();
+    (f.*c.press)();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(f.commandNote, c.note);
+    if (c.press == &TForm1::Button5Click) {
+      EXPECT_EQ(readFile("cheminspatial.txt"), c.table1 ? sample : std::string(c.plan));
+    }
+  }
+  // A folder in the plan's place reads as an unreadable file.
+  TempDir dir;
+  std::filesystem::create_directory("cheminspatial.txt");
+  std::filesystem::create_directory("Table1.txt");
+  TForm1 f;
+  f.Button4Click();
+  EXPECT_EQ(f.commandNote, "cheminspatial.txt illisible : plan vide");
+  f.Button5Click();
+  EXPECT_EQ(f.commandNote, "Table1.txt illisible : cheminspatial.txt inchangé");
 }
 
 }  // namespace

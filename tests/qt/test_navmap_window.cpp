@@ -376,7 +376,7 @@ TEST(NavmapPlacement, OpensWhereItCoversTheLeastOfNavsim) {
       {"offset 1920x1080", {100, 50, 1920, 1080}, {{1482, 50}, {524, 220 + chrome}, true}},
       // The whole window at 100 %, beside or below navsim's.
       {"wide", {0, 0, 3000, 1200}, {{1382, 0}, {1440, 604 + chrome}, false}},
-      {"tall", {0, 0, 1500, 1800}, {{0, 912}, {1440, 604 + chrome}, false}},
+      {"tall", {0, 0, 1500, 1800}, {{0, 929}, {1440, 604 + chrome}, false}},
       // Too little room beside navsim's window: over its bottom right, the
       // smallest part of it, rather than its top right.
       {"1680x1050", {0, 0, 1680, 1050}, {{1680 - 491, 1050 - 201 - chrome - frame.height()}, {479, 201 + chrome}, true}},

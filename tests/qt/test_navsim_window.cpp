@@ -14,7 +14,9 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
+#include <QToolButton>
 #include <QToolTip>
+#include <QAction>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -23,6 +25,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -99,7 +103,14 @@ const Control kDesign[] = {
 
 class NavsimWindow : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ensureApplication(); }
+  static void SetUpTestSuite() {
+    ensureApplication();
+    // The conditions of "start" are kept in a folder of this test program, not the user's.
+    static const std::filesystem::path config =
+        std::filesystem::temp_directory_path() / ("navsim-window-config-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(config);
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.string()));
+  }
 
   void SetUp() override {
     previousHook_ = nav::setErrorBoxHook([this](QWidget*, const std::string& m) { errors.push_back(m); });
@@ -357,19 +368,19 @@ TEST(WindowPlacement, SizesAndPlacesForTheScreen) {
   } cases[] = {
       // Room for the whole panel, not for the map beside or under it: the map
       // goes to the bottom right corner, away from the marks at the top.
-      {"FullHd", {0, 0, 1920, 1040}, {1370, 872}, {1440, 604}, {1920 - 1440 - frame.width(), 1040 - 604 - frame.height()}},
-      {"Wide", {0, 0, 3000, 1200}, {1370, 872}, {1440, 604}, {1370 + frame.width(), 0}},
-      {"Tall", {0, 0, 1500, 1700}, {1370, 872}, {1440, 604}, {0, 872 + frame.height()}},
+      {"FullHd", {0, 0, 1920, 1040}, {1370, 889}, {1440, 604}, {1920 - 1440 - frame.width(), 1040 - 604 - frame.height()}},
+      {"Wide", {0, 0, 3000, 1200}, {1370, 889}, {1440, 604}, {1370 + frame.width(), 0}},
+      {"Tall", {0, 0, 1500, 1700}, {1370, 889}, {1440, 604}, {0, 889 + frame.height()}},
       // Too small in height: a vertical scroll bar, and the width grows by it.
       {"Laptop", {0, 0, 1600, 768}, {1385, 768 - frame.height()}, {1440, 604}, {1600 - 1440 - frame.width(), 768 - 604 - frame.height()}},
       // Too small both ways: both scroll bars, capped by the screen.
       {"Small", {0, 0, 1024, 600}, {1024 - frame.width(), 600 - frame.height()}, {1024 - frame.width(), 600 - frame.height()}, {0, 0}},
       // A screen that does not start at the origin.
-      {"Offset", {100, 50, 3000, 1200}, {1370, 872}, {1440, 604}, {100 + 1370 + frame.width(), 50}},
+      {"Offset", {100, 50, 3000, 1200}, {1370, 889}, {1440, 604}, {100 + 1370 + frame.width(), 50}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(nav::fitClient(nav::kNavsimPanel, 22, c.available, sb), c.navsim);
+    EXPECT_EQ(nav::fitClient(nav::kNavsimPanel, 39, c.available, sb), c.navsim);
     EXPECT_EQ(nav::navsimClientSize(c.available, sb), c.navsim);
     EXPECT_EQ(nav::navmapClientSize(c.available, sb), c.navmap);
     EXPECT_EQ(nav::navmapPosition(c.available, sb), c.navmapAt);
@@ -496,23 +507,32 @@ TEST_F(NavsimWindow, StatusLineFollowsARunAndTellsHowItEnded) {
 // The real runs report their end through the core.
 TEST_F(NavsimWindow, StatusLineAfterRealRuns) {
   InTempDir dir;
-  // The design-time texts: the start run fails at its set-up.
+  // The design-time texts: the start run fails at its set-up, on the first
+  // box it reads.
   control<QPushButton>("Button1")->click();
-  EXPECT_EQ(window->statusLine()->text(),
-            QStringLiteral("start : vol interrompu par une erreur à t = 0.0 s : "
-                           "'Edit2' n'est pas une valeur en virgule flottante correcte"));
+  EXPECT_EQ(window->statusLine()->text(), QStringLiteral("latitude Nord (m) : nombre attendu, séparateur décimal « . »"));
 
   const char* values[8] = {"0", "0", "0", "0", "0", "0", "3000", "500"};
   for (int i = 0; i < 8; ++i)
     control<QLineEdit>(("Edit" + std::to_string(i + 1)).c_str())->setText(QString::fromLatin1(values[i]));
   errors.clear();
   QCursor::setPos(window->mapToGlobal(QPoint(-50, -50)));
-  QTimer::singleShot(300, window.get(), [this] { window->close(); });
+  // No plan loaded: the run says why the vehicle stays on the ground (seen
+  // once the run has waited for its whole second and flown a few cycles).
+  QString during;
+  QTimer::singleShot(1300, window.get(), [this, &during] {
+    during = window->statusLine()->text();
+    window->close();
+  });
   ::testing::internal::CaptureStdout();
   control<QPushButton>("Button1")->click();
   ::testing::internal::GetCapturedStdout();
-  EXPECT_TRUE(window->statusLine()->text().startsWith(QStringLiteral("start : vol arrêté, fenêtre fermée (t = ")))
-      << window->statusLine()->text().toStdString();
+  EXPECT_TRUE(during.startsWith(QStringLiteral("start en cours : t = "))) << during.toStdString();
+  EXPECT_TRUE(during.endsWith(QStringLiteral(" (au sol) — aucun plan chargé : le véhicule reste au sol")))
+      << during.toStdString();
+  const QString end = window->statusLine()->text();
+  EXPECT_TRUE(end.startsWith(QStringLiteral("start : vol arrêté, fenêtre fermée (t = "))) << end.toStdString();
+  EXPECT_TRUE(end.endsWith(QStringLiteral("— aucun plan chargé : le véhicule reste au sol"))) << end.toStdString();
   EXPECT_TRUE(errors.empty());
 }
 
@@ -565,6 +585,244 @@ TEST_F(NavsimWindow, WindowAndBatchFlyTheSameFlight) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), windowFiles[n - 1])
         << "mot" << n << ".txt";
   }
+}
+
+
+// The plan commands say what they did on the status line, and nowhere else:
+// not on the console, not in a memo.
+TEST_F(NavsimWindow, CommandsSayWhatTheyDidOnTheStatusLine) {
+  const std::string sample = std::string(NAV_SOURCE_DIR) + "/sample/";
+  struct Case {
+    const char* name;
+    const char* button;
+    std::function<void()> prepare;
+    const char* status;
+  } cases[] = {
+      {"PlanMissing", "Button4", [] {}, "cheminspatial.txt introuvable : plan vide"},
+      {"HelloWorld", "Button4", [] { std::ofstream("cheminspatial.txt") << "hello world\n"; },
+       "cheminspatial.txt : aucune étape lisible : plan vide"},
+      {"Table1Missing", "Button5", [] {}, "Table1.txt introuvable : cheminspatial.txt inchangé"},
+      {"Converted", "Button5", [&] { std::filesystem::copy_file(sample + "Table1.txt", "Table1.txt"); },
+       "cheminspatial.txt écrit depuis Table1.txt : « plan de vol en txt » le charge"},
+      {"SamplePlan", "Button4", [&] { std::filesystem::copy_file(sample + "cheminspatial.txt", "cheminspatial.txt"); },
+       "plan chargé : 5 étapes (cheminspatial.txt)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InTempDir dir;
+    c.prepare();
+    ::testing::internal::CaptureStdout();
+    control<QPushButton>(c.button)->click();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(window->statusLine()->text(), QString::fromUtf8(c.status));
+    for (int n = 1; n <= 17; ++n) EXPECT_EQ(form.memoN(n).text(), "Memo" + std::to_string(n));
+  }
+  EXPECT_TRUE(errors.empty());
+}
+
+// A box that is not a number: the error box as before, then the focus on
+// that box with its text selected, and the status line naming it by its label.
+TEST_F(NavsimWindow, BadBoxTakesTheFocusAndTheStatusLineNamesIt) {
+  form.decimalSeparator = ',';
+  struct Case {
+    int box;
+    const char* text;
+    const char* status;
+  } cases[] = {
+      {1, "", "altitude (m) : nombre attendu, séparateur décimal « , »"},
+      {5, "1.5", "lacet (degre) : nombre attendu, séparateur décimal « , »"},
+      {6, "vingt", "vitesse vert (km/h) : nombre attendu, séparateur décimal « , »"},
+      {8, "60 kg", "carburant : nombre attendu, séparateur décimal « , »"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    for (int n = 1; n <= 8; ++n) window->editBox(n)->setText(n == c.box ? QString::fromUtf8(c.text) : "0");
+    window->editBox(7)->setFocus();
+    errors.clear();
+    control<QPushButton>("Button1")->click();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "'" + std::string(c.text) + "' n'est pas une valeur en virgule flottante correcte");
+    EXPECT_EQ(window->focusWidget(), window->editBox(c.box));
+    EXPECT_EQ(window->editBox(c.box)->selectedText(), QString::fromUtf8(c.text));
+    EXPECT_EQ(window->statusLine()->text(), QString::fromUtf8(c.status));
+  }
+}
+
+TEST_F(NavsimWindow, EveryBoxAndMemoSaysWhatItHoldsInItsTooltip) {
+  form.decimalSeparator = ',';
+  MainWindow commaWindow(form);
+  for (int n = 1; n <= 8; ++n) {
+    const QString tip = commaWindow.editBox(n)->toolTip();
+    EXPECT_TRUE(tip.contains(QStringLiteral("« start »"))) << n;
+    EXPECT_TRUE(tip.endsWith(QStringLiteral("Séparateur décimal : « , ».")))
+        << tip.toStdString();
+  }
+  EXPECT_TRUE(commaWindow.editBox(1)->toolTip().startsWith(QStringLiteral("Altitude de départ, en m")));
+  for (int n = 1; n <= 17; ++n) {
+    const QString name = QStringLiteral("Memo%1").arg(n);
+    const QString tip = commaWindow.findChild<QPlainTextEdit*>(name)->toolTip();
+    EXPECT_TRUE(tip.startsWith(QStringLiteral("Pendant "))) << name.toStdString();
+    // The leg number is a whole number: no separator.
+    EXPECT_EQ(tip.contains(QStringLiteral("Séparateur décimal : « , »")), n != 11) << name.toStdString();
+  }
+  for (QToolButton* b : window->findChild<QWidget*>(QStringLiteral("timebar"))->findChildren<QToolButton*>())
+    EXPECT_FALSE(b->toolTip().isEmpty()) << b->objectName().toStdString();
+}
+
+// The time bar: its actions, their keys (named in their tooltips), when they
+// can be used, and what they do to the pace of the runs.
+TEST_F(NavsimWindow, TimeBarSpeedsPauseAndStop) {
+  struct Key {
+    const char* action;
+    QKeySequence key;
+    const char* named;
+    int scale;  // speeds only
+  } keys[] = {
+      {"vitesse1", QKeySequence(Qt::Key_F5), "F5", 1},      {"vitesse2", QKeySequence(Qt::Key_F6), "F6", 2},
+      {"vitesse5", QKeySequence(Qt::Key_F7), "F7", 5},      {"vitesse10", QKeySequence(Qt::Key_F8), "F8", 10},
+      {"vitesse100", QKeySequence(Qt::Key_F9), "F9", 100},  {"vitesseMax", QKeySequence(Qt::Key_F10), "F10", 0},
+      {"pause", QKeySequence(Qt::Key_F4), "F4", -1},        {"arret", QKeySequence(Qt::Key_Escape), "Échap", -1},
+      {"dernierDepart", QKeySequence(Qt::Key_F2), "F2", -1},
+  };
+  const auto action = [&](const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name)); };
+  for (const Key& k : keys) {
+    SCOPED_TRACE(k.action);
+    QAction* a = action(k.action);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->shortcut(), k.key);
+    EXPECT_TRUE(a->toolTip().contains(QString::fromUtf8(k.named))) << a->toolTip().toStdString();
+    EXPECT_NE(window->findChild<QWidget*>(QStringLiteral("timebar"))->findChild<QToolButton*>(a->objectName()), nullptr);
+    // Outside a run: the speed can be chosen, nothing paused or stopped.
+    EXPECT_EQ(a->isEnabled(), std::string(k.action) != "pause" && std::string(k.action) != "arret");
+    if (k.scale >= 0) {
+      a->trigger();
+      EXPECT_EQ(window->host().clock().scale(), k.scale);
+      EXPECT_TRUE(a->isChecked());
+    }
+  }
+  // Under the status line.
+  EXPECT_GT(window->findChild<QWidget*>(QStringLiteral("timebar"))->mapTo(window.get(), QPoint(0, 0)).y(),
+            window->statusLine()->mapTo(window.get(), QPoint(0, 0)).y());
+
+  form.decimalSeparator = ',';
+  WindowHost& host = window->host();
+  QString atTen, paused, stopping;
+  bool stopSeen = false, pauseEnabled = false, restoreEnabled = true;
+  window->click([&] {
+    form.t = 12.4;
+    form.ivoy = 3;
+    form.z = 301.4;
+    pauseEnabled = action("pause")->isEnabled();
+    restoreEnabled = action("dernierDepart")->isEnabled();
+    action("vitesse10")->trigger();
+    host.cycleEnd();
+    atTen = window->statusLine()->text();
+    // Paused: the tick stands still while the window goes on handling its events.
+    action("pause")->trigger();
+    paused = window->statusLine()->text();
+    const uint32_t before = host.tick();
+    bool timerRan = false;
+    QTimer::singleShot(5, window.get(), [&] { timerRan = true; });
+    for (int i = 0; i < 3; ++i) host.idle(200);
+    EXPECT_EQ(host.tick(), before);
+    EXPECT_TRUE(timerRan);
+    // The stop: the rest of a wait is skipped, and the core is told.
+    action("arret")->trigger();
+    stopping = window->statusLine()->text();
+    stopSeen = host.stopRequested();
+    host.idle(200);
+    EXPECT_EQ(host.tick(), before + 200);
+    host.runEnded(RunEnd::UserStop, 12.4, {});
+  }, RunKind::Start);
+  EXPECT_TRUE(pauseEnabled);
+  EXPECT_FALSE(restoreEnabled);
+  EXPECT_EQ(atTen, QStringLiteral("start en cours, ×10 : t = 12,4 s, étape 3, altitude 301 m"));
+  EXPECT_EQ(paused, QStringLiteral("start en pause, ×10 : t = 12,4 s, étape 3, altitude 301 m"));
+  EXPECT_EQ(stopping, QStringLiteral("start : arrêt demandé"));
+  EXPECT_TRUE(stopSeen);
+  EXPECT_EQ(window->statusLine()->text(),
+            QStringLiteral("start : vol arrêté par l'utilisateur (t = 12,4 s, étape 3, altitude 301 m)"));
+  // After the run: unpaused, nothing to stop, the speed kept for the next one.
+  EXPECT_FALSE(host.clock().paused());
+  EXPECT_FALSE(action("pause")->isChecked());
+  EXPECT_FALSE(action("arret")->isEnabled());
+  EXPECT_FALSE(host.stopRequested());
+  EXPECT_EQ(host.clock().scale(), 10);
+}
+
+// A real start run at no limit, paused, then stopped by the stop action: the
+// run ends after its current cycle with the status line saying so.
+TEST_F(NavsimWindow, RealRunPausedThenStopped) {
+  InTempDir dir;
+  std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/cheminspatial.txt", "cheminspatial.txt");
+  control<QPushButton>("Button4")->click();
+  const char* values[8] = {"0", "0", "0", "0", "0", "0", "3000", "60"};
+  for (int i = 0; i < 8; ++i) window->editBox(i + 1)->setText(QString::fromLatin1(values[i]));
+  QCursor::setPos(window->mapToGlobal(QPoint(-50, -50)));
+  const auto action = [&](const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name)); };
+  action("vitesseMax")->trigger();
+  QString during, paused;
+  double pausedAt = -1, laterAt = -2;
+  QTimer::singleShot(200, window.get(), [&] {
+    during = window->statusLine()->text();
+    action("pause")->trigger();
+    pausedAt = form.t;
+    paused = window->statusLine()->text();
+  });
+  QTimer::singleShot(500, window.get(), [&] {
+    laterAt = form.t;
+    action("arret")->trigger();
+  });
+  ::testing::internal::CaptureStdout();
+  control<QPushButton>("Button1")->click();
+  const std::string console = ::testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(during.startsWith(QStringLiteral("start en cours, au plus vite : t = "))) << during.toStdString();
+  EXPECT_TRUE(paused.startsWith(QStringLiteral("start en pause, au plus vite : t = "))) << paused.toStdString();
+  // Nothing moved during the pause but the cycle it stopped in.
+  EXPECT_LE(laterAt - pausedAt, 0.2 + 1e-9);
+  EXPECT_TRUE(window->statusLine()->text().startsWith(QStringLiteral("start : vol arrêté par l'utilisateur (t = ")))
+      << window->statusLine()->text().toStdString();
+  // One console line per cycle flown.
+  EXPECT_EQ(static_cast<long>(std::count(console.begin(), console.end(), '\n')), std::lround(form.t / 0.2));
+  EXPECT_TRUE(errors.empty());
+  action("vitesse1")->trigger();
+}
+
+// The boxes as they were at the last "start" come back with F2, in a later
+// window too; a first window opens with the design-time texts.
+TEST_F(NavsimWindow, LastStartConditionsComeBack) {
+  std::filesystem::remove(MainWindow::conditionsFile().toStdString());
+  QAction* restore = window->findChild<QAction*>(QStringLiteral("dernierDepart"));
+  restore->trigger();
+  EXPECT_EQ(window->statusLine()->text(), QStringLiteral("aucun départ enregistré : les cases restent telles quelles"));
+  EXPECT_EQ(window->editBox(1)->text(), QStringLiteral("Edit1"));
+
+  const char* typed[8] = {"120", "-35", "60", "50", "45", "2", "10 000,5", "pas un nombre"};
+  for (int i = 0; i < 8; ++i) window->editBox(i + 1)->setText(QString::fromUtf8(typed[i]));
+  control<QPushButton>("Button1")->click();  // ends on the last box, but it was pressed
+  ASSERT_EQ(errors.size(), 1u);
+
+  TForm1 later;
+  MainWindow next(later);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(next.editBox(i + 1)->text(), QStringLiteral("Edit%1").arg(i + 1));
+  next.findChild<QAction*>(QStringLiteral("dernierDepart"))->trigger();
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(next.editBox(i + 1)->text(), QString::fromUtf8(typed[i]));
+    EXPECT_EQ(later.edit[i], typed[i]);
+  }
+  EXPECT_EQ(next.statusLine()->text(), QStringLiteral("cases remises comme au dernier départ"));
+
+  // A configuration folder that cannot be made: the start goes on, and the
+  // status line says that its boxes were not kept.
+  InTempDir dir;
+  std::ofstream("un-fichier") << "x";
+  const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((std::filesystem::current_path() / "un-fichier").string()));
+  control<QPushButton>("Button1")->click();
+  qputenv("XDG_CONFIG_HOME", config);
+  EXPECT_EQ(errors.size(), 2u);
+  EXPECT_TRUE(window->statusLine()->text().contains(QStringLiteral(" — départ non enregistré dans ")))
+      << window->statusLine()->text().toStdString();
 }
 
 }  // namespace
