@@ -8,7 +8,12 @@
 #      the machine goes, Échap stops it (a new start then flies);
 #   4. the boxes without typing: from --altitude ... --fuel, and from F2 in a
 #      later window (the boxes of the last start, kept in the configuration
-#      folder, here one of the check's own).
+#      folder, here one of the check's own);
+#   5. the journal: a session flown with the pointer over the zones (reference,
+#      next leg, airbrake, stop), and one that ends on a floating-point fault
+#      and then flies "copie manuelle", each replayed in batch mode in another
+#      folder: every file and the console byte for byte, and the panel at three
+#      session times as the window saved it then.
 # Usage: bash scripts/xcheck.sh [BUILD_DIR]   (default build/)
 # Skips (status 0, with a message) where Xvfb, xdotool or xmessage is missing.
 set -euo pipefail
@@ -31,9 +36,11 @@ work="$(mktemp -d)"
 trap 'xsession_stop; rm -rf "$work"' EXIT
 cd "$work"
 export XDG_CONFIG_HOME="$work/config"
+export XDG_DATA_HOME="$work/data"  # the window's journals
 
 fail() {
   echo "xcheck: FAILED: $*" >&2
+  [ -s stderr.txt ] && sed "s/^/xcheck: stderr: /" stderr.txt >&2
   if command -v import >/dev/null; then import -window root "$work/screen.png" 2>/dev/null && cp "$work/screen.png" /tmp/xcheck-failure.png && echo "xcheck: screen saved in /tmp/xcheck-failure.png" >&2; fi
   exit 1
 }
@@ -147,6 +154,95 @@ start_run
 xdotool key Escape
 stays_still 1.5 || fail "the run from F2 went on after Échap"
 echo "xcheck: F2 gave back the boxes of the last start, and the run flew"
+
+# 5. The journal, replayed in batch mode.
+xsession_stop_program "$navsim_pid"
+cp "$root/sample/Table1.txt" .
+times=(--snapshot at.png --at 20 --at 40.2 --at 61)
+# Flies a session recorded in journal $1 from its folder; the steps are the
+# function $2; then closes the window.
+record_session() {
+  mkdir -p "$1"
+  (cd "$1" && cp ../Table1.txt . && exec "$bin" --journal j.nj "${times[@]}" >console.txt 2>stderr.txt) &
+  navsim_pid=$!
+  xsession_pids+=("$navsim_pid")
+  win="$(xsession_window "pilotage annexe KLYM1")" || fail "navsim's window did not appear for the journal"
+  sleep 0.5
+  "$2"
+  xsession_stop_program "$navsim_pid"
+}
+wait_file_growth() {  # $1 lines more in $2 within $3 s
+  local before
+  before="$(xsession_lines "$2")"
+  for _ in $(seq $(($3 * 10))); do
+    [ "$(($(xsession_lines "$2") - before))" -ge "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+type_boxes() {  # the eight boxes, in their order
+  local i=0
+  for box in "376 210" "376 263" "376 322" "376 386" "688 386" "376 442" "364 18" "364 58"; do
+    set -- $box
+    i=$((i + 1))
+    xsession_type "$win" "$1" "$2" "${boxes[$i]}"
+  done
+}
+zones_session() {
+  boxes=(_ 0 0 0 0 0 0 3000 60)
+  type_boxes
+  xsession_click "$win" 144 177  # conversion
+  xsession_click "$win" 504 177  # plan de vol en txt
+  xsession_point "$win" 20 520
+  xsession_click "$win" 157 122  # start
+  xsession_point "$win" 20 520
+  xdotool key F8  # x10
+  wait_file_growth 20 z/console.txt 10 || fail "the recorded run did not start"
+  for zone in "615 115" "20 520" "415 115" "20 520" "515 115" "20 520"; do
+    set -- $zone
+    xsession_point "$win" "$1" "$2"
+    sleep 0.7
+  done
+  wait_file_growth 320 z/console.txt 20 || fail "the recorded run did not reach its first minute"
+  xsession_point "$win" 270 110  # stop
+  (cd z && stays_still 1.5) || fail "the recorded run went on on the stop square"
+}
+fault_session() {
+  boxes=(_ 0 0 0 0 0 20 3000 60)
+  type_boxes
+  xsession_click "$win" 157 122  # start: the vertical speed without a total speed faults in the set-up
+  local box
+  box="$(xsession_window navsim)" || fail "no error box after the fault"
+  xsession_click "$box" 20 20
+  xdotool key Return
+  sleep 0.5
+  xsession_click "$win" 480 122  # copie manuelle
+  xsession_point "$win" 325 555  # vertical engines up
+  xdotool key F8
+  sleep 3
+  xsession_point "$win" 425 555  # vertical engines down
+  sleep 1
+  xsession_point "$win" 20 520
+  sleep 4  # past the last snapshot's time
+  xsession_point "$win" 270 110  # stop
+  sleep 1.5
+}
+record_session z zones_session
+record_session f fault_session
+for s in z f; do
+  [ -s "$s/j.nj" ] || fail "session $s left no journal"
+  mkdir "$s-replay"
+  (cd "$s-replay" && "$bin" --batch --replay "../$s/j.nj" "${times[@]}" >console.txt 2>stderr.txt) || true
+  head -n -17 "$s-replay/console.txt" >"$s-replay/trace.txt"
+  cmp -s "$s/console.txt" "$s-replay/trace.txt" || fail "session $s: the replay's console differs ($(wc -l <"$s/console.txt") and $(wc -l <"$s-replay/trace.txt") lines)"
+  for f in mot1.txt mot2.txt mot3.txt mot4.txt mot5.txt mot6.txt mot7.txt mot8.txt carte.txt trajectoire.txt cheminspatial.txt at-20.png at-40.2.png at-61.png; do
+    if [ -e "$s/$f" ] || [ -e "$s-replay/$f" ]; then
+      cmp -s "$s/$f" "$s-replay/$f" || fail "session $s: the replay's $f differs"
+    fi
+  done
+  [ -e "$s/at-40.2.png" ] || fail "session $s: the window saved no panel at 40.2 s"
+  echo "xcheck: session $s replayed byte for byte ($(wc -l <"$s/console.txt") console lines, $(grep -c '^c ' "$s/j.nj") cursor changes, panel at three times)"
+done
 
 if [ -n "${XCHECK_SCREENSHOT:-}" ] && command -v import >/dev/null; then
   import -window root "$XCHECK_SCREENSHOT"

@@ -52,7 +52,15 @@ void ScaledTick::idle(uint32_t ms) {
   } else if (scale_ == kNoLimit) {
     base_ += ms;
   } else {
+    // The wait ends on the due tick: at a scale the tick moves in steps of
+    // the scale, and a reading past the due tick is brought back to it, so
+    // that a wait for a whole second (the start alignment) lands on it.
+    const uint32_t due = tick() + ms;
     real_.idle(realMs(ms));
+    if (static_cast<int32_t>(tick() - due) > 0) {
+      base_ = due;
+      realBase_ = real_.tick();
+    }
   }
 }
 

@@ -60,8 +60,8 @@ class ScaledTick final : public TickClock {
 
   uint32_t tick() override;
   // At a scale, waits the real time that `ms` of this tick take (at least a
-  // millisecond); with no limit, moves on by `ms` at once; paused, waits `ms`
-  // of real time and stays where it is.
+  // millisecond) and then reads no further than `ms` on; with no limit, moves
+  // on by `ms` at once; paused, waits `ms` of real time and stays where it is.
   void idle(uint32_t ms) override;
 
   // The tick goes on from where it stands whenever the scale or the pause

@@ -80,6 +80,30 @@ TEST(ScaledTick, RealWaitIsRoundedUpAndWrapsWithItsClock) {
   EXPECT_EQ(static_cast<int32_t>(t.tick() - before), 3200);
 }
 
+// The start alignment waits for a reading within the first 5 ms of a whole
+// second. At a scale the tick moves in steps of the scale: a wait must land on
+// the tick it was for, or a start pressed at ×10 or ×100 could wait forever.
+TEST(ScaledTick, AWaitForAWholeSecondLandsOnIt) {
+  for (int scale : {2, 10, 100}) {
+    for (uint32_t start : {0u, 7u, 999u, 12345u, 0xFFFFFF00u}) {
+      SimTick real(start);
+      ScaledTick t(real);
+      real.idle(3);  // the scale changes between two real milliseconds
+      t.setScale(scale);
+      real.idle(1);
+      uint32_t t0 = t.tick();
+      int waits = 0;
+      while (t0 % 1000 > 5 && waits < 5) {
+        t.idle(1000 - t0 % 1000);
+        t0 = t.tick();
+        ++waits;
+      }
+      EXPECT_LE(t0 % 1000, 5u) << "scale " << scale << ", start " << start;
+      EXPECT_LE(waits, 2) << "scale " << scale << ", start " << start;  // two across the wrap-around
+    }
+  }
+}
+
 // A host whose tick runs at a speed that a script changes during the run, as
 // the window's time bar does; the user resumes a pause after a few waits.
 class ScaledHost : public FakeHost {
