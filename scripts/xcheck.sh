@@ -41,6 +41,9 @@ export XDG_DATA_HOME="$work/data"  # the window's journals
 fail() {
   echo "xcheck: FAILED: $*" >&2
   [ -s stderr.txt ] && sed "s/^/xcheck: stderr: /" stderr.txt >&2
+  for e in */stderr.txt; do [ -s "$e" ] && sed "s|^|xcheck: $e: |" "$e" >&2; done 2>/dev/null || true
+  ps aux | grep "[b]in/navsim" >&2 || true
+  rm -rf /tmp/xcheck-work && cp -r "$work" /tmp/xcheck-work 2>/dev/null && echo "xcheck: its folder is copied to /tmp/xcheck-work" >&2
   if command -v import >/dev/null; then import -window root "$work/screen.png" 2>/dev/null && cp "$work/screen.png" /tmp/xcheck-failure.png && echo "xcheck: screen saved in /tmp/xcheck-failure.png" >&2; fi
   exit 1
 }

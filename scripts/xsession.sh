@@ -11,7 +11,9 @@ xsession_start() {
   local fifo
   fifo="$(mktemp -u)"
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  # -noreset: the server would reset when its last client leaves, and a
+  # program connecting meanwhile would find no display.
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
   xsession_pids+=("$!")
   local display
   read -r -t 10 display <"$fifo" || true

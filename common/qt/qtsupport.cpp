@@ -62,6 +62,11 @@ void CanvasView::paintEvent(QPaintEvent* event) {
 bool savePng(const Image& image, const std::string& path) {
   QImage shown = wrap(image);
   if (shown.isNull()) return false;
+  // The same bytes whatever the screen: the resolution Qt records without one
+  // (100 dots per inch), not the display's.
+  constexpr int kDotsPerMeter = 3937;
+  shown.setDotsPerMeterX(kDotsPerMeter);
+  shown.setDotsPerMeterY(kDotsPerMeter);
   return shown.save(fileName(path), "PNG");
 }
 

@@ -174,6 +174,7 @@ void WindowHost::idle(uint32_t ms) {
     if (static_cast<uint32_t>(RealTick::now() - lastEvents_) > kEventGapMs) processEvents();
     return;
   }
+  const uint32_t scaledDue = clock_.tick() + ms;
   const uint32_t due = RealTick::now() + realMs;
   processEvents();
   for (;;) {
@@ -189,6 +190,7 @@ void WindowHost::idle(uint32_t ms) {
     wait.exec();
     lastEvents_ = RealTick::now();
   }
+  clock_.endWait(scaledDue);
 }
 
 nav::TPoint WindowHost::cursor(double) {

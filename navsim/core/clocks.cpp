@@ -57,11 +57,14 @@ void ScaledTick::idle(uint32_t ms) {
     // that a wait for a whole second (the start alignment) lands on it.
     const uint32_t due = tick() + ms;
     real_.idle(realMs(ms));
-    if (static_cast<int32_t>(tick() - due) > 0) {
-      base_ = due;
-      realBase_ = real_.tick();
-    }
+    endWait(due);
   }
+}
+
+void ScaledTick::endWait(uint32_t due) {
+  if (paused_ || scale_ == kNoLimit || static_cast<int32_t>(tick() - due) <= 0) return;
+  base_ = due;
+  realBase_ = real_.tick();
 }
 
 void ScaledTick::rebase() {

@@ -64,6 +64,11 @@ class ScaledTick final : public TickClock {
   // on by `ms` at once; paused, waits `ms` of real time and stays where it is.
   void idle(uint32_t ms) override;
 
+  // Ends a wait for the tick `due` that the caller made in real time: a
+  // reading past it is brought back to it (at a scale the tick moves in
+  // steps of the scale).
+  void endWait(uint32_t due);
+
   // The tick goes on from where it stands whenever the scale or the pause
   // changes: it never jumps back nor forward.
   void setScale(int scale);  // 1, 2, ... or kNoLimit
