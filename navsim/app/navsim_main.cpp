@@ -15,6 +15,7 @@
 #include "common/qt/cmdline.h"
 #include "common/qt/display.h"
 #include "common/qt/qtsupport.h"
+#include "navsim/app/campaignmain.h"
 #include "navsim/app/mainwindow.h"
 #include "navsim/core/batch.h"
 #include "navsim/core/board.h"
@@ -105,6 +106,10 @@ std::optional<std::string> readBatchOptions(const nav::CommandLine& cl, BatchOpt
 }  // namespace
 
 int navsimMain(int argc, char** argv) {
+  if (isCampaignCommand(argc, argv)) {
+    NullBoard board;
+    return campaignMain(argc, argv, board);
+  }
   nav::CommandLine cl = commandLine();
   if (const std::optional<int> status = cl.parse(argc, argv)) return *status;
   BatchOptions batch;
