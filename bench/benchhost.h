@@ -33,8 +33,12 @@ class BenchHost : public RunHost {
     std::fwrite(line.data(), 1, line.size(), console_);
     std::fputc('\n', console_);
   }
+  bool wantsConsole() const override { return console; }
+  bool wantsEngineFiles() const override { return engineFiles; }
   // Called at each console line, before it is written.
   std::function<void()> onLine;
+  // Whether the runs format the console and the engine files at all.
+  bool console = true, engineFiles = true;
 
  private:
   TickClock& clock_;

@@ -141,13 +141,17 @@ void pace(TForm1& f, Run& r) {
 
 // The eight engine files, each holding its command as a fraction of full
 // thrust; the boards (start run only) take board 0 in even cycles, board 1 in
-// odd ones, in the order of the files they sit between.
+// odd ones, in the order of the files they sit between. A host that wants no
+// engine files gets the boards alone (the line's division cannot fault).
 void writeEngineFiles(TForm1& f, Run& r, bool boards) {
   Board& b = f.host->board();
+  const bool files = f.host->wantsEngineFiles();
   for (int i = 0; i < kEngineCount; ++i) {
-    const std::string& line = engineLine(r, i, f.*kEngines[i]);
-    nav::fpCheck();
-    f.mot[i].rewriteWhole(line);
+    if (files) {
+      const std::string& line = engineLine(r, i, f.*kEngines[i]);
+      nav::fpCheck();
+      f.mot[i].rewriteWhole(line);
+    }
     if (boards && i == 0 && r.cardsonoff) {
       b.setCurrentDevice(0);
       b.openDevice(0);
@@ -226,6 +230,7 @@ void atmosphere(TForm1& f, Run& r, bool trace) {
   nav::Real qx = f.vx * f.vx * r.rho / 2;
   nav::Real qz = f.vz * f.vz * r.rho / 2;
   nav::fpCheck();
+  if (!f.host->wantsConsole()) return;
   f.host->consoleLine(nav::formatFixed(r.p, 8, 3) + " " + nav::formatFixed(r.temp, 8, 3) + " " +
                       nav::formatFixed(qx, 8, 3) + " " + nav::formatFixed(qz, 8, 3));
 }

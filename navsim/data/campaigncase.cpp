@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -123,7 +124,10 @@ void CaseSummary::runStarted(const TForm1& f, RunKind kind) {
 
 void CaseSummary::cycle(const TForm1& f, const Run& r) {
   if (!watching_) return;
-  nav::FpFlagsGuard keepFlags;
+  // The state holds no fault (the run stops at one), so the work below can
+  // raise only a fault flag it finds clear; it is cleared again. Cheaper
+  // than saving and restoring every flag each cycle.
+  const int faultsBefore = std::fetestexcept(nav::kFaultFlags);
   CaseResult& s = result_;
   const double z = f.z;
   if (z < s.altMin) s.altMin = z;
@@ -141,6 +145,7 @@ void CaseSummary::cycle(const TForm1& f, const Run& r) {
   groundTime_ = s.touchdownSpeed && state == EndState::Ground && lastState_ == EndState::Ground ? groundTime_ + r.dt : 0;
   lastState_ = state;
   lastVz_ = f.vz * 3.6;
+  if (const int raised = std::fetestexcept(nav::kFaultFlags) & ~faultsBefore) std::feclearexcept(raised);
 }
 
 void CaseSummary::runEnded(const TForm1& f, const Run&) {
@@ -214,6 +219,8 @@ CaseResult flyCase(const Campaign& c, const Case& k, const std::string& folder, 
   CaseResult& result = summary.result();
   BatchOptions batch;
   batch.fast = true;
+  batch.console = (c.keep & unsigned(Keep::Console)) != 0;
+  batch.engineFiles = (c.keep & unsigned(Keep::Engines)) != 0;
   for (size_t i = 0; i < k.conditions.size(); ++i) batch.edits[i] = k.conditions[i];
   for (const char* b : {"conversion", "plan", "start"}) batch.presses.push_back(findButton(b));
 
