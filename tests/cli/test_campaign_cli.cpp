@@ -155,6 +155,31 @@ TEST(CampaignEngines, LocalSummaryReportAndResume) {
   EXPECT_EQ(runProgram(NAVSIM_PROGRAM, {"--campaign", "lenient.toml", "--out", "out"}, f.path()).status, 0);
 }
 
+// A case that runs past case_timeout is stopped and reported; the others go on.
+TEST(CampaignEngines, ACaseOutOfTimeIsReportedAndTheRestGoOn) {
+  Folder f;
+  fs::copy_file(kSource + "/sample/Table1.txt", f.path() / "Table1.txt");
+  // Case 1: a whole 10800 s flight writing every output; case 2: stopped by
+  // its cursor at 10 s.
+  f.write("stop.txt", "10 270 110\n");
+  f.write("slow.toml",
+          "plans = [\"Table1.txt\"]\ncursors = [\"\", \"stop.txt\"]\ncase_timeout = 1\n"
+          "[initial]\naltitude = 0\nnorth = 0\neast = 0\nspeed = 0\nheading = 0\nvspeed = 0\nfuel = 60\n"
+          "[grid]\noxidiser = [3000]\n"
+          "[keep]\noutputs = [\"telemetry\", \"track\", \"plot\", \"engines\", \"log\", \"console\"]\n");
+  const Ran r = runProgram(NAVSIM_PROGRAM, {"--campaign", "slow.toml", "--out", "out"}, f.path());
+  EXPECT_EQ(r.status, 1) << r.err;
+  const std::string summary = f.read("out/summary.csv");
+  if (summary.find("\n1,Table1.txt,,0,0,0,0,0,0,3000,60,time_limit,") != std::string::npos)
+    GTEST_SKIP() << "skipped: this machine flew the whole flight with every output within 1 s";
+  EXPECT_NE(summary.find("\n1,Table1.txt,,0,0,0,0,0,0,3000,60,timeout,no end within 1 s,"), std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("\n2,Table1.txt,stop.txt,0,0,0,0,0,0,3000,60,cursor_stop,,ground,10.399999999999995,1,"), std::string::npos)
+      << summary;
+  EXPECT_TRUE(f.has("out/cases/000002/flight.png"));
+  EXPECT_TRUE(f.has("out/cases/000002/track.gpx"));
+}
+
 TEST(CampaignEngines, OverSshToTwoHostsGivesTheSameSummary) {
   if (!haveProgram("parallel") || !haveProgram("rsync")) GTEST_SKIP() << "skipped: GNU parallel or rsync missing";
   Folder f;
