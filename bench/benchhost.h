@@ -35,10 +35,12 @@ class BenchHost : public RunHost {
   }
   bool wantsConsole() const override { return console; }
   bool wantsEngineFiles() const override { return engineFiles; }
+  bool wantsPositionFiles() const override { return positionFiles; }
   // Called at each console line, before it is written.
   std::function<void()> onLine;
-  // Whether the runs format the console and the engine files at all.
-  bool console = true, engineFiles = true;
+  // Whether the runs format the console, the engine files and the position
+  // files at all.
+  bool console = true, engineFiles = true, positionFiles = true;
 
  private:
   TickClock& clock_;

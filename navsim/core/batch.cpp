@@ -54,7 +54,7 @@ class BatchHost final : public RunHost {
  public:
   BatchHost(TickClock& clock, nav::Canvas& canvas, const BatchOptions& opts, Board& board, std::FILE* out)
       : clock_(clock), canvas_(canvas), cursor_(opts.cursor), board_(board), out_(out), paced_(!opts.fast),
-        console_(opts.console), engineFiles_(opts.engineFiles), stop_(opts.stopAfterCycle), ended_(opts.runEnded) {}
+        console_(opts.console), engineFiles_(opts.engineFiles), positionFiles_(opts.positionFiles), stop_(opts.stopAfterCycle), ended_(opts.runEnded) {}
   ~BatchHost() override { flush(); }
 
   uint32_t tick() override { return clock_.tick(); }
@@ -75,6 +75,7 @@ class BatchHost final : public RunHost {
 
   bool wantsConsole() const override { return console_; }
   bool wantsEngineFiles() const override { return engineFiles_; }
+  bool wantsPositionFiles() const override { return positionFiles_; }
   bool closeRequested() override { return stop_ && stop_(); }
   void runEnded(RunEnd why, double t, std::string_view message) override {
     if (ended_) ended_(why, t, message);
@@ -98,7 +99,7 @@ class BatchHost final : public RunHost {
   Board& board_;
   std::FILE* out_;
   bool paced_;
-  bool console_, engineFiles_;
+  bool console_, engineFiles_, positionFiles_;
   const std::function<bool()>& stop_;
   const std::function<void(RunEnd, double, std::string_view)>& ended_;
   std::string buffer_;

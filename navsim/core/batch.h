@@ -64,10 +64,12 @@ struct BatchOptions {
   // the window does (a campaign's time limit and end condition). Once true
   // it stays true for the rest of that run.
   std::function<bool()> stopAfterCycle{};
-  // Whether the runs format and write their console trace and engine files
-  // (a campaign case that keeps only its summary wants neither).
+  // Whether the runs format and write their console trace, engine files,
+  // position file and trajectory log (a campaign case that keeps only its
+  // summary wants none of them).
   bool console = true;
   bool engineFiles = true;
+  bool positionFiles = true;
   // Told how each run ended, at what run time, and the fault's message.
   std::function<void(RunEnd, double, std::string_view)> runEnded{};
 };

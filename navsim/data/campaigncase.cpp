@@ -185,21 +185,38 @@ std::string summaryHeader() {
 }
 
 std::string summaryRow(const Campaign& c, const Case& k, const CaseResult& r) {
-  std::string row = std::to_string(k.number) + "," + csvField(k.plan) + "," + csvField(k.cursor);
-  for (const std::string& v : k.conditions) row += "," + csvField(v);
-  row += std::string(",") + outcomeName(r.outcome) + "," + csvField(r.message) + ",";
+  std::string row;
+  // Each field after a comma (the first without).
+  const auto field = [&row](std::string_view text) {
+    if (!row.empty()) row += ',';
+    row += text;
+  };
+  field(std::to_string(k.number));
+  field(csvField(k.plan));
+  field(csvField(k.cursor));
+  for (const std::string& v : k.conditions) field(csvField(v));
+  field(outcomeName(r.outcome));
+  field(csvField(r.message));
   if (r.started) {
     std::string legs;
-    for (const auto& [leg, t] : r.legTimes) legs += (legs.empty() ? "" : " ") + std::to_string(leg) + ":" + shortest(t);
-    row += std::string(endStateName(r.state)) + "," + shortest(r.tEnd) + "," + std::to_string(r.lastLeg) + "," + legs;
+    for (const auto& [leg, t] : r.legTimes) {
+      if (!legs.empty()) legs += ' ';
+      legs += std::to_string(leg);
+      legs += ':';
+      legs += shortest(t);
+    }
+    field(endStateName(r.state));
+    field(shortest(r.tEnd));
+    field(std::to_string(r.lastLeg));
+    field(legs);
     for (double v : {r.altMin, r.altMax, r.speedMax, r.oxidiser, r.fuel, r.baseDistance, r.waypointDistance})
-      row += "," + shortest(v);
-    row += "," + (r.touchdownSpeed ? shortest(*r.touchdownSpeed) : std::string());
+      field(shortest(v));
+    field(r.touchdownSpeed ? shortest(*r.touchdownSpeed) : std::string());
   } else {
-    row += ",,,,,,,,,,,";
+    for (int i = 0; i < 12; ++i) field("");
   }
-  const bool invalid = r.outcome == Outcome::Invalid;
-  row += std::string(",") + (invalid ? "invalid" : passes(c.gate, r) ? "pass" : "fail") + "\n";
+  field(r.outcome == Outcome::Invalid ? "invalid" : passes(c.gate, r) ? "pass" : "fail");
+  row += '\n';
   return row;
 }
 
@@ -221,6 +238,7 @@ CaseResult flyCase(const Campaign& c, const Case& k, const std::string& folder, 
   batch.fast = true;
   batch.console = (c.keep & unsigned(Keep::Console)) != 0;
   batch.engineFiles = (c.keep & unsigned(Keep::Engines)) != 0;
+  batch.positionFiles = (c.keep & (unsigned(Keep::Engines) | unsigned(Keep::Log))) != 0;
   for (size_t i = 0; i < k.conditions.size(); ++i) batch.edits[i] = k.conditions[i];
   for (const char* b : {"conversion", "plan", "start"}) batch.presses.push_back(findButton(b));
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -131,14 +132,14 @@ TEST(Batch, CursorFileDrivesTheRunAndRestartsWithEachRun) {
   EXPECT_TRUE(std::filesystem::exists("trajectoire.txt"));
 }
 
-// A campaign case that keeps only its summary: no console trace, no engine
-// files, and the run otherwise the same to the bit (its readouts, log and
-// position file); the stop asked after a cycle ends the run there.
+// A campaign case that keeps only its summary: no console trace, no engine,
+// position or log file, and the run otherwise the same to the bit (its
+// readouts); the stop asked after a cycle ends the run there.
 TEST(Batch, WithoutConsoleAndEngineFilesTheRunIsTheSame) {
   struct Flown {
     Outcome o;
     std::string log, position;
-    bool engineFiles;
+    bool engineFiles, positionFiles;
     std::vector<std::pair<RunEnd, double>> ends;
   };
   const auto fly = [](bool quiet) {
@@ -147,7 +148,7 @@ TEST(Batch, WithoutConsoleAndEngineFilesTheRunIsTheSame) {
     Flown f;
     BatchOptions options{.fast = true, .presses = presses({"conversion", "plan", "start"})};
     for (size_t k = 0; k < 8; ++k) options.edits[k] = k == 6 ? "3000" : k == 7 ? "60" : "0";
-    options.console = options.engineFiles = !quiet;
+    options.console = options.engineFiles = options.positionFiles = !quiet;
     int cycles = 0;
     options.stopAfterCycle = [&] { return ++cycles >= 650; };
     options.runEnded = [&](RunEnd why, double at, std::string_view) { f.ends.emplace_back(why, at); };
@@ -155,6 +156,7 @@ TEST(Batch, WithoutConsoleAndEngineFilesTheRunIsTheSame) {
     f.log = readFile("trajectoire.txt");
     f.position = readFile("carte.txt");
     f.engineFiles = std::filesystem::exists("mot1.txt");
+    f.positionFiles = std::filesystem::exists("carte.txt") || std::filesystem::exists("trajectoire.txt");
     return f;
   };
   const Flown loud = fly(false), quiet = fly(true);
@@ -169,9 +171,9 @@ TEST(Batch, WithoutConsoleAndEngineFilesTheRunIsTheSame) {
   const std::string memos = loud.o.out.substr(loud.o.out.find("Memo1: "));
   EXPECT_EQ(quiet.o.out, memos);
   EXPECT_NE(memos, untouchedMemos());
-  EXPECT_EQ(quiet.log, loud.log);
-  EXPECT_FALSE(quiet.log.empty());
-  EXPECT_EQ(quiet.position, loud.position);
+  EXPECT_TRUE(loud.positionFiles);
+  EXPECT_FALSE(quiet.positionFiles);
+  EXPECT_EQ(std::count(loud.log.begin(), loud.log.end(), '\n'), 4);  // two position records
 }
 
 TEST(Batch, SnapshotThatCannotBeWrittenFails) {
