@@ -174,7 +174,13 @@ int flyOneCase(const CampaignOptions& o, Board& board) {
   const std::optional<int> n = wholeNumber(o.caseNumber);
   if (!n || *n < 1 || *n > static_cast<int>(cases.size()))
     return usageError("--case takes a case number from 1 to " + std::to_string(cases.size()));
-  flyCase(*c, cases[*n - 1], fs::absolute(caseFolder(o.out, *n)).string(), board);
+  try {
+    flyCase(*c, cases[*n - 1], fs::absolute(caseFolder(o.out, *n)).lexically_normal().string(), board);
+  } catch (const std::exception& e) {
+    // The engine reports the case with this line as it reports a crash.
+    std::fprintf(stderr, "navsim: %s\n", e.what());
+    return 1;
+  }
   return 0;
 }
 
@@ -234,7 +240,7 @@ int campaignMain(int argc, char** argv, Board& board) {
   int toFly = 0;
   for (const Case& k : cases) {
     const fs::path folder = caseFolder(out.string(), k.number);
-    if (fs::exists(folder / "row.csv")) continue;
+    if (fs::is_regular_file(folder / "row.csv", ec)) continue;
     fs::remove(folder / "status", ec);
     pending += folder.filename().string() + "\n";
     ++toFly;
@@ -304,7 +310,8 @@ int campaignMain(int argc, char** argv, Board& board) {
   std::string summary = summaryHeader();
   for (const Case& k : cases) {
     const fs::path folder = caseFolder(out.string(), k.number);
-    const std::string row = readText((folder / "row.csv").string());
+    const std::string row =
+        fs::is_regular_file(folder / "row.csv", ec) ? readText((folder / "row.csv").string()) : std::string();
     if (!row.empty()) {
       summary += row;
       continue;

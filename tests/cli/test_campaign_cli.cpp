@@ -180,6 +180,31 @@ TEST(CampaignEngines, ACaseOutOfTimeIsReportedAndTheRestGoOn) {
   EXPECT_TRUE(f.has("out/cases/000002/track.gpx"));
 }
 
+// A case whose program fails (here: its row cannot be written, a folder
+// stands in its place) is reported with its exit status and the tail of its
+// standard error; the other cases are flown.
+TEST(CampaignEngines, ACaseThatFailsIsReportedWithItsErrorAndTheRestGoOn) {
+  Folder f;
+  fs::create_directories(f.path() / "out/cases/000002/row.csv");
+  const Ran r = runProgram(NAVSIM_PROGRAM, {"--campaign", kSampleCampaign, "--out", "out"}, f.path());
+  EXPECT_EQ(r.status, 1) << r.err;
+  const std::vector<std::string> lines = [&] {
+    std::vector<std::string> v;
+    std::istringstream in(f.read("out/summary.csv"));
+    for (std::string l; std::getline(in, l);) v.push_back(l);
+    return v;
+  }();
+  ASSERT_EQ(lines.size(), 13u);
+  EXPECT_EQ(lines[2].rfind("2,Table1.txt,,0,0,0,0,0,0,3000,60,crash,exit status 1: navsim: cannot write the summary row in ", 0),
+            0u)
+      << lines[2];
+  EXPECT_EQ(lines[2].substr(lines[2].size() - 5), ",fail");
+  std::istringstream local(localSummary());
+  std::string expected;
+  for (int i = 0; i < 2; ++i) std::getline(local, expected);
+  EXPECT_EQ(lines[1], expected);  // case 1 flew as ever
+}
+
 TEST(CampaignEngines, OverSshToTwoHostsGivesTheSameSummary) {
   if (!haveProgram("parallel") || !haveProgram("rsync")) GTEST_SKIP() << "skipped: GNU parallel or rsync missing";
   Folder f;
