@@ -39,7 +39,7 @@ std::string conditionList() {
 // A finite number (an integer or a float).
 double number(const toml::node& n, std::string_view field) {
   if (!n.is_number()) fail(&n, field, "a number");
-  const double v = *n.value<double>();
+  const double v = n.is_integer() ? static_cast<double>(*n.value<int64_t>()) : *n.value<double>();
   if (!std::isfinite(v)) fail(&n, field, "a finite number");
   return v;
 }
