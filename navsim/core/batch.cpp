@@ -54,7 +54,8 @@ class BatchHost final : public RunHost {
  public:
   BatchHost(TickClock& clock, nav::Canvas& canvas, const BatchOptions& opts, Board& board, std::FILE* out)
       : clock_(clock), canvas_(canvas), cursor_(opts.cursor), board_(board), out_(out), paced_(!opts.fast),
-        console_(opts.console), engineFiles_(opts.engineFiles), positionFiles_(opts.positionFiles), stop_(opts.stopAfterCycle), ended_(opts.runEnded) {}
+        console_(opts.console), engineFiles_(opts.engineFiles), positionFiles_(opts.positionFiles),
+        stop_(opts.stopAfterCycle), ended_(opts.runEnded) {}
   ~BatchHost() override { flush(); }
 
   uint32_t tick() override { return clock_.tick(); }

@@ -142,16 +142,14 @@ void pace(TForm1& f, Run& r) {
 // The eight engine files, each holding its command as a fraction of full
 // thrust; the boards (start run only) take board 0 in even cycles, board 1 in
 // odd ones, in the order of the files they sit between. A host that wants no
-// engine files gets the boards alone (the line's division cannot fault).
+// engine files gets the same fault checks and the boards alone.
 void writeEngineFiles(TForm1& f, Run& r, bool boards) {
   Board& b = f.host->board();
   const bool files = f.host->wantsEngineFiles();
   for (int i = 0; i < kEngineCount; ++i) {
-    if (files) {
-      const std::string& line = engineLine(r, i, f.*kEngines[i]);
-      nav::fpCheck();
-      f.mot[i].rewriteWhole(line);
-    }
+    const std::string* line = files ? &engineLine(r, i, f.*kEngines[i]) : nullptr;
+    nav::fpCheck();
+    if (line) f.mot[i].rewriteWhole(*line);
     if (boards && i == 0 && r.cardsonoff) {
       b.setCurrentDevice(0);
       b.openDevice(0);
