@@ -1,7 +1,10 @@
 // Speed and memory of the start run.
 //
 //   Cycle        one cycle's computation: all stages, a canvas that draws
-//                nothing, no files, no console.
+//                nothing, no files, no console (their lines are formatted).
+//   CycleQuiet   the same for a host that wants no console, engine files or
+//                position files (a campaign case that keeps only its
+//                summary): their lines are not even formatted.
 //   FullRun      a whole 10800 s run on a simulated tick, files and console
 //                trace included, against a baseline that performs only the
 //                same file and console writes the same way (ratio), and
@@ -38,10 +41,11 @@ using navsim::bench::BenchHost;
 using navsim::bench::InTempDir;
 using navsim::bench::typeSampleFlight;
 
-void Cycle(benchmark::State& state) {
+void cycles(benchmark::State& state, bool quiet) {
   InTempDir tmp("navsim-bench");
   SimTick clock;
   BenchHost host(clock, nullptr);
+  host.console = host.engineFiles = host.positionFiles = !quiet;
   TForm1 f;
   f.host = &host;
   typeSampleFlight(f);
@@ -58,7 +62,10 @@ void Cycle(benchmark::State& state) {
     benchmark::DoNotOptimize(f.z);
   }
 }
+void Cycle(benchmark::State& state) { cycles(state, false); }
+void CycleQuiet(benchmark::State& state) { cycles(state, true); }
 BENCHMARK(Cycle);
+BENCHMARK(CycleQuiet);
 
 void FullRun(benchmark::State& state) {
   InTempDir tmp("navsim-bench");

@@ -33,8 +33,14 @@ class BenchHost : public RunHost {
     std::fwrite(line.data(), 1, line.size(), console_);
     std::fputc('\n', console_);
   }
+  bool wantsConsole() const override { return console; }
+  bool wantsEngineFiles() const override { return engineFiles; }
+  bool wantsPositionFiles() const override { return positionFiles; }
   // Called at each console line, before it is written.
   std::function<void()> onLine;
+  // Whether the runs format the console, the engine files and the position
+  // files at all.
+  bool console = true, engineFiles = true, positionFiles = true;
 
  private:
   TickClock& clock_;

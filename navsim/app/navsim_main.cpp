@@ -21,6 +21,7 @@
 #include "common/qt/cmdline.h"
 #include "common/qt/display.h"
 #include "common/qt/qtsupport.h"
+#include "navsim/app/campaignmain.h"
 #include "navsim/app/mainwindow.h"
 #include "navsim/app/replaybar.h"
 #include "navsim/core/batch.h"
@@ -192,6 +193,10 @@ int replayWindow(QApplication& app, const Journal& journal, const std::string& p
 }  // namespace
 
 int navsimMain(int argc, char** argv) {
+  if (isCampaignCommand(argc, argv)) {
+    NullBoard board;
+    return campaignMain(argc, argv, board);
+  }
   nav::CommandLine cl = commandLine();
   if (const std::optional<int> status = cl.parse(argc, argv)) return *status;
   BatchOptions batch;

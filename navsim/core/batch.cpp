@@ -52,9 +52,10 @@ bool parseWhole(std::string_view s, T& value) {
 // The surroundings of the presses: no window, the console on `out`.
 class BatchHost final : public RunHost {
  public:
-  BatchHost(TickClock& clock, nav::Canvas& canvas, const CursorTrack& cursor, Board& board, std::FILE* out,
-            bool paced)
-      : clock_(clock), canvas_(canvas), cursor_(cursor), board_(board), out_(out), paced_(paced) {}
+  BatchHost(TickClock& clock, nav::Canvas& canvas, const BatchOptions& opts, Board& board, std::FILE* out)
+      : clock_(clock), canvas_(canvas), cursor_(opts.cursor), board_(board), out_(out), paced_(!opts.fast),
+        console_(opts.console), engineFiles_(opts.engineFiles), positionFiles_(opts.positionFiles),
+        stop_(opts.stopAfterCycle), ended_(opts.runEnded) {}
   ~BatchHost() override { flush(); }
 
   uint32_t tick() override { return clock_.tick(); }
@@ -71,6 +72,14 @@ class BatchHost final : public RunHost {
   // pieces (a full run is 54000 lines).
   void cycleEnd() override {
     if (paced_) flush();
+  }
+
+  bool wantsConsole() const override { return console_; }
+  bool wantsEngineFiles() const override { return engineFiles_; }
+  bool wantsPositionFiles() const override { return positionFiles_; }
+  bool closeRequested() override { return stop_ && stop_(); }
+  void runEnded(RunEnd why, double t, std::string_view message) override {
+    if (ended_) ended_(why, t, message);
   }
 
   void flush() {
@@ -91,6 +100,9 @@ class BatchHost final : public RunHost {
   Board& board_;
   std::FILE* out_;
   bool paced_;
+  bool console_, engineFiles_, positionFiles_;
+  const std::function<bool()>& stop_;
+  const std::function<void(RunEnd, double, std::string_view)>& ended_;
   std::string buffer_;
 };
 
@@ -183,7 +195,7 @@ int runBatch(const BatchOptions& opts, Board& board, std::FILE* out, std::FILE* 
 
   int status = 0;
   {
-    BatchHost host(clock, canvas, opts.cursor, board, out, !opts.fast);
+    BatchHost host(clock, canvas, opts, board, out);
     TForm1 form;
     form.host = recorder ? &recorder->host(host) : static_cast<RunHost*>(&host);
     if (recorder) form.files = &recorder->files();

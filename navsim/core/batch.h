@@ -24,6 +24,7 @@
 #include "common/canvas.h"
 #include "navsim/core/board.h"
 #include "navsim/core/buttons.h"
+#include "navsim/core/host.h"
 #include "navsim/core/observer.h"
 
 namespace navsim {
@@ -59,6 +60,18 @@ struct BatchOptions {
   CursorTrack cursor{};
   std::optional<std::string> snapshot{};  // PNG file of the canvas after the last press
   std::vector<const Button*> presses{};   // entries of kButtons, in order
+  // Asked after every cycle of a run: true ends the run there, as closing
+  // the window does (a campaign's time limit and end condition). Once true
+  // it stays true for the rest of that run.
+  std::function<bool()> stopAfterCycle{};
+  // Whether the runs format and write their console trace, engine files,
+  // position file and trajectory log (a campaign case that keeps only its
+  // summary wants none of them).
+  bool console = true;
+  bool engineFiles = true;
+  bool positionFiles = true;
+  // Told how each run ended, at what run time, and the fault's message.
+  std::function<void(RunEnd, double, std::string_view)> runEnded{};
 };
 
 // A memo's text on one line, as batch mode prints it: several lines are

@@ -45,6 +45,13 @@ class RunHost {
   virtual Board& board() = 0;
   // One line of the console (standard output); the line end is added.
   virtual void consoleLine(std::string_view line) = 0;
+  // Whether anyone reads the console, the engine files, and the position
+  // file with the trajectory log. A campaign case that keeps only its
+  // summary says no to all three: the runs then neither format nor write
+  // them, and everything else they do is the same.
+  virtual bool wantsConsole() const { return true; }
+  virtual bool wantsEngineFiles() const { return true; }
+  virtual bool wantsPositionFiles() const { return true; }
   // Called at the end of every cycle: the window shows the memos and the
   // canvas as they now are.
   virtual void cycleEnd() {}

@@ -63,6 +63,7 @@ void consolePosition(TForm1& f) {
   using nav::formatFixed;
   const nav::Real lacet = f.rz * 180 / 3.1416;
   nav::fpCheck();
+  if (!f.host->wantsConsole()) return;
   f.host->consoleLine("xabs(m) = " + formatFixed(f.xabs, 10, 3) + "yabs(m) = " + formatFixed(f.yabs, 10, 3) +
                       "z(m) = " + formatFixed(f.z, 10, 3) + "lacet(deg) = " + formatFixed(lacet, 10, 3));
 }

@@ -79,7 +79,7 @@ void bindRunFiles(TForm1& f) {
 // A log left open by an earlier run is closed first, so its text reaches the
 // disk before the file is truncated for this run's own log.
 void openLog(TForm1& f) {
-  if (f.test != 1) f.trajectoire.rewrite();
+  if (f.test != 1 && f.host->wantsPositionFiles()) f.trajectoire.rewrite();
   f.test = 0;
 }
 
@@ -113,13 +113,15 @@ void pace(TForm1& f, Run& r) {
 
 // The eight engine files, each holding its command as a fraction of full
 // thrust; the boards (start run only) take board 0 in even cycles, board 1 in
-// odd ones, in the order of the files they sit between.
+// odd ones, in the order of the files they sit between. A host that wants no
+// engine files gets the same fault checks and the boards alone.
 void writeEngineFiles(TForm1& f, Run& r, bool boards) {
   Board& b = f.host->board();
+  const bool files = f.host->wantsEngineFiles();
   for (int i = 0; i < kEngineCount; ++i) {
-    const std::string& line = engineLine(r, i, f.*kEngines[i]);
+    const std::string* line = files ? &engineLine(r, i, f.*kEngines[i]) : nullptr;
     nav::fpCheck();
-    f.mot[i].rewriteWhole(line);
+    if (line) f.mot[i].rewriteWhole(*line);
     if (boards && i == 0 && r.cardsonoff) {
       b.setCurrentDevice(0);
       b.openDevice(0);
@@ -140,18 +142,38 @@ void writeEngineFiles(TForm1& f, Run& r, bool boards) {
   }
 }
 
-// Every 300 cycles: the geographic position to carte.txt (replaced whole) and
-// two lines to the trajectory log (flushed, so nothing recorded is lost).
-void recordPosition(TForm1& f, Run& r) {
+namespace {
+
+// The two lines of a position record in the trajectory log, flushed.
+void writeLogRecord(TForm1& f, const Run& r, double speed, double vz36) {
   using nav::formatDefault;
   using nav::formatFixed;
+  f.trajectoire.write("lat(deg,min,sec) : " + formatFixed(r.latitudedeg, 3, 3) + "," +
+                      formatFixed(r.latitudemin, 2, 2) + "," + formatFixed(r.latitudesec, 7, 3) +
+                      "long(deg,min,sec) :" + formatFixed(r.longitudedeg, 3, 3) + "," +
+                      formatFixed(r.longitudemin, 2, 2) + "," + formatFixed(r.longitudesec, 7, 3) +
+                      " z(m)= " + formatDefault(f.z) + "\r\n");
+  f.trajectoire.write("v tot(km/h) = " + formatDefault(speed) + "vz (km/h) = " + formatDefault(vz36) +
+                      " t(sec)= " + formatDefault(f.t) + "\r\n");
+  f.trajectoire.flush();
+}
+
+}  // namespace
+
+// Every 300 cycles: the geographic position to carte.txt (replaced whole) and
+// two lines to the trajectory log (flushed, so nothing recorded is lost),
+// where the host wants them; the stored position moves on either way.
+void recordPosition(TForm1& f, Run& r) {
+  using nav::formatDefault;
   r.latitude = (r.latitudemin / 60 + r.latitudedeg) + r.latitudesec / 3600;
   r.longitude = (r.longitudemin / 60 + r.longitudedeg) + r.longitudesec / 3600;
   movePosition(r.latitude, r.longitude, f.xabs - r.xabsanc, f.yabs - r.yabsanc);
   nav::Real speed = std::sqrt(f.vx * f.vx + f.vy * f.vy + f.vz * f.vz) * 3.6;
   nav::fpCheck();
-  f.carte.replaceAtomically(formatDefault(r.latitude) + " " + formatDefault(r.longitude) + " " +
-                            formatDefault(speed) + "\r\n");
+  const bool files = f.host->wantsPositionFiles();
+  if (files)
+    f.carte.replaceAtomically(formatDefault(r.latitude) + " " + formatDefault(r.longitude) + " " +
+                              formatDefault(speed) + "\r\n");
 
   r.latitudedeg = nav::intPart(r.latitude);
   r.latitudemin = nav::intPart((r.latitude - r.latitudedeg) * 60);
@@ -162,14 +184,7 @@ void recordPosition(TForm1& f, Run& r) {
 
   nav::Real vz36 = 3.6 * f.vz;
   nav::fpCheck();
-  f.trajectoire.write("lat(deg,min,sec) : " + formatFixed(r.latitudedeg, 3, 3) + "," +
-                      formatFixed(r.latitudemin, 2, 2) + "," + formatFixed(r.latitudesec, 7, 3) +
-                      "long(deg,min,sec) :" + formatFixed(r.longitudedeg, 3, 3) + "," +
-                      formatFixed(r.longitudemin, 2, 2) + "," + formatFixed(r.longitudesec, 7, 3) +
-                      " z(m)= " + formatDefault(f.z) + "\r\n");
-  f.trajectoire.write("v tot(km/h) = " + formatDefault(speed) + "vz (km/h) = " + formatDefault(vz36) +
-                      " t(sec)= " + formatDefault(f.t) + "\r\n");
-  f.trajectoire.flush();
+  if (files) writeLogRecord(f, r, speed, vz36);
 
   r.nbrdt = 0;
   r.xabsanc = f.xabs;
@@ -198,6 +213,7 @@ void atmosphere(TForm1& f, Run& r, bool trace) {
   nav::Real qx = f.vx * f.vx * r.rho / 2;
   nav::Real qz = f.vz * f.vz * r.rho / 2;
   nav::fpCheck();
+  if (!f.host->wantsConsole()) return;
   f.host->consoleLine(nav::formatFixed(r.p, 8, 3) + " " + nav::formatFixed(r.temp, 8, 3) + " " +
                       nav::formatFixed(qx, 8, 3) + " " + nav::formatFixed(qz, 8, 3));
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -129,6 +130,50 @@ TEST(Batch, CursorFileDrivesTheRunAndRestartsWithEachRun) {
   ASSERT_EQ(o.snapshots.size(), 1u);
   EXPECT_EQ(o.snapshots[0], "after.png");
   EXPECT_TRUE(std::filesystem::exists("trajectoire.txt"));
+}
+
+// A campaign case that keeps only its summary: no console trace, no engine,
+// position or log file, and the run otherwise the same to the bit (its
+// readouts); the stop asked after a cycle ends the run there.
+TEST(Batch, WithoutConsoleAndEngineFilesTheRunIsTheSame) {
+  struct Flown {
+    Outcome o;
+    std::string log, position;
+    bool engineFiles, positionFiles;
+    std::vector<std::pair<RunEnd, double>> ends;
+  };
+  const auto fly = [](bool quiet) {
+    TempDir dir;
+    writeFile("Table1.txt", "0\t0\t300,0\t60,0\t47,0\t0\t150,0\t3\t0\t0\r\n3000\t3000\t300,0\t60,0\t40,0\t0\t400,0\t2\t0\t0\r\n");
+    Flown f;
+    BatchOptions options{.fast = true, .presses = presses({"conversion", "plan", "start"})};
+    for (size_t k = 0; k < 8; ++k) options.edits[k] = k == 6 ? "3000" : k == 7 ? "60" : "0";
+    options.console = options.engineFiles = options.positionFiles = !quiet;
+    int cycles = 0;
+    options.stopAfterCycle = [&] { return ++cycles >= 650; };
+    options.runEnded = [&](RunEnd why, double at, std::string_view) { f.ends.emplace_back(why, at); };
+    f.o = batch(options);
+    f.log = readFile("trajectoire.txt");
+    f.position = readFile("carte.txt");
+    f.engineFiles = std::filesystem::exists("mot1.txt");
+    f.positionFiles = std::filesystem::exists("carte.txt") || std::filesystem::exists("trajectoire.txt");
+    return f;
+  };
+  const Flown loud = fly(false), quiet = fly(true);
+  EXPECT_EQ(quiet.o.status, 0) << quiet.o.err;
+  ASSERT_EQ(quiet.ends.size(), 1u);
+  EXPECT_EQ(quiet.ends[0].first, RunEnd::WindowClosed);
+  EXPECT_NEAR(quiet.ends[0].second, 130, 1e-9);
+  EXPECT_EQ(loud.ends, quiet.ends);
+  EXPECT_TRUE(loud.engineFiles);
+  EXPECT_FALSE(quiet.engineFiles);
+  EXPECT_EQ(lines(loud.o.out).size(), 650u + 17u);
+  const std::string memos = loud.o.out.substr(loud.o.out.find("Memo1: "));
+  EXPECT_EQ(quiet.o.out, memos);
+  EXPECT_NE(memos, untouchedMemos());
+  EXPECT_TRUE(loud.positionFiles);
+  EXPECT_FALSE(quiet.positionFiles);
+  EXPECT_EQ(std::count(loud.log.begin(), loud.log.end(), '\n'), 4);  // two position records
 }
 
 TEST(Batch, SnapshotThatCannotBeWrittenFails) {

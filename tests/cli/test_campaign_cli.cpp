@@ -1,0 +1,247 @@
+// navsim --campaign as a user runs it: a mistake stops it with status 2
+// before any flight; a case flies as --batch --fast does, byte for byte; the
+// sample campaign through GNU parallel here, over ssh to two hosts (a script
+// that stands for ssh, each host a folder) and as a job array on a real
+// single-node Slurm started for the test, all three with the same summary;
+// an interrupted campaign goes on where it stopped.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "programrun.h"
+
+namespace nav::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSource = NAV_SOURCE_DIR;
+const std::string kSampleCampaign = kSource + "/sample/campaign.toml";
+
+std::string readWhole(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int lineCount(const std::string& text) {
+  int n = 0;
+  for (char c : text) n += c == '\n';
+  return n;
+}
+
+bool haveProgram(const std::string& name) {
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The sample campaign flown here by GNU parallel, once for the tests that
+// compare with it.
+const std::string& localSummary() {
+  static const std::string summary = [] {
+    Folder f;
+    const Ran r = runProgram(NAVSIM_PROGRAM, {"--campaign", kSampleCampaign, "--out", "out", "--jobs", "2"}, f.path());
+    EXPECT_EQ(r.status, 1) << r.err;  // the sample's gate asks for 90 %
+    return f.read("out/summary.csv");
+  }();
+  return summary;
+}
+
+TEST(CampaignCommandLine, MistakesStopWithStatus2BeforeAnyFlight) {
+  struct Bad {
+    std::vector<std::string> args;
+    std::string campaign;  // written to bad.toml when not empty
+    std::string line;      // the first line of standard error
+  };
+  const std::string base =
+      "plans = [\"Table1.txt\"]\n[initial]\naltitude = 0\nnorth = 0\neast = 0\nspeed = 0\nheading = 0\n"
+      "vspeed = 0\noxidiser = 3000\nfuel = 60\n";
+  const std::vector<Bad> table = {
+      {{"--campaign", "bad.toml", "--out", "out"}, base + "[grid]\nheading = [0, \"x\"]\n",
+       "navsim: bad.toml:12: grid.heading: a number"},
+      {{"--campaign", "bad.toml", "--out", "out"}, base + "[gate]\npass_share = 2\n[grid]\nheading = [0]\n",
+       "navsim: bad.toml:12: gate.pass_share: a share from 0 to 1"},
+      {{"--campaign", "missing.toml", "--out", "out"}, "", "navsim: cannot read the campaign file 'missing.toml'"},
+      {{"--campaign", kSampleCampaign}, "", "navsim: --out DIR is needed"},
+      {{"--campaign", kSampleCampaign, "--out", "out", "--engine", "cloud"}, "",
+       "navsim: --engine takes local, ssh or slurm"},
+      {{"--campaign", kSampleCampaign, "--out", "out", "--jobs", "0"}, "",
+       "navsim: --jobs takes a whole number from 1 to 4096"},
+      {{"--campaign", kSampleCampaign, "--out", "out", "--engine", "ssh"}, "",
+       "navsim: --engine ssh needs --sshloginfile FILE"},
+      {{"--campaign", kSampleCampaign, "--out", "out", "--case", "1"}, "",
+       "navsim: --case goes with --campaign-case"},
+      {{"--campaign-case", kSampleCampaign, "--out", "out", "--case", "13"}, "",
+       "navsim: --case takes a case number from 1 to 12"},
+      {{"--campaign", kSampleCampaign, "--out", "out", "--colour", "red"}, "", "navsim: unknown option '--colour'"},
+  };
+  for (const Bad& b : table) {
+    SCOPED_TRACE(b.line);
+    Folder f;
+    if (!b.campaign.empty()) f.write("bad.toml", b.campaign);
+    const Ran r = runProgram(NAVSIM_PROGRAM, b.args, f.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.firstLine(true), b.line);
+    EXPECT_FALSE(f.has("out/cases"));
+  }
+}
+
+TEST(CampaignCommandLine, ACaseFliesAsBatchModeFlies) {
+  // The sample flight with its cursor file, for the whole 10800 s limit, as
+  // one case that keeps its console, engine files and log.
+  Folder f;
+  fs::copy_file(kSource + "/sample/Table1.txt", f.path() / "Table1.txt");
+  fs::copy_file(kSource + "/sample/curseur.txt", f.path() / "curseur.txt");
+  f.write("one.toml",
+          "plans = [\"Table1.txt\"]\ncursors = [\"curseur.txt\"]\n"
+          "[initial]\naltitude = 0\nnorth = 0\neast = 0\nspeed = 0\nvspeed = 0\noxidiser = 3000\nfuel = 60\n"
+          "[grid]\nheading = [0]\n[keep]\noutputs = [\"console\", \"engines\", \"log\"]\n");
+  const Ran c = runProgram(NAVSIM_PROGRAM, {"--campaign-case", "one.toml", "--case", "1", "--out", "out"}, f.path());
+  ASSERT_EQ(c.status, 0) << c.err;
+  fs::create_directory(f.path() / "batch");
+  fs::copy_file(kSource + "/sample/Table1.txt", f.path() / "batch/Table1.txt");
+  const Ran b = runProgram(NAVSIM_PROGRAM,
+                           {"--batch", "--fast", "--altitude", "0", "--north", "0", "--east", "0", "--speed", "0",
+                            "--heading", "0", "--vspeed", "0", "--oxidiser", "3000", "--fuel", "60", "--cursor",
+                            "../curseur.txt", "--press", "conversion", "--press", "plan", "--press", "start"},
+                           f.path() / "batch");
+  ASSERT_EQ(b.status, 0) << b.err;
+  const fs::path one = f.path() / "out/cases/000001";
+  EXPECT_EQ(readWhole(one / "console.txt"), b.out);
+  for (const char* name : {"mot1.txt", "mot2.txt", "mot3.txt", "mot4.txt", "mot5.txt", "mot6.txt", "mot7.txt",
+                           "mot8.txt", "carte.txt", "trajectoire.txt", "cheminspatial.txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(readWhole(one / name), readWhole(f.path() / "batch" / name));
+  }
+  const std::string row = readWhole(one / "row.csv");
+  EXPECT_NE(row.find(",cursor_stop,,ground,1200.2"), std::string::npos) << row;
+}
+
+TEST(CampaignEngines, LocalSummaryReportAndResume) {
+  Folder f;
+  const Ran first = runProgram(NAVSIM_PROGRAM, {"--campaign", kSampleCampaign, "--out", "out", "--jobs", "2"}, f.path());
+  ASSERT_EQ(first.status, 1) << first.err;
+  const std::string summary = f.read("out/summary.csv");
+  EXPECT_EQ(summary, localSummary());
+  EXPECT_EQ(lineCount(summary), 13);
+  EXPECT_EQ(first.out.substr(0, 50), "12 cases: 7 passed, 5 failed, 0 invalid (end_condi");
+  EXPECT_EQ(f.read("out/report.png").substr(1, 3), "PNG");
+  // A case that keeps only its row leaves nothing else.
+  for (const auto& e : fs::directory_iterator(f.path() / "out/cases/000004"))
+    EXPECT_TRUE(e.path().filename() == "row.csv" || e.path().filename() == "status" ||
+                e.path().filename() == "stderr.txt")
+        << e.path();
+
+  // Interrupted before cases 3 and 7 were flown: only those fly again.
+  fs::remove(f.path() / "out/cases/000003/row.csv");
+  fs::remove_all(f.path() / "out/cases/000007");
+  fs::remove(f.path() / "out/summary.csv");
+  const Ran again = runProgram(NAVSIM_PROGRAM, {"--campaign", kSampleCampaign, "--out", "out"}, f.path());
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.firstLine(true), "navsim: 12 cases, 2 to fly (local engine)");
+  EXPECT_EQ(f.read("out/summary.csv"), summary);
+
+  // A gate the sample meets: status 0.
+  std::string lenient = readWhole(kSampleCampaign);
+  lenient.replace(lenient.find("pass_share = 0.9"), 16, "pass_share = 0.5");
+  f.write("lenient.toml", lenient);
+  fs::copy_file(kSource + "/sample/Table1.txt", f.path() / "Table1.txt");
+  EXPECT_EQ(runProgram(NAVSIM_PROGRAM, {"--campaign", "lenient.toml", "--out", "out"}, f.path()).status, 0);
+}
+
+// A case that runs past case_timeout is stopped and reported; the others go on.
+TEST(CampaignEngines, ACaseOutOfTimeIsReportedAndTheRestGoOn) {
+  Folder f;
+  fs::copy_file(kSource + "/sample/Table1.txt", f.path() / "Table1.txt");
+  // Case 1: a whole 10800 s flight writing every output; case 2: stopped by
+  // its cursor at 10 s.
+  f.write("stop.txt", "10 270 110\n");
+  f.write("slow.toml",
+          "plans = [\"Table1.txt\"]\ncursors = [\"\", \"stop.txt\"]\ncase_timeout = 1\n"
+          "[initial]\naltitude = 0\nnorth = 0\neast = 0\nspeed = 0\nheading = 0\nvspeed = 0\nfuel = 60\n"
+          "[grid]\noxidiser = [3000]\n"
+          "[keep]\noutputs = [\"telemetry\", \"track\", \"plot\", \"engines\", \"log\", \"console\"]\n");
+  const Ran r = runProgram(NAVSIM_PROGRAM, {"--campaign", "slow.toml", "--out", "out"}, f.path());
+  EXPECT_EQ(r.status, 1) << r.err;
+  const std::string summary = f.read("out/summary.csv");
+  if (summary.find("\n1,Table1.txt,,0,0,0,0,0,0,3000,60,time_limit,") != std::string::npos)
+    GTEST_SKIP() << "skipped: this machine flew the whole flight with every output within 1 s";
+  EXPECT_NE(summary.find("\n1,Table1.txt,,0,0,0,0,0,0,3000,60,timeout,no end within 1 s,"), std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("\n2,Table1.txt,stop.txt,0,0,0,0,0,0,3000,60,cursor_stop,,ground,10.399999999999995,1,"), std::string::npos)
+      << summary;
+  EXPECT_TRUE(f.has("out/cases/000002/flight.png"));
+  EXPECT_TRUE(f.has("out/cases/000002/track.gpx"));
+}
+
+// A case whose program fails (here: its row cannot be written, a folder
+// stands in its place) is reported with its exit status and the tail of its
+// standard error; the other cases are flown.
+TEST(CampaignEngines, ACaseThatFailsIsReportedWithItsErrorAndTheRestGoOn) {
+  Folder f;
+  fs::create_directories(f.path() / "out/cases/000002/row.csv");
+  const Ran r = runProgram(NAVSIM_PROGRAM, {"--campaign", kSampleCampaign, "--out", "out"}, f.path());
+  EXPECT_EQ(r.status, 1) << r.err;
+  const std::vector<std::string> lines = [&] {
+    std::vector<std::string> v;
+    std::istringstream in(f.read("out/summary.csv"));
+    for (std::string l; std::getline(in, l);) v.push_back(l);
+    return v;
+  }();
+  ASSERT_EQ(lines.size(), 13u);
+  EXPECT_EQ(lines[2].rfind("2,Table1.txt,,0,0,0,0,0,0,3000,60,crash,exit status 1: navsim: cannot write the summary row in ", 0),
+            0u)
+      << lines[2];
+  EXPECT_EQ(lines[2].substr(lines[2].size() - 5), ",fail");
+  std::istringstream local(localSummary());
+  std::string expected;
+  for (int i = 0; i < 2; ++i) std::getline(local, expected);
+  EXPECT_EQ(lines[1], expected);  // case 1 flew as ever
+}
+
+TEST(CampaignEngines, OverSshToTwoHostsGivesTheSameSummary) {
+  if (!haveProgram("parallel") || !haveProgram("rsync")) GTEST_SKIP() << "skipped: GNU parallel or rsync missing";
+  Folder f;
+  fs::create_directories(f.path() / "hosts");
+  f.write("logins", "1/hosta\n1/hostb\n");
+  const Ran r = runProgram(NAVSIM_PROGRAM,
+                           {"--campaign", kSampleCampaign, "--out", "out", "--engine", "ssh", "--sshloginfile", "logins"},
+                           f.path(),
+                           {{"NAVSIM_SSH", kSource + "/tests/cli/scripts/fakessh.sh"},
+                            {"FAKESSH_ROOT", (f.path() / "hosts").string()}});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(f.read("out/summary.csv"), localSummary());
+  // Both hosts flew cases in their own folders.
+  for (const char* host : {"hosta", "hostb"})
+    EXPECT_TRUE(fs::exists(f.path() / "hosts" / host / "navsim-campaign" / "cases")) << host;
+}
+
+TEST(CampaignEngines, OnASlurmJobArrayGivesTheSameSummary) {
+  Folder f;
+  const std::string script = kSource + "/scripts/slurm-local.sh";
+  const fs::path cluster = f.path() / "slurm";
+  const Ran start = runProgram("/bin/bash", {script, "start", cluster.string()}, f.path());
+  if (start.status != 0) {
+    runProgram("/bin/bash", {script, "stop", cluster.string()}, f.path());
+    GTEST_SKIP() << "skipped: no Slurm cluster could be started here: " << start.firstLine(true);
+  }
+  const std::string conf = start.firstLine(false);
+  const Ran r = runProgram(NAVSIM_PROGRAM,
+                           {"--campaign", kSampleCampaign, "--out", "out", "--engine", "slurm", "--slurm-chunk", "3"},
+                           f.path(), {{"SLURM_CONF", conf}});
+  runProgram("/bin/bash", {script, "stop", cluster.string()}, f.path());
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(f.read("out/summary.csv"), localSummary());
+  EXPECT_EQ(f.read("out/pending.txt").size(), 12u * 7);
+  EXPECT_TRUE(f.has("out/logs/task-4.out"));  // 12 cases in chunks of 3
+  EXPECT_FALSE(f.has("out/logs/task-5.out"));
+}
+
+}  // namespace
+}  // namespace nav::cli
