@@ -1,0 +1,104 @@
+// The session journal and its replay, over a three-hour start run whose
+// cursor moves in every cycle (a journal at its largest):
+//
+//   journal_MB     the journal's size (at most 2 MB)
+//   layout_s       laying the session out once, with a checkpoint every 200
+//                  cycles (what the replay window does when it opens)
+//   seek_mean_ms,  going to a cycle anywhere in the session: the panel,
+//   seek_max_ms    readouts and status line of that cycle (at most 100 ms)
+//   x1000_core     playing at ×1000 (5000 cycles a second): the share of one
+//                  core it takes to fly and draw them (at most 1); the
+//                  window's own repaint comes on top, once a frame
+//
+// Checked by `make bench`, never by a timed test.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <string>
+
+#include "bench/benchhost.h"
+#include "common/filebytes.h"
+#include "common/raster.h"
+#include "navsim/session/journal.h"
+#include "navsim/session/timeline.h"
+
+namespace {
+
+using namespace navsim;
+using navsim::bench::InTempDir;
+
+constexpr long kCycles = 54000;  // 10800 s
+
+// The sample plan converted and loaded, then a start run of three hours with
+// the pointer moving along a row of the panel that holds no zone.
+std::string threeHourJournal() {
+  std::string table = nav::readWholeFile(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt").bytes;
+  std::string plan = table;
+  std::replace(plan.begin(), plan.end(), ',', '.');
+  const auto edits = [](const char* oxidiser, const char* fuel) {
+    std::string s;
+    const char* values[8] = {"0", "0", "0", "0", "0", "0", oxidiser, fuel};
+    for (int i = 0; i < 8; ++i) s += "edit " + std::to_string(i + 1) + " " + quoteText(values[i]) + "\n";
+    return s;
+  };
+  std::string j = "navsim-journal 1\nprogram bench\nseparator .\n";
+  j += "press conversion\n" + edits("3000", "60") + "file Table1.txt " + quoteText(table) + "\n";
+  j += "press plan\n" + edits("3000", "60") + "file cheminspatial.txt " + quoteText(plan) + "\n";
+  j += "press start\n" + edits("3000", "60");
+  for (long c = 1; c <= kCycles; ++c) {
+    j += "c " + std::to_string(c) + " " + std::to_string(20 + c % 600) + " 470\n";
+    if (c % 300 == 0) j += "cycles " + std::to_string(c) + "\n";
+  }
+  j += "end time " + std::to_string(kCycles) + "\n";
+  return j;
+}
+
+double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void Replay(benchmark::State& state) {
+  InTempDir tmp("navsim-bench-replay");
+  const std::string text = threeHourJournal();
+  Journal journal;
+  std::string error;
+  if (!parseJournal(text, journal, error)) state.SkipWithError(error.c_str());
+  double layout = 0, seekMean = 0, seekMax = 0, play = 0;
+  for (auto _ : state) {
+    TForm1 form;
+    nav::RasterCanvas canvas(1440, 900, nav::clBtnFace);
+    auto t0 = std::chrono::steady_clock::now();
+    ReplayTimeline timeline(journal, form, canvas);
+    layout = seconds(std::chrono::steady_clock::now() - t0);
+
+    std::mt19937 rng(42);
+    const int seeks = 60;
+    double total = 0;
+    for (int i = 0; i < seeks; ++i) {
+      const long c = static_cast<long>(rng() % (timeline.cycles() + 1));
+      t0 = std::chrono::steady_clock::now();
+      timeline.seek(c);
+      const double s = seconds(std::chrono::steady_clock::now() - t0);
+      total += s;
+      seekMax = std::max(seekMax, s);
+    }
+    seekMean = total / seeks;
+
+    // One real second at ×1000: 5000 cycles, in frames of 100.
+    timeline.seek(1000);
+    const std::clock_t c0 = std::clock();
+    for (int frame = 0; frame < 50; ++frame) timeline.seek(timeline.cycle() + 100);
+    play = static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
+  }
+  state.counters["journal_MB"] = static_cast<double>(text.size()) / (1024 * 1024);
+  state.counters["layout_s"] = layout;
+  state.counters["seek_mean_ms"] = seekMean * 1000;
+  state.counters["seek_max_ms"] = seekMax * 1000;
+  state.counters["x1000_core"] = play;
+}
+BENCHMARK(Replay)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
