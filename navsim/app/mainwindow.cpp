@@ -563,6 +563,8 @@ void MainWindow::setReplayMode(const QString& journalName, QToolBar* bar) {
   replayMode_ = true;
   setWindowTitle(windowTitle() + QStringLiteral(" — relecture de ") + journalName);
   for (QLineEdit* e : edits_) e->setReadOnly(true);
+  // No run flies in a replay: the time bar has nothing to pace.
+  if (auto* timeBar = findChild<QWidget*>(QStringLiteral("timebar"))) timeBar->hide();
   for (QPushButton* b : buttons_)
     b->setToolTip(b->toolTip() + QStringLiteral("\n(Relecture : le bouton montre la session, il n'agit pas.)"));
   addToolBar(Qt::BottomToolBarArea, bar);
