@@ -34,8 +34,11 @@
 #include "common/qt/placement.h"
 #include "common/qt/qtsupport.h"
 #include "navsim/app/mainwindow.h"
+#include "navsim/app/replaybar.h"
 #include "navsim/core/batch.h"
 #include "navsim/core/clocks.h"
+#include "navsim/session/journal.h"
+#include "navsim/session/replay.h"
 
 namespace navsim {
 namespace {
@@ -823,6 +826,75 @@ TEST_F(NavsimWindow, LastStartConditionsComeBack) {
   EXPECT_EQ(errors.size(), 2u);
   EXPECT_TRUE(window->statusLine()->text().contains(QStringLiteral(" — départ non enregistré dans ")))
       << window->statusLine()->text().toStdString();
+}
+
+// The window in replay mode over a recorded session: a typed time, a step
+// and the end show the panel, readouts and status line that flying there
+// shows; the buttons and edit boxes show the session but do not act.
+TEST(ReplayWindow, ShowsTheSessionAsFlyingThereDoesAndDoesNotAct) {
+  ensureApplication();
+  InTempDir dir;
+  std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
+  BatchOptions o;
+  o.fast = true;
+  const char* edits[8] = {"0", "0", "0", "0", "0", "0", "3000", "60"};
+  for (size_t k = 0; k < 8; ++k) o.edits[k] = edits[k];
+  for (const char* name : {"conversion", "plan", "start"}) o.presses.push_back(findButton(name));
+  std::string error;
+  ASSERT_TRUE(o.cursor.parse("20 615 115\n21 0 0\n60 270 110\n", error));
+  {
+    JournalRecorder rec;
+    ASSERT_TRUE(rec.open("j.navjournal", "test", '.', error)) << error;
+    NullBoard board;
+    std::FILE* out = std::fopen("console.txt", "wb");
+    runBatch(o, board, out, stderr, nullptr, nullptr, &rec);
+    std::fclose(out);
+  }
+  Journal j;
+  ASSERT_TRUE(readJournal("j.navjournal", j, error)) << error;
+  std::filesystem::create_directory("replay");
+  std::filesystem::current_path("replay");
+
+  TForm1 form;
+  MainWindow window(form);
+  auto* bar = new ReplayBar(window, j);
+  window.setReplayMode(QStringLiteral("j.navjournal"), bar);
+  EXPECT_EQ(bar->timeline().cycles(), 301);
+  const auto memoText = [&](int n) {
+    return window.findChild<QPlainTextEdit*>(QStringLiteral("Memo%1").arg(n))->toPlainText().toStdString();
+  };
+  // What flying from the start to the same cycle shows.
+  const auto expectAsFlown = [&](long cycle) {
+    TForm1 fresh;
+    nav::RasterCanvas canvas(MainWindow::kCanvasWidth, MainWindow::kCanvasHeight, nav::clBtnFace);
+    NullBoard board;
+    ReplayHost host(canvas, board, nullptr);
+    SessionReplay linear(j, fresh, host);
+    while (linear.cycle() < cycle && linear.nextCycle()) {
+    }
+    if (cycle == bar->timeline().cycles()) linear.toEnd();
+    EXPECT_EQ(bar->timeline().cycle(), cycle);
+    EXPECT_TRUE(window.canvas().image().pixels == canvas.image().pixels) << "cycle " << cycle;
+    for (int n = 1; n <= kMemoBoxes; ++n) EXPECT_EQ(memoText(n), fresh.memoN(n).text()) << "cycle " << cycle;
+    EXPECT_EQ(window.statusLine()->text().toStdString(), host.statusText()) << "cycle " << cycle;
+  };
+  bar->seekTime(30);
+  expectAsFlown(150);
+  EXPECT_EQ(window.statusLine()->text().left(34).toStdString(), "start en cours : t = 30.0 s, étape");
+  bar->step(1);
+  expectAsFlown(151);
+  bar->step(-1);
+  expectAsFlown(150);
+  bar->seekCycle(bar->timeline().cycles());
+  expectAsFlown(301);
+  EXPECT_TRUE(window.statusLine()->text().startsWith(QStringLiteral("start : vol arrêté par la zone d'arrêt")));
+
+  // Pressing a button or typing into a box changes nothing.
+  const double t = form.t;
+  window.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+  EXPECT_EQ(form.t, t);
+  EXPECT_TRUE(window.findChild<QLineEdit*>(QStringLiteral("Edit1"))->isReadOnly());
+  std::filesystem::current_path("..");
 }
 
 }  // namespace
