@@ -9,21 +9,10 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-build}"
-case "$build" in /*) ;; *) build="$root/$build" ;; esac
-for prog in navsim navmap; do
-  [ -x "$build/bin/$prog" ] || { echo "navmap-picture: $build/bin/$prog is missing; build first" >&2; exit 1; }
-done
-for tool in Xvfb xdotool import; do
-  command -v "$tool" >/dev/null || { echo "navmap-picture: $tool is missing" >&2; exit 1; }
-done
-
 # shellcheck source=scripts/xsession.sh
 source "$root/scripts/xsession.sh"
-work="$(mktemp -d)"
-trap 'xsession_stop; rm -rf "$work"' EXIT
-cp "$root/sample/cheminspatial.txt" "$root/sample/monde4.bmp" "$work/"
-cd "$work"
+picture_samples="cheminspatial.txt monde4.bmp"
+xsession_picture navmap-picture "${1:-build}" navsim navmap -- Xvfb xdotool import
 export XDG_CONFIG_HOME="$work/config"  # the boxes of a start are kept there, not in the user's folder
 
 XSESSION_SCREEN=1280x720x24 xsession_start

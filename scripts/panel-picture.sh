@@ -10,20 +10,11 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-build}"
-case "$build" in /*) ;; *) build="$root/$build" ;; esac
-bin="$build/bin/navsim"
-[ -x "$bin" ] || { echo "panel-picture: $bin is missing; build first" >&2; exit 1; }
-for tool in Xvfb xdotool import convert; do
-  command -v "$tool" >/dev/null || { echo "panel-picture: $tool is missing" >&2; exit 1; }
-done
-
 # shellcheck source=scripts/xsession.sh
 source "$root/scripts/xsession.sh"
-work="$(mktemp -d)"
-trap 'xsession_stop; rm -rf "$work"' EXIT
-cp "$root/sample/Table1.txt" "$work/"
-cd "$work"
+picture_samples="Table1.txt"
+xsession_picture panel-picture "${1:-build}" navsim -- Xvfb xdotool import convert
+bin="$build/bin/navsim"
 export XDG_CONFIG_HOME="$work/config"  # the boxes of a start are kept there, not in the user's folder
 
 xsession_start

@@ -6,20 +6,11 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-build}"
-case "$build" in /*) ;; *) build="$root/$build" ;; esac
-bin="$build/bin/navsim"
-[ -x "$bin" ] || { echo "replay-picture: $bin is missing; build first" >&2; exit 1; }
-for tool in Xvfb xdotool import; do
-  command -v "$tool" >/dev/null || { echo "replay-picture: $tool is missing" >&2; exit 1; }
-done
-
 # shellcheck source=scripts/xsession.sh
 source "$root/scripts/xsession.sh"
-work="$(mktemp -d)"
-trap 'xsession_stop; rm -rf "$work"' EXIT
-cp "$root/sample/Table1.txt" "$root/sample/curseur.txt" "$work/"
-cd "$work"
+picture_samples="Table1.txt curseur.txt"
+xsession_picture replay-picture "${1:-build}" navsim -- Xvfb xdotool import
+bin="$build/bin/navsim"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 
 "$bin" --batch --fast --altitude 0 --north 0 --east 0 --speed 0 --heading 0 --vspeed 0 --oxidiser 3000 \

@@ -6,20 +6,11 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-build}"
-case "$build" in /*) ;; *) build="$root/$build" ;; esac
-bin="$build/bin/navsim"
-[ -x "$bin" ] || { echo "timebar-picture: $bin is missing; build first" >&2; exit 1; }
-for tool in Xvfb xdotool import convert; do
-  command -v "$tool" >/dev/null || { echo "timebar-picture: $tool is missing" >&2; exit 1; }
-done
-
 # shellcheck source=scripts/xsession.sh
 source "$root/scripts/xsession.sh"
-work="$(mktemp -d)"
-trap 'xsession_stop; rm -rf "$work"' EXIT
-cp "$root/sample/Table1.txt" "$work/"
-cd "$work"
+picture_samples="Table1.txt"
+xsession_picture timebar-picture "${1:-build}" navsim -- Xvfb xdotool import convert
+bin="$build/bin/navsim"
 export XDG_CONFIG_HOME="$work/config"
 # The decimal comma of a French desktop, where the system has that locale.
 lang=C.UTF-8

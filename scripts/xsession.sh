@@ -81,3 +81,29 @@ xsession_type() {
 xsession_lines() {
   if [ -f "$1" ]; then wc -l <"$1"; else echo 0; fi
 }
+
+# The common start of a script that makes a picture: xsession_picture NAME
+# BUILD_DIR PROGRAM... -- TOOL... checks that the programs are built (sets
+# $build to the build folder) and that the tools are there, then works in a
+# temporary folder ($work, removed at the end, with the X server) into which
+# the sample files named in $picture_samples are copied. Needs $root.
+xsession_picture() {
+  local name="$1"
+  build="${2:-build}"
+  shift 2
+  case "$build" in /*) ;; *) build="$root/$build" ;; esac
+  while [ "$#" -gt 0 ] && [ "$1" != "--" ]; do
+    [ -x "$build/bin/$1" ] || { echo "$name: $build/bin/$1 is missing; build first" >&2; exit 1; }
+    shift
+  done
+  [ "$#" -gt 0 ] && shift
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "$name: $tool is missing" >&2; exit 1; }
+  done
+  work="$(mktemp -d)"
+  trap 'xsession_stop; rm -rf "$work"' EXIT
+  for f in ${picture_samples:-}; do cp "$root/sample/$f" "$work/"; done
+  cd "$work"
+  # The boxes of a start and the window's journals stay in the folder too.
+  export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+}

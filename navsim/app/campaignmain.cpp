@@ -163,13 +163,17 @@ std::string caseCommand(const Campaign& c, const std::string& program, const std
          "/status";
 }
 
-int flyOneCase(const CampaignOptions& o, Board& board) {
+// The campaign file read, or its mistake said on standard error.
+std::optional<Campaign> loadOrSay(const std::string& path) {
   std::string error;
-  const std::optional<Campaign> c = loadCampaign(o.campaign, error);
-  if (!c) {
-    std::fprintf(stderr, "navsim: %s\n", error.c_str());
-    return 2;
-  }
+  std::optional<Campaign> c = loadCampaign(path, error);
+  if (!c) std::fprintf(stderr, "navsim: %s\n", error.c_str());
+  return c;
+}
+
+int flyOneCase(const CampaignOptions& o, Board& board) {
+  const std::optional<Campaign> c = loadOrSay(o.campaign);
+  if (!c) return 2;
   const std::vector<Case> cases = expandCases(*c);
   const std::optional<int> n = wholeNumber(o.caseNumber);
   if (!n || *n < 1 || *n > static_cast<int>(cases.size()))
@@ -219,12 +223,8 @@ int campaignMain(int argc, char** argv, Board& board) {
   if (const std::optional<std::string> why = readOptions(argc, argv, o)) return usageError(*why);
   if (o.oneCase) return flyOneCase(o, board);
 
-  std::string error;
-  const std::optional<Campaign> c = loadCampaign(o.campaign, error);
-  if (!c) {
-    std::fprintf(stderr, "navsim: %s\n", error.c_str());
-    return 2;
-  }
+  const std::optional<Campaign> c = loadOrSay(o.campaign);
+  if (!c) return 2;
   const std::vector<Case> cases = expandCases(*c);
   std::error_code ec;
   fs::create_directories(o.out, ec);

@@ -11,24 +11,15 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "campaignfixture.h"
 
 
 namespace navsim {
 namespace {
 
-const std::string kSample = std::string(NAV_SOURCE_DIR) + "/sample";
-
-// Eight initial conditions and one plan: a campaign needs only a grid or draws more.
-const std::string kBase =
-    "plans = [\"Table1.txt\"]\n"
-    "[initial]\naltitude = 0\nnorth = 0\neast = 0\nspeed = 0\nheading = 0\nvspeed = 0\noxidiser = 3000\nfuel = 60\n";
-
-Campaign parse(const std::string& text, const std::string& path = kSample + "/test.toml") {
-  std::string error;
-  std::optional<Campaign> c = parseCampaign(text, path, error);
-  EXPECT_TRUE(c) << error;
-  return c ? *c : Campaign{};
-}
+using testing::kBase;
+using testing::kSample;
+using testing::parse;
 
 struct BadFile {
   std::string text;

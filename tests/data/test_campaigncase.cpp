@@ -15,25 +15,16 @@
 #include "navsim/core/board.h"
 #include "navsim/data/campaign.h"
 #include "navsim/data/campaignsummary.h"
+#include "campaignfixture.h"
 
 namespace navsim {
 namespace {
 
 using testing::TempDir;
 
-const std::string kSample = std::string(NAV_SOURCE_DIR) + "/sample";
-
-// Eight initial conditions and one plan: a campaign needs only a grid or draws more.
-const std::string kBase =
-    "plans = [\"Table1.txt\"]\n"
-    "[initial]\naltitude = 0\nnorth = 0\neast = 0\nspeed = 0\nheading = 0\nvspeed = 0\noxidiser = 3000\nfuel = 60\n";
-
-Campaign parse(const std::string& text, const std::string& path = kSample + "/test.toml") {
-  std::string error;
-  std::optional<Campaign> c = parseCampaign(text, path, error);
-  EXPECT_TRUE(c) << error;
-  return c ? *c : Campaign{};
-}
+using testing::kBase;
+using testing::kSample;
+using testing::parse;
 
 // A case of the sample flight in a temporary folder.
 struct FlownCase {
