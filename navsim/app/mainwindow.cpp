@@ -155,7 +155,7 @@ void WindowHost::processEvents() {
 // millisecond is an absolute sleep to the instant the tick turns. The wait is
 // that of the real tick, `ms` divided by the speed.
 void WindowHost::idle(uint32_t ms) {
-  if (window_.stopRequested() || window_.closeRequested()) {
+  if (window_.stopRequested() || window_.closeRequested() || window_.interruptRequested()) {
     clock_.skip(ms);
     processEvents();
     return;
@@ -243,6 +243,8 @@ void WindowHost::cycleEnd() {
 bool WindowHost::closeRequested() { return window_.closeRequested(); }
 
 bool WindowHost::stopRequested() { return window_.stopRequested(); }
+
+bool WindowHost::interruptRequested() { return window_.interruptRequested(); }
 
 void WindowHost::runEnded(RunEnd why, double t, std::string_view message) {
   nav::FpFlagsGuard keepFlags;
@@ -627,7 +629,7 @@ void MainWindow::click(const std::function<void()>& handler, std::optional<RunKi
   showModel();
   if (error && form_.editInError >= 1 && form_.editInError <= kEditBoxes) pointAtEdit(form_.editInError);
   if (error) nav::showErrorBox(this, *error);
-  if (closeRequested_) close();
+  if (closeRequested_ || interruptRequested_) close();
 }
 
 RunMoment MainWindow::moment(double t) const { return {run_, t, form_.ivoy, form_.z}; }
@@ -688,6 +690,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::interrupt(int) {
+  interruptRequested_ = true;
+  if (!running_) close();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

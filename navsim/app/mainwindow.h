@@ -65,6 +65,7 @@ class WindowHost final : public RunHost {
   void cycleEnd() override;
   bool closeRequested() override;
   bool stopRequested() override;
+  bool interruptRequested() override;
   void runEnded(RunEnd why, double t, std::string_view message) override;
   void status(std::string_view text) override;
 
@@ -136,6 +137,11 @@ class MainWindow : public QMainWindow {
   bool runInProgress() const { return running_; }
   bool closeRequested() const { return closeRequested_; }
   bool stopRequested() const { return stopRequested_; }
+  bool interruptRequested() const { return interruptRequested_; }
+  // The program was asked to end by a signal: the run in progress ends after
+  // its cycle ("vol interrompu"), then the window closes; without a run it
+  // closes at once.
+  void interrupt(int sig);
   QLineEdit* editBox(int n) { return edits_[n - 1]; }
 
   // The time bar (also its keys): the speed of the runs (a scale of real
@@ -202,6 +208,7 @@ class MainWindow : public QMainWindow {
   nav::Image shownImage_;  // the canvas as last shown: the next repaint covers only what differs
   bool running_ = false;
   bool closeRequested_ = false;
+  bool interruptRequested_ = false;
   bool stopRequested_ = false;
   QActionGroup* speeds_ = nullptr;
   QAction* pause_ = nullptr;

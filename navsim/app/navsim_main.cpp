@@ -1,6 +1,7 @@
 #include "navsim/app/navsim_main.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 #include <cerrno>
 #include <cstring>
 #include <stdlib.h>
@@ -28,6 +29,7 @@
 #include "navsim/core/board.h"
 #include "navsim/core/buttons.h"
 #include "navsim/core/form.h"
+#include "navsim/core/interrupt.h"
 #include "navsim/data/flightdata.h"
 #include "navsim/data/outputs.h"
 #include "navsim/session/journal.h"
@@ -236,6 +238,11 @@ int navsimMain(int argc, char** argv) {
     if (session.replay)
       return replayBatch(replayed, {session.snapshots.empty() ? batch.snapshot : std::nullopt, session.snapshots},
                          *board, stdout, stderr, nav::savePng, data.get());
+    // SIGINT, SIGTERM and SIGHUP end the run in progress after its cycle and
+    // stop the presses; the journal and the flight data are then completed
+    // as the objects below go out of scope.
+    installInterruptHandlers();
+    batch.interruptSignal = interruptSignal;
     JournalRecorder journal;
     if (session.journal) {
       std::string error;
@@ -289,10 +296,22 @@ int navsimMain(int argc, char** argv) {
     window.host().setBoard(*board);
     if (journal.isOpen()) window.setRecorder(&journal);
     window.host().snapshotsAt(session.snapshots);
+    // An interrupting signal wakes the event loop through its pipe: the run
+    // in progress ends after its cycle, then the window closes as if the
+    // user had closed it.
+    std::unique_ptr<QSocketNotifier> interrupts;
+    if (installInterruptHandlers()) {
+      interrupts = std::make_unique<QSocketNotifier>(interruptWakeFd(), QSocketNotifier::Read);
+      QObject::connect(interrupts.get(), &QSocketNotifier::activated, &window, [&window] {
+        drainInterruptWake();
+        if (const int sig = interruptSignal()) window.interrupt(sig);
+      });
+    }
     window.show();
     status = app->exec();
   }
   form.trajectoire.close();
+  if (const int sig = interruptSignal()) status = interruptStatus(sig);
   return status;
 }
 

@@ -55,7 +55,7 @@ class BatchHost final : public RunHost {
   BatchHost(TickClock& clock, nav::Canvas& canvas, const BatchOptions& opts, Board& board, std::FILE* out)
       : clock_(clock), canvas_(canvas), cursor_(opts.cursor), board_(board), out_(out), paced_(!opts.fast),
         console_(opts.console), engineFiles_(opts.engineFiles), positionFiles_(opts.positionFiles),
-        stop_(opts.stopAfterCycle), ended_(opts.runEnded) {}
+        stop_(opts.stopAfterCycle), interrupt_(opts.interruptSignal), ended_(opts.runEnded) {}
   ~BatchHost() override { flush(); }
 
   uint32_t tick() override { return clock_.tick(); }
@@ -78,6 +78,8 @@ class BatchHost final : public RunHost {
   bool wantsEngineFiles() const override { return engineFiles_; }
   bool wantsPositionFiles() const override { return positionFiles_; }
   bool closeRequested() override { return stop_ && stop_(); }
+  bool interruptRequested() override { return interruptSignal() != 0; }
+  int interruptSignal() const { return interrupt_ ? interrupt_() : 0; }
   void runEnded(RunEnd why, double t, std::string_view message) override {
     if (ended_) ended_(why, t, message);
   }
@@ -102,6 +104,7 @@ class BatchHost final : public RunHost {
   bool paced_;
   bool console_, engineFiles_, positionFiles_;
   const std::function<bool()>& stop_;
+  const std::function<int()>& interrupt_;
   const std::function<void(RunEnd, double, std::string_view)>& ended_;
   std::string buffer_;
 };
@@ -205,6 +208,7 @@ int runBatch(const BatchOptions& opts, Board& board, std::FILE* out, std::FILE* 
       if (opts.edits[k]) form.edit[k] = *opts.edits[k];
 
     for (const Button* b : opts.presses) {
+      if (host.interruptSignal() != 0) break;
       if (recorder) recorder->press(*b, form.edit);
       const std::optional<std::string> error = nav::press([&] { (form.*(b->handler))(); });
       if (error) {
@@ -224,6 +228,7 @@ int runBatch(const BatchOptions& opts, Board& board, std::FILE* out, std::FILE* 
     for (int n = 1; n <= kMemoBoxes; ++n)
       std::fprintf(out, "Memo%d: %s\n", n, memoLine(form.memoN(n)).c_str());
     std::fflush(out);
+    if (const int sig = host.interruptSignal()) status = 128 + sig;
   }
   return status;
 }

@@ -10,7 +10,8 @@
 // Standard output gets the console trace as the runs write it, then one line
 // "MemoN: TEXT" per memo, Memo1 to Memo17. A press that fails prints
 // "error: MESSAGE" on standard error and the later presses still run. The
-// result is 0, or 1 when a press (or the snapshot) failed. The command line
+// result is 0, or 1 when a press (or the snapshot) failed, or 128 + the
+// signal when an interrupting signal ended the presses. The command line
 // that fills the options is the program's (navsim/app).
 
 #include <array>
@@ -72,6 +73,11 @@ struct BatchOptions {
   bool positionFiles = true;
   // Told how each run ended, at what run time, and the fault's message.
   std::function<void(RunEnd, double, std::string_view)> runEnded{};
+  // The signal that asked the program to end, or 0 (navsim/core/interrupt.h),
+  // asked after every cycle and before every press: once it is not 0, the run
+  // in progress ends after its cycle (RunEnd::Interrupted), no further button
+  // is pressed, and the result is 128 + the signal.
+  std::function<int()> interruptSignal{};
 };
 
 // A memo's text on one line, as batch mode prints it: several lines are

@@ -19,6 +19,7 @@ enum class RunEnd {
   WindowClosed,  // the user closed the window during the run
   UserStop,      // the user asked the window to stop the run (its stop key or button)
   Error,         // a fault or a failure ended the click
+  Interrupted,   // the program was asked to end (SIGINT, SIGTERM or SIGHUP) during the run
 };
 
 // The cursor reading of a pointer that is not over the window: a point
@@ -61,6 +62,10 @@ class RunHost {
   // True once the user has asked to stop the run (the window's stop key or
   // button): the run ends after the current cycle, as on the stop mark.
   virtual bool stopRequested() { return false; }
+  // True once the program has been asked to end (an interrupt, termination
+  // or hang-up signal): the run ends after the current cycle, its outputs
+  // complete, and the program then ends.
+  virtual bool interruptRequested() { return false; }
   // Called once when a flight run ends, however it ends: `t` is the run time
   // then, `message` the error's text (empty unless `why` is Error). The
   // window shows it in its status line; nothing else depends on it.

@@ -254,7 +254,7 @@ void RunInProgress::cycle() {
     program_.cycle(f_, r_);
     if (f_.observer) f_.observer->cycle(f_, r_);
     f_.host->cycleEnd();
-    if (f_.host->closeRequested() || f_.host->stopRequested()) r_.tmax = 0;
+    if (f_.host->interruptRequested() || f_.host->closeRequested() || f_.host->stopRequested()) r_.tmax = 0;
   } catch (const std::exception& e) {
     tellObserverEnded();
     f_.host->runEnded(RunEnd::Error, f_.t, e.what());
@@ -264,11 +264,13 @@ void RunInProgress::cycle() {
 
 void RunInProgress::finish() {
   tellObserverEnded();
-  // The stop mark, a close and the user's stop all end the cycles by setting
-  // the end time to 0.
+  // The stop mark, an interruption, a close and the user's stop all end the
+  // cycles by setting the end time to 0.
   RunEnd why = RunEnd::TimeLimit;
   if (r_.tmax == 0) {
-    if (f_.host->closeRequested())
+    if (f_.host->interruptRequested())
+      why = RunEnd::Interrupted;
+    else if (f_.host->closeRequested())
       why = RunEnd::WindowClosed;
     else if (f_.host->stopRequested())
       why = RunEnd::UserStop;

@@ -30,7 +30,8 @@ const RunProgram& manualRunProgram();  // manualrun.cpp
 // the observer is told the run has started. A set-up that fails tells the
 // host (RunHost::runEnded, Error) and throws. Each cycle() is the program's
 // cycle, then the observer sees the state, the host shows it, and a request
-// to close the window ends the run after that cycle, as the stop zone does; a
+// to close the window, to stop or to end the program (an interrupting signal)
+// ends the run after that cycle, as the stop zone does; a
 // fault tells the observer and the host that the run has ended, and throws.
 // finish() ends a run whose cycles are over: the observer, then the host with
 // the reason, then the button's after-step. However the run ends, the engine

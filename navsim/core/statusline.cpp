@@ -50,6 +50,9 @@ std::string runEndText(const RunMoment& m, RunEnd why, std::string_view message,
     case RunEnd::UserStop:
       text += "vol arrêté par l'utilisateur" + state;
       break;
+    case RunEnd::Interrupted:
+      text += "vol interrompu, programme arrêté par un signal" + state;
+      break;
     case RunEnd::Error:
       text += "vol interrompu par une erreur à t = " + statusNumber(m.t, 1, sep) + " s : " + std::string(message);
       break;

@@ -29,6 +29,8 @@ const char* endWord(JournalEnd e) {
       return "closed";
     case JournalEnd::UserStop:
       return "stopped";
+    case JournalEnd::Interrupted:
+      return "interrupted";
     case JournalEnd::Fault:
       return "fault";
     case JournalEnd::None:
@@ -47,6 +49,8 @@ JournalEnd endOf(RunEnd why) {
       return JournalEnd::Closed;
     case RunEnd::UserStop:
       return JournalEnd::UserStop;
+    case RunEnd::Interrupted:
+      return JournalEnd::Interrupted;
     case RunEnd::Error:
       break;
   }
@@ -247,7 +251,8 @@ bool parseJournal(std::string_view text, Journal& journal, std::string& error) {
       long n = 0;
       JournalEnd e = JournalEnd::None;
       for (JournalEnd k :
-           {JournalEnd::TimeLimit, JournalEnd::StopZone, JournalEnd::Closed, JournalEnd::UserStop, JournalEnd::Fault})
+           {JournalEnd::TimeLimit, JournalEnd::StopZone, JournalEnd::Closed, JournalEnd::UserStop,
+            JournalEnd::Interrupted, JournalEnd::Fault})
         if (w[1] == endWord(k)) e = k;
       if (e == JournalEnd::None || !whole(w[2], n) || n < press->cycles) return damaged("bad end line");
       if (w.size() == 4 && (e != JournalEnd::Fault || !unquoteText(w[3], press->message)))

@@ -18,8 +18,9 @@
 //   cycles 300                          cycles flown so far (at every flush)
 //   end stop 3191                       how the run ended, after how many cycles:
 //                                       time, stop (the stop mark), closed (the
-//                                       window), stopped (the stop key) or
-//                                       fault "message"
+//                                       window), stopped (the stop key),
+//                                       interrupted (a signal ended the
+//                                       program) or fault "message"
 //
 // Texts are quoted: printable ASCII as is, \\ \" \n \r \t, \xHH for any other
 // byte. Lines starting with '#' and empty lines are skipped.
@@ -47,7 +48,7 @@ inline constexpr const char* kJournalMagic = "navsim-journal";
 inline constexpr const char* kJournalExtension = ".navjournal";
 
 // How a recorded run ended.
-enum class JournalEnd { None, TimeLimit, StopZone, Closed, UserStop, Fault };
+enum class JournalEnd { None, TimeLimit, StopZone, Closed, UserStop, Interrupted, Fault };
 
 // One cursor reading that differs from the one before.
 struct CursorChange {
@@ -133,6 +134,7 @@ class JournalRecorder final : public RunHost, public FileSource, public SessionR
   void cycleEnd() override;
   bool closeRequested() override;
   bool stopRequested() override { return inner_->stopRequested(); }
+  bool interruptRequested() override { return inner_->interruptRequested(); }
   void runEnded(RunEnd why, double t, std::string_view message) override;
   void status(std::string_view text) override { inner_->status(text); }
 

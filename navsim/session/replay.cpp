@@ -52,6 +52,11 @@ bool ReplayHost::stopRequested() {
   return press_ && press_->end == JournalEnd::UserStop && cycles_ >= press_->cycles;
 }
 
+// The recorded run was ended by a signal to the program after its last cycle.
+bool ReplayHost::interruptRequested() {
+  return press_ && press_->end == JournalEnd::Interrupted && cycles_ >= press_->cycles;
+}
+
 void ReplayHost::runEnded(RunEnd why, double t, std::string_view message) {
   if (!form) return;
   status_ = runEndText({kind, t, form->ivoy, form->z}, why, message, separator);

@@ -47,6 +47,7 @@ class ReplayHost final : public RunHost {
   void cycleEnd() override { ++cycles_; }
   bool closeRequested() override;
   bool stopRequested() override;
+  bool interruptRequested() override;
   void runEnded(RunEnd why, double t, std::string_view message) override;
 
   // What the status line says now, as the window said it.

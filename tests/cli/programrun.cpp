@@ -21,7 +21,7 @@ std::string Ran::firstLine(bool ofErr) const {
 }
 
 Ran runProgram(const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& folder,
-               const EnvChanges& env) {
+               const EnvChanges& env, const WhileRunning& during) {
   EnvChanges changes = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"QT_QPA_PLATFORM", std::nullopt}};
   for (const auto& [k, v] : env) changes[k] = v;
   std::vector<std::string> envText;
@@ -51,6 +51,7 @@ Ran runProgram(const std::string& program, const std::vector<std::string>& args,
   const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return ran;
+  if (during) during(pid, outPath);
 
   int wstatus = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -63,6 +64,7 @@ Ran runProgram(const std::string& program, const std::vector<std::string>& args,
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   if (WIFEXITED(wstatus)) ran.status = WEXITSTATUS(wstatus);
+  if (WIFSIGNALED(wstatus)) ran.signal = WTERMSIG(wstatus);
   const auto slurp = [](const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;

@@ -3,6 +3,7 @@
 // chosen environment, and keeps its exit status and outputs.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@ namespace nav::cli {
 
 struct Ran {
   int status = -1;  // the exit status; -1 when it did not exit by itself
+  int signal = 0;   // the signal that ended it, when one did
   std::string out, err;
   std::string firstLine(bool ofErr) const;
 };
@@ -20,9 +22,12 @@ struct Ran {
 using EnvChanges = std::map<std::string, std::optional<std::string>>;
 
 // Runs `program` with `args` in `folder`; the display variables are removed
-// unless `env` sets them. Killed after 60 s.
+// unless `env` sets them. Killed after 60 s. `during`, if given, is called
+// with the process id and the path of its standard output once it has
+// started, and returns before the wait for its end.
+using WhileRunning = std::function<void(int pid, const std::filesystem::path& out)>;
 Ran runProgram(const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& folder,
-               const EnvChanges& env = {});
+               const EnvChanges& env = {}, const WhileRunning& during = {});
 
 // A fresh temporary folder, removed at the end.
 class Folder {

@@ -36,11 +36,13 @@ class FakeHost : public RunHost {
     if (onCycleEnd) onCycleEnd();
   }
   bool closeRequested() override { return closeAfter > 0 && cycles >= closeAfter; }
+  bool interruptRequested() override { return interruptAfter > 0 && cycles >= interruptAfter; }
 
   uint32_t now = 0;
   uint64_t idled = 0;
   long cycles = 0;
   long closeAfter = 0;
+  long interruptAfter = 0;  // an interrupting signal after this many cycles
   long consoleLines = 0;
   bool keepConsole = true;
   std::vector<std::string> console;

@@ -10,6 +10,7 @@
 #include "common/fpfault.h"
 #include "fakehost.h"
 #include "navsim/core/guidance.h"
+#include "navsim/core/observer.h"
 #include "navsim/core/form.h"
 #include "navsim/core/zones.h"
 
@@ -149,7 +150,20 @@ struct RunEnding : ::testing::Test {
 };
 
 // Each way a run ends is reported once, with the run time then.
-TEST_F(RunEnding, StopZoneCloseAndErrorAreReportedWithTheirTime) {
+// Counts what the outputs hear of the runs.
+struct CountingObserver : FlightObserver {
+  void runStarted(const TForm1&, RunKind) override { ++started; }
+  void cycle(const TForm1&, const Run&) override { ++cycles; }
+  void runEnded(const TForm1& f, const Run&) override {
+    ++ended;
+    endedAt = f.t;
+  }
+  int started = 0, ended = 0;
+  long cycles = 0;
+  double endedAt = -1;
+};
+
+TEST_F(RunEnding, StopZoneCloseInterruptAndErrorAreReportedWithTheirTime) {
   const Zone& stop = kZones[0];
   ASSERT_STREQ(stop.id, "arret");
   struct Case {
@@ -160,6 +174,7 @@ TEST_F(RunEnding, StopZoneCloseAndErrorAreReportedWithTheirTime) {
     const char* badEdit;  // text put into Edit7, read by every run
     RunEnd why;
     double t;
+    long interruptAfter = 0;  // an interrupting signal after this many cycles
   } cases[] = {
       // The stop mark sees the cursor read in the cycle before.
       {"StopStart", kStartRun, {270, 110}, 0, nullptr, RunEnd::StopZone, 0.4},
@@ -169,6 +184,13 @@ TEST_F(RunEnding, StopZoneCloseAndErrorAreReportedWithTheirTime) {
       {"CloseManual", kManualRun, kNowhere, 5, nullptr, RunEnd::WindowClosed, 1.0},
       {"CloseOnStop", kStartRun, {270, 110}, 2, nullptr, RunEnd::WindowClosed, 0.4},
       {"ErrorAtSetUp", kManualRun, kNowhere, 0, "abc", RunEnd::Error, 0},
+      // A signal ends the run after the cycle it came in, in every run, and
+      // names itself even when the window is being closed too.
+      {"InterruptStart", kStartRun, kNowhere, 0, nullptr, RunEnd::Interrupted, 0.8, 4},
+      {"InterruptOld", kOldRun, kNowhere, 0, nullptr, RunEnd::Interrupted, 0.2, 1},
+      {"InterruptManual", kManualRun, kNowhere, 0, nullptr, RunEnd::Interrupted, 1.4, 7},
+      {"InterruptAndClose", kStartRun, kNowhere, 3, nullptr, RunEnd::Interrupted, 0.6, 3},
+      {"StopZoneBeforeInterrupt", kStartRun, {270, 110}, 0, nullptr, RunEnd::StopZone, 0.4, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,6 +200,9 @@ TEST_F(RunEnding, StopZoneCloseAndErrorAreReportedWithTheirTime) {
     if (c.badEdit) f.edit[6] = c.badEdit;
     host.cursorAt = [&c](double) { return c.cursor; };
     host.closeAfter = c.closeAfter;
+    host.interruptAfter = c.interruptAfter;
+    CountingObserver heard;
+    f.observer = &heard;
     if (c.why == RunEnd::Error) {
       EXPECT_THROW(press(f, c.run), nav::ClickError);
     } else {
@@ -190,6 +215,12 @@ TEST_F(RunEnding, StopZoneCloseAndErrorAreReportedWithTheirTime) {
       EXPECT_EQ(host.endings[0].message, "'abc' n'est pas une valeur en virgule flottante correcte");
     else
       EXPECT_EQ(host.endings[0].message, "");
+    if (c.why != RunEnd::Error) {
+      EXPECT_EQ(heard.ended, 1);
+      EXPECT_NEAR(heard.endedAt, c.t, 1e-9);
+      EXPECT_EQ(heard.cycles, host.cycles);
+    }
+    f.observer = nullptr;
   }
 }
 

@@ -18,6 +18,8 @@
 #include <QToolTip>
 #include <QAction>
 #include <gtest/gtest.h>
+
+#include <csignal>
 #include <unistd.h>
 
 #include <algorithm>
@@ -301,6 +303,26 @@ TEST_F(NavsimWindow, RunDisablesInputShowsItsWorkAndDefersAClose) {
   EXPECT_EQ(shown.pixel(600, 520), nav::toArgb(nav::clBtnFace));
 }
 
+// A signal to the program during a run: the host asks the run to end, and
+// the window closes once the run has ended.
+TEST_F(NavsimWindow, AnInterruptEndsTheRunThenClosesTheWindow) {
+  bool asked = false;
+  window->click([&] {
+    EXPECT_FALSE(window->host().interruptRequested());
+    window->interrupt(SIGTERM);
+    asked = window->host().interruptRequested();
+    EXPECT_TRUE(window->isVisible()) << "the window stays until the run has ended";
+  }, RunKind::Start);
+  EXPECT_TRUE(asked);
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(NavsimWindow, AnInterruptOutsideARunClosesTheWindowAtOnce) {
+  ASSERT_TRUE(window->isVisible());
+  window->interrupt(SIGINT);
+  EXPECT_FALSE(window->isVisible());
+}
+
 TEST_F(NavsimWindow, CloseDuringAQuickCommandClosesAtOnce) {
   window->click([&] { window->close(); });
   EXPECT_FALSE(window->isVisible());
@@ -490,6 +512,8 @@ TEST_F(NavsimWindow, StatusLineFollowsARunAndTellsHowItEnded) {
   } cases[] = {
       {RunEnd::StopZone, "", "copie manuelle : vol arrêté par la zone d'arrêt (t = 15,2 s, altitude 0 m (au sol))"},
       {RunEnd::WindowClosed, "", "copie manuelle : vol arrêté, fenêtre fermée (t = 15,2 s, altitude 0 m (au sol))"},
+      {RunEnd::Interrupted, "",
+       "copie manuelle : vol interrompu, programme arrêté par un signal (t = 15,2 s, altitude 0 m (au sol))"},
       {RunEnd::Error, "Division par zéro", "copie manuelle : vol interrompu par une erreur à t = 15,2 s : Division par zéro"},
   };
   for (const Case& c : cases) {
@@ -504,7 +528,7 @@ TEST_F(NavsimWindow, StatusLineFollowsARunAndTellsHowItEnded) {
   }
   // A quick command leaves the status line alone.
   window->click([] {});
-  EXPECT_EQ(window->statusLine()->text(), QString::fromUtf8(cases[2].expected));
+  EXPECT_EQ(window->statusLine()->text(), QString::fromUtf8(cases[3].expected));
 }
 
 // The real runs report their end through the core.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,8 +37,11 @@ std::map<std::string, std::string> filesOf(const fs::path& dir) {
 
 // Flies `presses` in batch mode (fast) in folder `dir`, recording the journal
 // `journal`; returns the console.
+// With `interruptAfter`, a SIGTERM comes during the cycle after that many
+// cycles of the session; `status` gets runBatch's result.
 std::string flyRecorded(const fs::path& dir, const fs::path& journal, const std::vector<const char*>& presses,
-                        const std::array<const char*, 8>& edits, const std::string& cursor) {
+                        const std::array<const char*, 8>& edits, const std::string& cursor, long interruptAfter = 0,
+                        int* status = nullptr) {
   fs::create_directories(dir);
   const fs::path before = fs::current_path();
   fs::current_path(dir);
@@ -48,13 +52,19 @@ std::string flyRecorded(const fs::path& dir, const fs::path& journal, const std:
   for (const char* p : presses) o.presses.push_back(findButton(p));
   std::string error;
   EXPECT_TRUE(o.cursor.parse(cursor, error)) << error;
+  long cycles = 0;
+  if (interruptAfter > 0) {
+    o.stopAfterCycle = [&cycles] { return ++cycles, false; };
+    o.interruptSignal = [&cycles, interruptAfter] { return cycles >= interruptAfter ? SIGTERM : 0; };
+  }
   JournalRecorder rec;
   EXPECT_TRUE(rec.open(journal, "navsim-test", '.', error)) << error;
   char* buf = nullptr;
   size_t len = 0;
   std::FILE* out = open_memstream(&buf, &len);
   NullBoard board;
-  runBatch(o, board, out, stderr, nullptr, nullptr, &rec);
+  const int result = runBatch(o, board, out, stderr, nullptr, nullptr, &rec);
+  if (status) *status = result;
   std::fclose(out);
   std::string console(buf, len);
   std::free(buf);
@@ -109,6 +119,31 @@ TEST(Replay, ASessionFliesAgainByteForByte) {
     EXPECT_EQ(filesOf(root / "b"), filesOf(root / "a")) << c.name;
     EXPECT_EQ(status, std::string(c.name) == "sample" ? 0 : 1) << c.name;
   }
+}
+
+// A signal during a run: the run ends after its cycle, the later presses do
+// not happen, the result is 128 + the signal, and the journal's end line
+// replays to the same files and console.
+TEST(Replay, AnInterruptedSessionEndsItsRunAndFliesAgainByteForByte) {
+  TempDir dir;
+  const fs::path root = fs::current_path();
+  int status = -1;
+  const std::string original =
+      flyRecorded(root / "a", root / "j", {"conversion", "plan", "start", "manual"},
+                  {"0", "0", "0", "0", "0", "0", "3000", "60"}, "100 615 115\n106 0 0\n", 1234, &status);
+  EXPECT_EQ(status, 128 + SIGTERM);
+  const std::string text = testing::readFile(root / "j");
+  EXPECT_NE(text.find("\nend interrupted 1235\n"), std::string::npos) << text.substr(text.size() - 200);
+  EXPECT_EQ(text.find("press manual"), std::string::npos);
+  Journal j;
+  std::string error;
+  ASSERT_TRUE(parseJournal(text, j, error)) << error;
+  ASSERT_EQ(j.presses.size(), 3u);
+  EXPECT_EQ(j.presses[2].end, JournalEnd::Interrupted);
+  EXPECT_EQ(j.presses[2].cycles, 1235);
+  const std::string again = replayed(root / "b", root / "j");
+  EXPECT_EQ(again, original);
+  EXPECT_EQ(filesOf(root / "b"), filesOf(root / "a"));
 }
 
 // A program killed in the middle of a run left its journal up to its last
