@@ -271,6 +271,10 @@ CaseResult flyCase(const Campaign& c, const Case& k, const std::string& folder, 
         case RunEnd::TimeLimit: result.outcome = Outcome::TimeLimit; break;
         case RunEnd::StopZone: result.outcome = Outcome::CursorStop; break;
         case RunEnd::WindowClosed: result.outcome = stoppedBy; break;
+        // A case has no window: no user stops it, and no signal handler is
+        // installed for it; the nearest outcome is where its own stop took it.
+        case RunEnd::UserStop:
+        case RunEnd::Interrupted: result.outcome = stoppedBy; break;
         case RunEnd::Error:
           result.outcome = result.started ? Outcome::Fault : Outcome::Invalid;
           result.message = message;
