@@ -1,0 +1,263 @@
+#include "navsim/app/planview.h"
+
+#include <QLineF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QWheelEvent>
+#include <algorithm>
+#include <utility>
+#include <vector>
+#include <cmath>
+
+#include "common/fpfault.h"
+#include "common/speedband.h"
+
+namespace navsim {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kMargin = 20;  // pixels left around a fitted scene
+constexpr double kLabelApart = 16;  // pixels: closer waypoints share a label
+
+QColor bandColour(double kmh) { return QColor::fromRgb(nav::toArgb(nav::speedBandColour(kmh))); }
+
+// The longest 1, 2 or 5 times a power of ten not over `metres`.
+double roundLength(double metres) {
+  const double p = std::pow(10.0, std::floor(std::log10(metres)));
+  for (double m : {5.0, 2.0, 1.0})
+    if (m * p <= metres) return m * p;
+  return p;
+}
+
+QString lengthText(double metres) {
+  if (metres >= 1000) return QStringLiteral("%1 km").arg(metres / 1000);
+  if (metres >= 1) return QStringLiteral("%1 m").arg(metres);
+  return QStringLiteral("%1 cm").arg(metres * 100);
+}
+
+}  // namespace
+
+PlanScene planSceneOf(const FlightViewModel& model) {
+  nav::FpFlagsGuard keepFlags;
+  PlanScene scene;
+  for (const ViewLeg& l : model.legs()) scene.waypoints.push_back({l.to.leg, l.to.north, l.to.east});
+  scene.captures = model.captureCircles();
+  scene.currentLeg = model.currentLeg();
+  if (const ViewRun* ref = model.reference(); ref && ref->referenceTime <= model.cursor() + 1e-9)
+    scene.reference = QPointF(ref->referenceEast, ref->referenceNorth);
+  const auto [first, last] = model.drawnSamples();
+  const auto& samples = model.samples();
+  // The track up to the cursor.
+  for (size_t i = first; i < last && samples[i].time <= model.cursor() + 1e-9; ++i) {
+    const ViewSample& s = samples[i];
+    const bool runStart = i == first || samples[i - 1].run != s.run;
+    scene.track.push_back({s.north, s.east, s.speed, runStart});
+  }
+  if (const ViewSample* s = model.atCursor()) scene.vehicle = PlanScene::Vehicle{s->north, s->east, s->heading};
+  return scene;
+}
+
+PlanView::PlanView(QWidget* parent) : QWidget(parent) {
+  setMinimumSize(200, 200);
+  setMouseTracking(false);
+  setToolTip(QStringLiteral("Vue en plan, nord en haut : la molette zoome autour du pointeur, "
+                            "un glissé déplace la vue"));
+  fitButton_ = new QPushButton(QStringLiteral("ajuster"), this);
+  fitButton_->setObjectName(QStringLiteral("ajuster"));
+  fitButton_->setToolTip(QStringLiteral("Ajuster la vue au plan et à la trajectoire"));
+  fitButton_->setFocusPolicy(Qt::NoFocus);
+  connect(fitButton_, &QPushButton::clicked, this, &PlanView::fit);
+}
+
+void PlanView::setScene(PlanScene scene) {
+  scene_ = std::move(scene);
+  if (following_) fitScene();
+  update();
+}
+
+void PlanView::fit() {
+  following_ = true;
+  fitScene();
+  update();
+}
+
+void PlanView::fitScene() {
+  nav::FpFlagsGuard keepFlags;
+  double elo = INFINITY, ehi = -INFINITY, nlo = INFINITY, nhi = -INFINITY;
+  auto add = [&](double e, double n, double r) {
+    elo = std::min(elo, e - r);
+    ehi = std::max(ehi, e + r);
+    nlo = std::min(nlo, n - r);
+    nhi = std::max(nhi, n + r);
+  };
+  for (const auto& w : scene_.waypoints) add(w.east, w.north, 0);
+  for (const auto& c : scene_.captures) add(c.east, c.north, std::fabs(c.radius));
+  for (const auto& t : scene_.track) add(t.east, t.north, 0);
+  if (scene_.vehicle) add(scene_.vehicle->east, scene_.vehicle->north, 0);
+  if (scene_.reference) add(scene_.reference->x(), scene_.reference->y(), 0);
+  if (!(elo <= ehi)) {
+    elo = nlo = -500;
+    ehi = nhi = 500;
+  }
+  const double w = std::max(1, width() - 2 * kMargin), h = std::max(1, height() - 2 * kMargin);
+  const double span = std::max({ehi - elo, nhi - nlo, 100.0 * std::min(w, h) / std::max(w, h)});
+  scale_ = std::clamp(std::max({(ehi - elo) / w, (nhi - nlo) / h, span / std::max(w, h)}), kMinMetresPerPixel,
+                      kMaxMetresPerPixel);
+  centre_ = QPointF((elo + ehi) / 2, (nlo + nhi) / 2);
+}
+
+QPointF PlanView::toWidget(double east, double north) const {
+  return QPointF(width() / 2.0 + (east - centre_.x()) / scale_, height() / 2.0 - (north - centre_.y()) / scale_);
+}
+
+QPointF PlanView::toMetres(QPointF p) const {
+  return QPointF(centre_.x() + (p.x() - width() / 2.0) * scale_, centre_.y() - (p.y() - height() / 2.0) * scale_);
+}
+
+void PlanView::zoom(double factor, QPointF at) {
+  nav::FpFlagsGuard keepFlags;
+  const QPointF m = toMetres(at);
+  scale_ = std::clamp(scale_ / factor, kMinMetresPerPixel, kMaxMetresPerPixel);
+  // Put the metre that was under `at` back under it.
+  const QPointF moved = toMetres(at);
+  centre_ += m - moved;
+  following_ = false;
+  update();
+}
+
+void PlanView::resizeEvent(QResizeEvent*) {
+  fitButton_->adjustSize();
+  fitButton_->move(width() - fitButton_->width() - 6, 6);
+  if (following_) fitScene();
+}
+
+void PlanView::wheelEvent(QWheelEvent* event) {
+  const double steps = event->angleDelta().y() / 120.0;
+  if (steps != 0) zoom(std::pow(1.25, steps), event->position());
+  event->accept();
+}
+
+void PlanView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    dragFrom_ = event->position();
+    setCursor(Qt::ClosedHandCursor);
+  }
+}
+
+void PlanView::mouseMoveEvent(QMouseEvent* event) {
+  if (!dragFrom_) return;
+  nav::FpFlagsGuard keepFlags;
+  const QPointF d = event->position() - *dragFrom_;
+  centre_ -= QPointF(d.x() * scale_, -d.y() * scale_);
+  dragFrom_ = event->position();
+  following_ = false;
+  update();
+}
+
+void PlanView::mouseReleaseEvent(QMouseEvent*) {
+  dragFrom_.reset();
+  unsetCursor();
+}
+
+void PlanView::paintEvent(QPaintEvent*) {
+  nav::FpFlagsGuard keepFlags;
+  QPainter p(this);
+  p.fillRect(rect(), PlanViewColours::ground);
+  p.setRenderHint(QPainter::Antialiasing, true);
+
+  // Legs between the waypoints, the current one over the others.
+  const auto& wps = scene_.waypoints;
+  p.setPen(QPen(PlanViewColours::leg, 1.5));
+  for (size_t i = 1; i < wps.size(); ++i)
+    p.drawLine(toWidget(wps[i - 1].east, wps[i - 1].north), toWidget(wps[i].east, wps[i].north));
+  for (size_t i = 1; i < wps.size(); ++i)
+    if (wps[i].leg == scene_.currentLeg) {
+      p.setPen(QPen(PlanViewColours::currentLeg, 4));
+      p.drawLine(toWidget(wps[i - 1].east, wps[i - 1].north), toWidget(wps[i].east, wps[i].north));
+    }
+
+  // Capture circles.
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(PlanViewColours::capture, 1.5, Qt::DashLine));
+  for (const CaptureCircle& c : scene_.captures) {
+    const double r = std::fabs(c.radius) / scale_;
+    p.drawEllipse(toWidget(c.east, c.north), r, r);
+  }
+
+  // The track in the speed bands' colours.
+  for (size_t i = 1; i < scene_.track.size(); ++i) {
+    const auto& a = scene_.track[i - 1];
+    const auto& b = scene_.track[i];
+    if (b.runStart) continue;
+    p.setPen(QPen(bandColour(b.speed), 2.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(toWidget(a.east, a.north), toWidget(b.east, b.north));
+  }
+
+  // Waypoints, the current leg's one ringed; one label of leg numbers for
+  // the waypoints that fall on one spot ("1, 4").
+  std::vector<std::pair<QPointF, QString>> labels;
+  for (const auto& w : wps) {
+    const QPointF at = toWidget(w.east, w.north);
+    p.setPen(Qt::NoPen);
+    p.setBrush(PlanViewColours::waypoint);
+    p.drawEllipse(at, 4, 4);
+    if (w.leg == scene_.currentLeg) {
+      p.setBrush(Qt::NoBrush);
+      p.setPen(QPen(PlanViewColours::currentLeg, 2.5));
+      p.drawEllipse(at, 8, 8);
+    }
+    auto near = std::find_if(labels.begin(), labels.end(),
+                             [&](const auto& l) { return QLineF(l.first, at).length() < kLabelApart; });
+    if (near == labels.end())
+      labels.push_back({at, QString::number(w.leg)});
+    else
+      near->second += QStringLiteral(", ") + QString::number(w.leg);
+  }
+  p.setPen(PlanViewColours::waypoint);
+  for (const auto& [at, text] : labels) p.drawText(at + QPointF(9, -6), text);
+
+  // The reference point: a blue cross.
+  if (scene_.reference) {
+    const QPointF at = toWidget(scene_.reference->x(), scene_.reference->y());
+    p.setPen(QPen(PlanViewColours::reference, 2.5));
+    p.drawLine(at + QPointF(-7, -7), at + QPointF(7, 7));
+    p.drawLine(at + QPointF(-7, 7), at + QPointF(7, -7));
+  }
+
+  // The vehicle: an arrow head pointing along its heading.
+  if (scene_.vehicle) {
+    const auto& v = *scene_.vehicle;
+    p.save();
+    p.translate(toWidget(v.east, v.north));
+    p.rotate(v.heading);  // clockwise from north, as the screen turns
+    QPainterPath arrow;
+    arrow.moveTo(0, -12);
+    arrow.lineTo(8, 9);
+    arrow.lineTo(0, 4);
+    arrow.lineTo(-8, 9);
+    arrow.closeSubpath();
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(PlanViewColours::vehicle);
+    p.drawPath(arrow);
+    p.restore();
+  }
+
+  drawScaleBar(p);
+}
+
+void PlanView::drawScaleBar(QPainter& p) const {
+  const double metres = roundLength(120 * scale_);
+  const double px = metres / scale_;
+  const QPointF left(12, height() - 14);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setPen(QPen(PlanViewColours::scale, 2));
+  p.drawLine(left, left + QPointF(px, 0));
+  p.drawLine(left + QPointF(0, -5), left + QPointF(0, 5));
+  p.drawLine(left + QPointF(px, -5), left + QPointF(px, 5));
+  p.drawText(left + QPointF(0, -8), lengthText(metres));
+}
+
+}  // namespace navsim

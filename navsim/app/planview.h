@@ -1,0 +1,103 @@
+#pragma once
+// The plan view: a flight plan and a track in metres, north up, east right,
+// one metre the same length on both axes, with a scale bar. The mouse wheel
+// zooms about the pointer, dragging pans, the "ajuster" button fits the whole
+// scene again. Until the user zooms or pans, every new scene is fitted.
+//
+// The widget draws a PlanScene, a plain description of what to show; it holds
+// no flight of its own, so a plan editor can use it with the plan alone.
+// planSceneOf fills a scene from the flight view's model.
+
+#include <QColor>
+#include <QPointF>
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+#include "navsim/data/flightview.h"
+
+class QPainter;
+class QPushButton;
+
+namespace navsim {
+
+struct PlanScene {
+  struct Point {
+    int leg = 0;               // the waypoint's leg number
+    double north = 0, east = 0;  // m
+  };
+  struct TrackPoint {
+    double north = 0, east = 0;  // m
+    double speed = 0;            // total, km/h: the speed band's colour
+    bool runStart = false;       // no line from the point before
+  };
+  struct Vehicle {
+    double north = 0, east = 0;  // m
+    double heading = 0;          // degrees, clockwise from north
+  };
+  std::vector<Point> waypoints;          // in plan order; legs join them
+  std::vector<CaptureCircle> captures;
+  int currentLeg = 0;                    // highlighted leg (0: none)
+  std::optional<QPointF> reference;      // (east, north), m
+  std::vector<TrackPoint> track;
+  std::optional<Vehicle> vehicle;
+};
+
+// The model's plan, the track inside its span, the reference point and the
+// vehicle at its cursor.
+PlanScene planSceneOf(const FlightViewModel& model);
+
+// Colours of the plan view (the track uses the speed bands).
+struct PlanViewColours {
+  static inline const QColor ground{255, 255, 255};
+  static inline const QColor leg{150, 150, 150};
+  static inline const QColor currentLeg{230, 120, 0};
+  static inline const QColor waypoint{0, 0, 0};
+  static inline const QColor capture{90, 90, 90};
+  static inline const QColor reference{0, 110, 220};
+  static inline const QColor vehicle{200, 0, 0};
+  static inline const QColor scale{0, 0, 0};
+};
+
+class PlanView final : public QWidget {
+  Q_OBJECT
+ public:
+  explicit PlanView(QWidget* parent = nullptr);
+
+  void setScene(PlanScene scene);
+  const PlanScene& scene() const { return scene_; }
+  // Fits the plan and the track in the widget, and follows new scenes again.
+  void fit();
+  // Metres per pixel, and the metre (east, north) at the widget's centre.
+  double metresPerPixel() const { return scale_; }
+  QPointF centre() const { return centre_; }
+  // Where a metre (east, north) is in the widget, and back.
+  QPointF toWidget(double east, double north) const;
+  QPointF toMetres(QPointF widgetPoint) const;
+  // Zooms by `factor` (above 1 closer) keeping the metre under `at` in place.
+  void zoom(double factor, QPointF at);
+
+  static constexpr double kMinMetresPerPixel = 0.01;
+  static constexpr double kMaxMetresPerPixel = 1e6;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  void fitScene();
+  void drawScaleBar(QPainter& p) const;
+
+  PlanScene scene_;
+  QPushButton* fitButton_ = nullptr;
+  double scale_ = 10;     // m per pixel
+  QPointF centre_;        // (east, north), m
+  bool following_ = true;  // fits each new scene until the user moves the view
+  std::optional<QPointF> dragFrom_;
+};
+
+}  // namespace navsim

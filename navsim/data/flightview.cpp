@@ -1,0 +1,135 @@
+#include "navsim/data/flightview.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/fpfault.h"
+#include "navsim/core/buttons.h"
+#include "navsim/core/guidance.h"
+#include "navsim/core/run.h"
+
+namespace navsim {
+
+bool endsOnDistance(int code) {
+  return code == static_cast<int>(LegEnd::Within3D) || code == static_cast<int>(LegEnd::WithinHorizontal) ||
+         code == static_cast<int>(LegEnd::WithinAndSlow);
+}
+
+void FlightViewModel::takePlan(const TForm1& f) {
+  nav::FpFlagsGuard keepFlags;
+  legs_.clear();
+  for (const Waypoint& w : planWaypoints(f)) {
+    const double* row = f.voyage[w.leg];
+    legs_.push_back({w, row[kPlanHorizontalLimit], row[kPlanVerticalLimit]});
+  }
+}
+
+void FlightViewModel::clearFlight() {
+  samples_.clear();
+  runs_.clear();
+  legEnds_.clear();
+  offset_ = 0;
+  inRun_ = false;
+  following_ = true;
+  cursor_ = 0;
+  span_.reset();
+}
+
+void FlightViewModel::runStarted(const TForm1& f, RunKind kind) {
+  kind_ = buttonOf(kind).name;
+  inRun_ = false;
+  takePlan(f);
+}
+
+void FlightViewModel::cycle(const TForm1& f, const Run& r) {
+  nav::FpFlagsGuard keepFlags;
+  if (!inRun_) {
+    // The run's time 0 is one cycle before its first sample.
+    offset_ = duration() - (f.t - r.dt);
+    runs_.push_back({kind_, offset_ + (f.t - r.dt), samples_.size()});
+    inRun_ = true;
+  } else if (!samples_.empty() && samples_.back().leg != f.ivoy) {
+    legEnds_.push_back(offset_ + f.t);
+  }
+  ViewSample s;
+  s.time = offset_ + f.t;
+  s.runTime = f.t;
+  s.run = static_cast<int>(runs_.size()) - 1;
+  s.leg = f.ivoy;
+  s.north = f.xabs;
+  s.east = f.yabs;
+  s.altitude = f.z;
+  s.heading = f.rz * 180 / 3.1415926535;
+  s.speed = std::sqrt(f.vx * f.vx + f.vy * f.vy + f.vz * f.vz) * 3.6;
+  s.horizontal = std::sqrt(f.vx * f.vx + f.vy * f.vy) * 3.6;
+  s.vertical = 3.6 * f.vz;
+  s.mass = f.mas;
+  s.oxidiser = f.mascomb;
+  s.fuel = f.mascarb;
+  for (int i = 0; i < kEngineCount; ++i) s.engines[i] = f.*kEngines[i];
+  samples_.push_back(s);
+  ViewRun& run = runs_.back();
+  if (r.tref > 0) {
+    run.hasReference = true;
+    run.referenceNorth = r.xabsref;
+    run.referenceEast = r.yabsref;
+    run.referenceTime = offset_ + r.tref;
+  }
+}
+
+void FlightViewModel::runEnded(const TForm1& f, const Run&) {
+  inRun_ = false;
+  takePlan(f);
+}
+
+std::vector<CaptureCircle> FlightViewModel::captureCircles() const {
+  std::vector<CaptureCircle> out;
+  for (const ViewLeg& l : legs_)
+    if (endsOnDistance(l.to.code) && l.to.capture > 0)
+      out.push_back({l.to.leg, l.to.north, l.to.east, l.to.capture});
+  return out;
+}
+
+std::vector<double> FlightViewModel::runStarts() const {
+  std::vector<double> out;
+  for (const ViewRun& r : runs_) out.push_back(r.start);
+  return out;
+}
+
+const ViewRun* FlightViewModel::reference() const {
+  for (auto it = runs_.rbegin(); it != runs_.rend(); ++it)
+    if (it->hasReference) return &*it;
+  return nullptr;
+}
+
+void FlightViewModel::setCursor(double t) {
+  following_ = false;
+  cursor_ = t;
+}
+
+double FlightViewModel::cursor() const {
+  if (following_) return duration();
+  return std::clamp(cursor_, 0.0, duration());
+}
+
+const ViewSample* FlightViewModel::sampleAt(double t) const {
+  auto it = std::upper_bound(samples_.begin(), samples_.end(), t + 1e-9,
+                             [](double v, const ViewSample& s) { return v < s.time; });
+  if (it == samples_.begin()) return samples_.empty() ? nullptr : &samples_.front();
+  return &*(it - 1);
+}
+
+int FlightViewModel::currentLeg() const {
+  const ViewSample* s = atCursor();
+  return s ? s->leg : 0;
+}
+
+std::pair<size_t, size_t> FlightViewModel::drawnSamples() const {
+  if (!span_) return {0, samples_.size()};
+  auto byTime = [](const ViewSample& s, double v) { return s.time < v; };
+  const size_t first = std::lower_bound(samples_.begin(), samples_.end(), span_->from - 1e-9, byTime) - samples_.begin();
+  const size_t last = std::lower_bound(samples_.begin(), samples_.end(), span_->to + 1e-9, byTime) - samples_.begin();
+  return {first, std::max(first, last)};
+}
+
+}  // namespace navsim

@@ -1,0 +1,125 @@
+#pragma once
+// What the flight view shows, without a toolkit: the session's samples as
+// they fly, the plan (its waypoints, legs, limits and capture circles), where
+// runs start and legs end, the reference point once one is taken, a time
+// cursor and an optional time span that limits the track drawn.
+//
+// Session time lays the runs end to end: a run's first cycle comes one cycle
+// after the previous run's last. FlightViewModel is a runs' observer
+// (navsim/core/observer.h): it only reads, and leaves the fault flags as it
+// found them.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "navsim/core/form.h"
+#include "navsim/core/observer.h"
+#include "navsim/data/flightdata.h"
+
+namespace navsim {
+
+// One cycle as the view keeps it.
+struct ViewSample {
+  double time = 0;     // session time, s
+  double runTime = 0;  // the run's own time, s
+  int run = 0;         // index in runs()
+  int leg = 0;
+  double north = 0, east = 0, altitude = 0;  // m
+  double heading = 0;                        // degrees, clockwise from north
+  double speed = 0;                          // total, km/h
+  double horizontal = 0;                     // km/h
+  double vertical = 0;                       // km/h, up positive
+  double mass = 0, oxidiser = 0, fuel = 0;   // kg
+  std::array<double, kEngineCount> engines{};  // commands, N, in kEngines order
+};
+
+// A leg of the plan: it flies to its waypoint within its limits.
+struct ViewLeg {
+  Waypoint to;
+  double horizontalLimit = 0;  // km/h
+  double verticalLimit = 0;    // km/h
+};
+
+// The circle a leg ends in, for the legs that end on a distance.
+struct CaptureCircle {
+  int leg = 0;
+  double north = 0, east = 0;  // centre, m
+  double radius = 0;           // m
+};
+
+// A run as the view keeps it.
+struct ViewRun {
+  std::string kind;      // start, old or manual
+  double start = 0;      // session time at the run's time 0, s
+  size_t firstSample = 0;
+  // The reference point, once the reference zone has taken it.
+  bool hasReference = false;
+  double referenceNorth = 0, referenceEast = 0;  // m
+  double referenceTime = 0;                      // session time, s
+};
+
+// A time span, session time, s.
+struct TimeSpan {
+  double from = 0, to = 0;
+};
+
+// Whether a leg-end code ends its leg on a distance to the waypoint.
+bool endsOnDistance(int code);
+
+class FlightViewModel final : public FlightObserver {
+ public:
+  void runStarted(const TForm1& f, RunKind kind) override;
+  void cycle(const TForm1& f, const Run& r) override;
+  void runEnded(const TForm1& f, const Run& r) override;
+
+  // Takes the plan loaded in `f` (runs take it when they start and end).
+  void takePlan(const TForm1& f);
+  // Forgets the samples and runs; keeps the plan.
+  void clearFlight();
+
+  const std::vector<ViewLeg>& legs() const { return legs_; }
+  std::vector<CaptureCircle> captureCircles() const;
+  const std::vector<ViewSample>& samples() const { return samples_; }
+  const std::vector<ViewRun>& runs() const { return runs_; }
+  std::vector<double> runStarts() const;
+  const std::vector<double>& legEnds() const { return legEnds_; }
+  // The latest reference point taken, if any: the run that holds it.
+  const ViewRun* reference() const;
+  // Session time of the last sample; 0 before any.
+  double duration() const { return samples_.empty() ? 0 : samples_.back().time; }
+
+  // The time cursor: it follows the latest sample until it is set, and again
+  // after followLatest(). Always within 0 .. duration().
+  void setCursor(double t);
+  void followLatest() { following_ = true; }
+  bool following() const { return following_; }
+  double cursor() const;
+  // The sample at the cursor: the last at or before it; null before any.
+  const ViewSample* atCursor() const { return sampleAt(cursor()); }
+  const ViewSample* sampleAt(double t) const;
+  // The leg at the cursor's sample (0 before any sample).
+  int currentLeg() const;
+
+  // The span the track is drawn in; none draws all of it.
+  void setSpan(std::optional<TimeSpan> span) { span_ = span; }
+  const std::optional<TimeSpan>& span() const { return span_; }
+  // The samples of the track to draw: [first, last) of samples().
+  std::pair<size_t, size_t> drawnSamples() const;
+
+ private:
+  std::vector<ViewLeg> legs_;
+  std::vector<ViewSample> samples_;
+  std::vector<ViewRun> runs_;
+  std::vector<double> legEnds_;
+  std::string kind_ = "start";
+  double offset_ = 0;  // session time at the current run's time 0
+  bool inRun_ = false;
+  bool following_ = true;
+  double cursor_ = 0;
+  std::optional<TimeSpan> span_;
+};
+
+}  // namespace navsim

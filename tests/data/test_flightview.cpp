@@ -1,0 +1,188 @@
+// The flight view's model after flying the sample plan through the test host:
+// the samples against the state the run left, the plan's legs and capture
+// circles, run starts and leg ends in session time, the reference point, and
+// the time cursor and span.
+
+#include "navsim/data/flightview.h"
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/fpfault.h"
+#include "fakehost.h"
+#include "navsim/core/form.h"
+#include "navsim/core/zones.h"
+
+namespace navsim {
+namespace {
+
+using testing::FakeHost;
+using testing::TempDir;
+
+// The sample plan loaded, the cursor resting on the reference zone from 3 s
+// to 3.4 s of each run's time.
+struct FlightViewSample : ::testing::Test {
+  TempDir dir;
+  FakeHost host;
+  TForm1 f;
+  FlightViewModel view;
+  FlightViewSample() {
+    std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
+    host.keepConsole = false;
+    host.cursorAt = [](double t) {
+      if (t >= 3 && t < 3.4) return nav::TPoint{(kReferenceZone.x1 + kReferenceZone.x2) / 2,
+                                                (kReferenceZone.y1 + kReferenceZone.y2) / 2};
+      return nav::TPoint{};
+    };
+    f.host = &host;
+    f.observer = &view;
+    f.edit = {"0", "0", "0", "0", "0", "0", "3000", "500"};
+    f.Button5Click();
+    f.Button4Click();
+  }
+  // Presses button n (1..3) for `cycles` cycles.
+  void fly(int n, long cycles) {
+    host.closeAfter = host.cycles + cycles;
+    nav::fpClear();
+    if (n == 1) f.Button1Click();
+    if (n == 2) f.Button2Click();
+    if (n == 3) f.Button3Click();
+  }
+};
+
+TEST_F(FlightViewSample, KeepsEveryCycleThePlanAndTheReference) {
+  fly(1, 300);
+  const auto& samples = view.samples();
+  ASSERT_EQ(samples.size(), 300u);
+  // The last sample is the state the run left, bit for bit.
+  const ViewSample& last = samples.back();
+  EXPECT_EQ(last.runTime, f.t);
+  EXPECT_EQ(last.time, f.t);  // one run: session time is the run's
+  EXPECT_EQ(last.north, f.xabs);
+  EXPECT_EQ(last.east, f.yabs);
+  EXPECT_EQ(last.altitude, f.z);
+  EXPECT_EQ(last.mass, f.mas);
+  EXPECT_EQ(last.fuel, f.mascarb);
+  EXPECT_EQ(last.oxidiser, f.mascomb);
+  EXPECT_EQ(last.leg, f.ivoy);
+  for (int i = 0; i < kEngineCount; ++i) EXPECT_EQ(last.engines[i], f.*kEngines[i]) << i;
+  EXPECT_DOUBLE_EQ(samples.front().time, 0.2);
+
+  // The plan: rows 1 to 4 and the hold row, with their limits.
+  ASSERT_EQ(view.legs().size(), 5u);
+  EXPECT_EQ(view.legs()[0].to.code, 3);
+  EXPECT_EQ(view.legs()[0].horizontalLimit, 60);
+  EXPECT_EQ(view.legs()[0].verticalLimit, 47);
+  EXPECT_EQ(view.legs()[1].to.north, 3000);
+  EXPECT_EQ(view.legs()[4].to.code, 6);
+  // Capture circles only for the legs that end on a distance (codes 2, 2, 5).
+  const auto circles = view.captureCircles();
+  ASSERT_EQ(circles.size(), 3u);
+  EXPECT_EQ(circles[0].leg, 2);
+  EXPECT_EQ(circles[0].north, 3000);
+  EXPECT_EQ(circles[0].east, 3000);
+  EXPECT_EQ(circles[0].radius, 400);
+  EXPECT_EQ(circles[1].leg, 3);
+  EXPECT_EQ(circles[2].leg, 4);
+  EXPECT_EQ(circles[2].radius, 300);
+
+  // Leg ends at the first sample of the new leg.
+  ASSERT_FALSE(view.legEnds().empty()) << "the first leg ends at its altitude within 60 s";
+  for (double t : view.legEnds()) {
+    const ViewSample* at = view.sampleAt(t);
+    ASSERT_NE(at, nullptr);
+    EXPECT_DOUBLE_EQ(at->time, t);
+    EXPECT_NE(view.sampleAt(t - 0.2)->leg, at->leg) << t;
+  }
+  EXPECT_EQ(view.runStarts(), std::vector<double>{0});
+
+  // The reference point: where the vehicle was when the zone took it.
+  const ViewRun* ref = view.reference();
+  ASSERT_NE(ref, nullptr);
+  EXPECT_GE(ref->referenceTime, 3.0 - 1e-9);
+  EXPECT_LT(ref->referenceTime, 3.6);
+  const ViewSample* at = view.sampleAt(ref->referenceTime);
+  EXPECT_EQ(at->north, ref->referenceNorth);
+  EXPECT_EQ(at->east, ref->referenceEast);
+}
+
+TEST_F(FlightViewSample, RunsFollowEachOtherInSessionTime) {
+  fly(1, 20);
+  fly(2, 15);
+  fly(3, 10);
+  const auto& samples = view.samples();
+  ASSERT_EQ(samples.size(), 45u);
+  ASSERT_EQ(view.runs().size(), 3u);
+  EXPECT_EQ(view.runs()[1].kind, "old");
+  EXPECT_EQ(view.runs()[2].kind, "manual");
+  const std::vector<double> starts = view.runStarts();
+  EXPECT_DOUBLE_EQ(starts[1], 4.0);
+  EXPECT_DOUBLE_EQ(starts[2], 7.0);
+  EXPECT_EQ(view.runs()[1].firstSample, 20u);
+  EXPECT_EQ(samples[20].run, 1);
+  EXPECT_DOUBLE_EQ(samples[20].runTime, 0.2);
+  for (size_t i = 1; i < samples.size(); ++i) EXPECT_NEAR(samples[i].time - samples[i - 1].time, 0.2, 1e-9) << i;
+  // A run's first cycle is no leg end, whatever leg the previous run ended on.
+  for (double t : view.legEnds()) EXPECT_TRUE(t != 4.2 && t != 7.2) << t;
+  // Only the start run has the reference zone: the latest reference is its.
+  EXPECT_EQ(view.reference(), &view.runs()[0]);
+  EXPECT_FALSE(view.runs()[1].hasReference);
+
+  view.clearFlight();
+  EXPECT_TRUE(view.samples().empty());
+  EXPECT_EQ(view.legs().size(), 5u);  // the plan stays
+}
+
+TEST_F(FlightViewSample, CursorAndSpanStayWithinTheFlight) {
+  fly(1, 50);  // 0.2 .. 10 s
+  EXPECT_TRUE(view.following());
+  EXPECT_DOUBLE_EQ(view.cursor(), 10.0);
+  struct Case {
+    double set, time;  // cursor set, time of the sample it shows
+  };
+  for (const Case& c : {Case{5.1, 5.0}, Case{5.0, 5.0}, Case{-3, 0.2}, Case{0.1, 0.2}, Case{99, 10.0}}) {
+    view.setCursor(c.set);
+    ASSERT_NE(view.atCursor(), nullptr);
+    EXPECT_DOUBLE_EQ(view.atCursor()->time, c.time) << c.set;
+    EXPECT_EQ(view.currentLeg(), view.atCursor()->leg);
+  }
+  view.setCursor(2);
+  fly(2, 5);  // a set cursor stays while the session goes on
+  EXPECT_DOUBLE_EQ(view.cursor(), 2.0);
+  view.followLatest();
+  EXPECT_DOUBLE_EQ(view.cursor(), 11.0);
+
+  struct SpanCase {
+    TimeSpan span;
+    size_t first, count;
+  };
+  for (const SpanCase& c : {SpanCase{{2, 3}, 9, 6}, SpanCase{{-5, 0.2}, 0, 1}, SpanCase{{20, 30}, 55, 0},
+                            SpanCase{{3, 2}, 14, 0}}) {
+    view.setSpan(c.span);
+    const auto [first, last] = view.drawnSamples();
+    EXPECT_EQ(first, c.first) << c.span.from << ".." << c.span.to;
+    EXPECT_EQ(last - first, c.count) << c.span.from << ".." << c.span.to;
+  }
+  view.setSpan(std::nullopt);
+  EXPECT_EQ(view.drawnSamples(), (std::pair<size_t, size_t>{0, 55}));
+}
+
+TEST(FlightView, CaptureCirclesBelongToLegsThatEndOnADistance) {
+  for (int code = 0; code <= 7; ++code)
+    EXPECT_EQ(endsOnDistance(code), code == 1 || code == 2 || code == 5) << code;
+}
+
+TEST(FlightView, AnEmptyViewHasNoSampleAtItsCursor) {
+  FlightViewModel view;
+  EXPECT_EQ(view.atCursor(), nullptr);
+  EXPECT_EQ(view.currentLeg(), 0);
+  EXPECT_EQ(view.reference(), nullptr);
+  EXPECT_EQ(view.drawnSamples(), (std::pair<size_t, size_t>{0, 0}));
+}
+
+}  // namespace
+}  // namespace navsim
