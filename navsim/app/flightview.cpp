@@ -192,6 +192,7 @@ FlightViewWindow::FlightViewWindow(FlightViewModel& model, QWidget* parent) : QW
     auto* ax = new QValueAxis;
     auto* ay = new QValueAxis;
     ax->setLabelFormat(QStringLiteral("%.0f"));
+    ay->setLabelFormat(QStringLiteral("%g"));
     chart->addAxis(ax, Qt::AlignBottom);
     chart->addAxis(ay, Qt::AlignLeft);
     for (const Line& l : g.lines) {
@@ -301,6 +302,7 @@ void FlightViewWindow::rebuildSeries() {
     auto* ay = static_cast<QValueAxis*>(chart->axes(Qt::Vertical).first());
     ax->setRange(0, end);
     ay->setRange(lo - pad, hi + pad);
+    ay->applyNiceNumbers();
     charts_[gi]->setMarks(model_.runStarts(), model_.legEnds());
   }
 }
