@@ -322,6 +322,8 @@ void FlightViewWindow::showCursor() {
   follow_->setEnabled(!model_.following());
 }
 
+void FlightViewWindow::setFollowsReplay(bool on) { follow_->setVisible(!on); }
+
 void FlightViewWindow::alignPlotAreas() {
   // Each graph laid out with its own margins, then the ones whose axis labels
   // are narrower get that much more margin, so that one time stands at one x

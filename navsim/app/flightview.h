@@ -58,6 +58,9 @@ class FlightViewWindow final : public QWidget {
   // Run before each look at the model (the main window hands it its plan).
   std::function<void()> beforeRefresh;
 
+  // In a replay the cursor follows the replay bar: no "suivre".
+  void setFollowsReplay(bool on);
+
   PlanView* planView() const { return plan_; }
   const std::vector<TimeChartView*>& charts() const { return charts_; }
   // Lays the graphs' plot areas out from one left to one right.

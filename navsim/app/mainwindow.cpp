@@ -609,7 +609,10 @@ void MainWindow::showFlightView() {
         flightView_->refresh();
       }
     });
-    if (replayBar_) followReplay(replayBar_->timeline().cycle());
+    if (replayBar_) {
+      flightView_->setFollowsReplay(true);
+      followReplay(replayBar_->timeline().cycle());
+    }
   }
   flightView_->show();
   flightView_->raise();

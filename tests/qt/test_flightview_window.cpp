@@ -179,6 +179,7 @@ TEST(FlightViewReplay, FollowsTheReplayBarBothWays) {
     FlightViewWindow* view = window.flightView();
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->isVisible());
+    EXPECT_FALSE(view->findChild<QPushButton*>(QStringLiteral("suivre"))->isVisible());  // the bar leads
     const FlightViewModel& model = window.flightModel();
     ASSERT_EQ(static_cast<long>(model.samples().size()), bar->timeline().cycles());
     EXPECT_NEAR(model.duration(), bar->timeline().outline().duration, 1e-6);
