@@ -5,7 +5,8 @@
 #      it, the run goes on; once that window is gone, the same pointer
 #      position is over navsim again and stops the run;
 #   3. the time keys: F4 pauses a run and resumes it, F10 flies it as fast as
-#      the machine goes, Échap stops it (a new start then flies);
+#      the machine goes, Échap stops it (a new start then flies); F3 opens the
+#      flight view;
 #   4. the boxes without typing: from --altitude ... --fuel, and from F2 in a
 #      later window (the boxes of the last start, kept in the configuration
 #      folder, here one of the check's own);
@@ -131,6 +132,20 @@ start_run
 xdotool key Escape
 stays_still 1.5 || fail "the second run went on after Échap"
 echo "xcheck: Échap stopped the run, and a new start flew"
+
+# The flight view: F3 opens it, a window of its own beside the main one.
+xsession_point "$win" 20 520
+xdotool key F3
+view=""
+for _ in $(seq 100); do
+  view="$(xdotool search --onlyvisible --name "vue de vol" 2>/dev/null | head -n 1 || true)"
+  [ -n "$view" ] && break
+  sleep 0.1
+done
+[ -n "$view" ] || fail "F3 did not open the flight view"
+[ "$view" != "$win" ] || fail "the flight view is not a window of its own"
+kill -0 "$navsim_pid" 2>/dev/null || fail "navsim ended after F3"
+echo "xcheck: F3 opened the flight view"
 
 # 4. The boxes filled without typing: by the options, then by F2 in a later window.
 xsession_stop_program "$navsim_pid"

@@ -32,6 +32,8 @@
 #include "common/click.h"
 #include "common/fpfault.h"
 #include "common/qt/placement.h"
+#include "navsim/app/flightview.h"
+#include "navsim/app/replaybar.h"
 #include "navsim/core/buttons.h"
 #include "navsim/core/statusline.h"
 #include "navsim/core/clocks.h"
@@ -301,6 +303,15 @@ MainWindow::MainWindow(TForm1& form, QWidget* parent)
   createTimeBar(bar);
   statusBar()->setSizeGripEnabled(false);
   statusBar()->addWidget(bottom, 1);
+
+  // The flight view opens on its key; no control of the panel changes.
+  flightViewAction_ = new QAction(QStringLiteral("vue de vol"), this);
+  flightViewAction_->setObjectName(QStringLiteral("vueDeVol"));
+  flightViewAction_->setToolTip(QStringLiteral("Ouvre la vue de vol : le plan, la trajectoire et les courbes du "
+                                               "vol dans une fenêtre à part (touche F3)."));
+  flightViewAction_->setShortcut(QKeySequence(Qt::Key_F3));
+  connect(flightViewAction_, &QAction::triggered, this, [this] { showFlightView(); });
+  addAction(flightViewAction_);
   statusText_ = status_->text();
 
   view_->installEventFilter(this);
@@ -570,9 +581,53 @@ void MainWindow::setReplayMode(const QString& journalName, QToolBar* bar) {
   for (QPushButton* b : buttons_)
     b->setToolTip(b->toolTip() + QStringLiteral("\n(Relecture : le bouton montre la session, il n'agit pas.)"));
   addToolBar(Qt::BottomToolBarArea, bar);
+  replayBar_ = qobject_cast<ReplayBar*>(bar);
+  if (replayBar_) connect(replayBar_, &ReplayBar::positionChanged, this, &MainWindow::followReplay);
   // Room for the bar under the whole panel, where the screen has it.
   const QRect available = screen()->availableGeometry();
   resize(width(), std::min(height() + bar->sizeHint().height(), available.height()));
+}
+
+void MainWindow::showFlightView() {
+  if (!flightView_) {
+    if (replayBar_) {
+      // The whole session, flown once more beside the replay's own.
+      nav::FpFlagsGuard keepFlags;
+      flyJournalInto(replayBar_->journal(), flightModel_);
+    } else {
+      flightModel_.takePlan(form_);
+    }
+    flightView_ = std::make_unique<FlightViewWindow>(flightModel_);
+    flightView_->setFont(font());
+    // Between runs the plan may be loaded again.
+    flightView_->beforeRefresh = [this] {
+      if (!running_ && !replayMode_) flightModel_.takePlan(form_);
+    };
+    connect(flightView_.get(), &FlightViewWindow::timeChosen, this, [this](double t) {
+      if (replayBar_) {
+        replayBar_->seekTime(t);
+      } else {
+        flightModel_.setCursor(t);
+        flightView_->refresh();
+      }
+    });
+    if (replayBar_) {
+      flightView_->setFollowsReplay(true);
+      followReplay(replayBar_->timeline().cycle());
+    }
+  }
+  flightView_->show();
+  flightView_->raise();
+  flightView_->activateWindow();
+}
+
+void MainWindow::followReplay(long cycle) {
+  if (!flightView_) return;
+  const auto& samples = flightModel_.samples();
+  // The replay's cycles are the model's samples, one for one.
+  const size_t c = static_cast<size_t>(std::max(0L, cycle));
+  flightModel_.setCursor(c == 0 || samples.empty() ? 0 : samples[std::min(c, samples.size()) - 1].time);
+  flightView_->refresh();
 }
 
 void MainWindow::showEdits() {
@@ -704,6 +759,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  if (flightView_) flightView_->close();
   event->accept();
 }
 

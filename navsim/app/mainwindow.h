@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,6 +22,7 @@
 #include "navsim/core/runkind.h"
 #include "navsim/core/statusline.h"
 #include "navsim/core/zones.h"
+#include "navsim/data/flightview.h"
 
 class QAction;
 class QActionGroup;
@@ -34,6 +36,8 @@ class QToolBar;
 namespace navsim {
 
 class MainWindow;
+class FlightViewWindow;
+class ReplayBar;
 
 // What a run reaches from the window: the real tick at the speed the user
 // chose, a wait that keeps the window alive, the cursor over the canvas, the
@@ -169,6 +173,16 @@ class MainWindow : public QMainWindow {
   void showRunEnd(RunEnd why, double t, std::string_view message);
   void setNote(std::string_view text);
 
+  // The flight view ("vue de vol", key F3), a window of its own. Its model
+  // hears the runs of a window session (the program adds it to the form's
+  // observers); in a replay it is the whole session, flown again when the
+  // view first opens, and its cursor follows the replay bar.
+  FlightViewModel& flightModel() { return flightModel_; }
+  void showFlightView();
+  FlightViewWindow* flightView() { return flightView_.get(); }
+  // The replay bar stands at another cycle.
+  void followReplay(long cycle);
+
   // The tooltip shown at a point of the canvas: a button's own there, else
   // the zone's, else that of the control under it, else none.
   QString toolTipAt(QPoint canvasPos) const;
@@ -222,6 +236,10 @@ class MainWindow : public QMainWindow {
   QString note_;
   bool runEndShown_ = false;
   RunEnd lastEnd_ = RunEnd::TimeLimit;
+  FlightViewModel flightModel_;
+  std::unique_ptr<FlightViewWindow> flightView_;
+  QAction* flightViewAction_ = nullptr;
+  ReplayBar* replayBar_ = nullptr;
 };
 
 }  // namespace navsim

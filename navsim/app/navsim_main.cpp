@@ -84,6 +84,8 @@ nav::CommandLine commandLine() {
       {.name = "journal", .value = "FILE", .help = "record the session into FILE (the window records one by default)",
        .use = OptionUse::Both},
       {.name = "no-journal", .help = "record no journal of the session", .use = OptionUse::Window},
+      {.name = "flight-view", .help = "open the flight view beside the window (the plan, the track and the graphs; key F3)",
+       .use = OptionUse::Window},
       {.name = "boards", .value = "LIBRARY", .help = "drive the boards through this driver library (or $NAVSIM_BOARDS)",
        .use = OptionUse::Both},
   };
@@ -168,7 +170,7 @@ std::string programVersion() { return "navsim-" + nav::versionTag(); }
 // The window in replay mode. The runs of a replay write their files as they
 // did, so the replay works in a folder of its own, removed at the end: the
 // working folder is left as it was.
-int replayWindow(QApplication& app, const Journal& journal, const std::string& path) {
+int replayWindow(QApplication& app, const Journal& journal, const std::string& path, bool flightView) {
   std::string folder = (std::filesystem::temp_directory_path() / "navsim-replay-XXXXXX").string();
   if (!::mkdtemp(folder.data())) {
     std::fprintf(stderr, "navsim: cannot make a folder for the replay: %s\n", std::strerror(errno));
@@ -183,6 +185,7 @@ int replayWindow(QApplication& app, const Journal& journal, const std::string& p
     auto* bar = new ReplayBar(window, journal);
     window.setReplayMode(QString::fromStdString(std::filesystem::path(path).filename().string()), bar);
     window.show();
+    if (flightView) window.showFlightView();
     status = app.exec();
     form.trajectoire.close();
   }
@@ -264,7 +267,8 @@ int navsimMain(int argc, char** argv) {
 
   std::unique_ptr<FlightData> data;
   if (outputs.any()) data = std::make_unique<FlightData>(outputs, stderr);
-  if (session.replay) return replayWindow(*app, replayed, *session.replay);
+  const bool flightView = cl.isSet("flight-view");
+  if (session.replay) return replayWindow(*app, replayed, *session.replay, flightView);
 
   TForm1 form;
   form.decimalSeparator = nav::localeDecimalSeparator();
@@ -293,6 +297,11 @@ int navsimMain(int argc, char** argv) {
   int status = 0;
   {
     MainWindow window(form);
+    // The flight data outputs, then the flight view, hear the runs.
+    FlightObservers observers;
+    observers.add(data.get());
+    observers.add(&window.flightModel());
+    form.observer = &observers;
     window.host().setBoard(*board);
     if (journal.isOpen()) window.setRecorder(&journal);
     window.host().snapshotsAt(session.snapshots);
@@ -308,7 +317,9 @@ int navsimMain(int argc, char** argv) {
       });
     }
     window.show();
+    if (flightView) window.showFlightView();
     status = app->exec();
+    form.observer = data.get();
   }
   form.trajectoire.close();
   if (const int sig = interruptSignal()) status = interruptStatus(sig);

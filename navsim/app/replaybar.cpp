@@ -59,7 +59,7 @@ void ReplaySlider::paintEvent(QPaintEvent* event) {
 // ---- ReplayBar ----
 
 ReplayBar::ReplayBar(MainWindow& window, const Journal& journal)
-    : QToolBar(QStringLiteral("relecture")), window_(window) {
+    : QToolBar(QStringLiteral("relecture")), window_(window), journal_(journal) {
   setObjectName(QStringLiteral("replayBar"));
   setMovable(false);
   timeline_ = std::make_unique<ReplayTimeline>(journal, window.form(), window.canvas());
@@ -207,6 +207,7 @@ void ReplayBar::show() {
                                             statusNumber(timeline_->outline().duration, 1, sep) + " s, cycle " +
                                             std::to_string(timeline_->cycle()) + " / " +
                                             std::to_string(timeline_->cycles())));
+  emit positionChanged(timeline_->cycle());
 }
 
 }  // namespace navsim

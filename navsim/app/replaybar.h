@@ -61,12 +61,18 @@ class ReplayBar final : public QToolBar {
   int speed() const { return kSpeeds[speedIndex_]; }
   void step(int cycles);
   ReplayTimeline& timeline() { return *timeline_; }
+  const Journal& journal() const { return journal_; }
+
+ signals:
+  // The bar stands at another cycle (0 .. the session's cycles).
+  void positionChanged(long cycle);
 
  private:
   void tick();
   void show();
 
   MainWindow& window_;
+  const Journal& journal_;
   std::unique_ptr<ReplayTimeline> timeline_;
   ReplaySlider* slider_ = nullptr;
   QPushButton* playButton_ = nullptr;

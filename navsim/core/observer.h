@@ -8,6 +8,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "navsim/core/runkind.h"
 
@@ -28,6 +29,27 @@ class FlightObserver {
   virtual void cycle(const TForm1& f, const Run& r) = 0;
   // Once the run has ended, by its time, the stop zone, a close or a fault.
   virtual void runEnded(const TForm1& f, const Run& r) = 0;
+};
+
+// Several observers told in turn, in the order they were added: the window's
+// flight data outputs and its flight view both hear the runs.
+class FlightObservers final : public FlightObserver {
+ public:
+  void add(FlightObserver* o) {
+    if (o) list_.push_back(o);
+  }
+  void runStarted(const TForm1& f, RunKind kind) override {
+    for (FlightObserver* o : list_) o->runStarted(f, kind);
+  }
+  void cycle(const TForm1& f, const Run& r) override {
+    for (FlightObserver* o : list_) o->cycle(f, r);
+  }
+  void runEnded(const TForm1& f, const Run& r) override {
+    for (FlightObserver* o : list_) o->runEnded(f, r);
+  }
+
+ private:
+  std::vector<FlightObserver*> list_;
 };
 
 // Records a whole session (the journal): told of every press before its

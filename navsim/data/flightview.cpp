@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "common/fpfault.h"
 #include "navsim/core/buttons.h"
@@ -17,11 +18,19 @@ bool endsOnDistance(int code) {
 
 void FlightViewModel::takePlan(const TForm1& f) {
   nav::FpFlagsGuard keepFlags;
-  legs_.clear();
+  std::vector<ViewLeg> legs;
   for (const Waypoint& w : planWaypoints(f)) {
     const double* row = f.voyage[w.leg];
-    legs_.push_back({w, row[kPlanHorizontalLimit], row[kPlanVerticalLimit]});
+    legs.push_back({w, row[kPlanHorizontalLimit], row[kPlanVerticalLimit]});
   }
+  const auto same = [](const ViewLeg& a, const ViewLeg& b) {
+    return a.to.leg == b.to.leg && a.to.north == b.to.north && a.to.east == b.to.east &&
+           a.to.altitude == b.to.altitude && a.to.capture == b.to.capture && a.to.code == b.to.code &&
+           a.horizontalLimit == b.horizontalLimit && a.verticalLimit == b.verticalLimit;
+  };
+  if (std::equal(legs.begin(), legs.end(), legs_.begin(), legs_.end(), same)) return;
+  legs_ = std::move(legs);
+  ++revision_;
 }
 
 void FlightViewModel::clearFlight() {
@@ -33,6 +42,7 @@ void FlightViewModel::clearFlight() {
   following_ = true;
   cursor_ = 0;
   span_.reset();
+  ++revision_;
 }
 
 void FlightViewModel::runStarted(const TForm1& f, RunKind kind) {
@@ -68,6 +78,7 @@ void FlightViewModel::cycle(const TForm1& f, const Run& r) {
   s.fuel = f.mascarb;
   for (int i = 0; i < kEngineCount; ++i) s.engines[i] = f.*kEngines[i];
   samples_.push_back(s);
+  ++revision_;
   ViewRun& run = runs_.back();
   if (r.tref > 0) {
     run.hasReference = true;

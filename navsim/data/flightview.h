@@ -80,6 +80,10 @@ class FlightViewModel final : public FlightObserver {
   // Forgets the samples and runs; keeps the plan.
   void clearFlight();
 
+  // Counts the changes of the samples and of the plan, for a view that
+  // redraws only when something changed.
+  long revision() const { return revision_; }
+
   const std::vector<ViewLeg>& legs() const { return legs_; }
   std::vector<CaptureCircle> captureCircles() const;
   const std::vector<ViewSample>& samples() const { return samples_; }
@@ -120,6 +124,7 @@ class FlightViewModel final : public FlightObserver {
   bool following_ = true;
   double cursor_ = 0;
   std::optional<TimeSpan> span_;
+  long revision_ = 0;
 };
 
 }  // namespace navsim

@@ -15,6 +15,7 @@
 #include "common/fpfault.h"
 #include "fakehost.h"
 #include "navsim/core/form.h"
+#include "navsim/core/guidance.h"
 #include "navsim/core/zones.h"
 
 namespace navsim {
@@ -169,6 +170,19 @@ TEST_F(FlightViewSample, CursorAndSpanStayWithinTheFlight) {
   }
   view.setSpan(std::nullopt);
   EXPECT_EQ(view.drawnSamples(), (std::pair<size_t, size_t>{0, 55}));
+
+  // A view redraws on a change of the samples or the plan, and only then.
+  const long revision = view.revision();
+  view.takePlan(f);
+  view.setCursor(3);
+  EXPECT_EQ(view.revision(), revision);
+  fly(1, 1);
+  EXPECT_GT(view.revision(), revision);
+  const long flown = view.revision();
+  f.voyage[2][kPlanCapture] = 123;
+  view.takePlan(f);
+  EXPECT_GT(view.revision(), flown);
+  EXPECT_EQ(view.captureCircles()[0].radius, 123);
 }
 
 TEST(FlightView, CaptureCirclesBelongToLegsThatEndOnADistance) {

@@ -1,0 +1,204 @@
+// The flight view window off-screen: its graphs share one time axis with
+// aligned plot areas, show the cursor and the marks, follow a growing flight,
+// and a click in a graph chooses a time; opened from a replay window, it
+// holds the whole session and follows the replay bar both ways.
+
+#include "navsim/app/flightview.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QValueAxis>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/fpfault.h"
+#include "fakehost.h"
+#include "navsim/app/mainwindow.h"
+#include "navsim/app/replaybar.h"
+#include "navsim/core/batch.h"
+#include "navsim/core/board.h"
+#include "navsim/core/buttons.h"
+#include "navsim/core/form.h"
+#include "navsim/session/journal.h"
+
+namespace navsim {
+namespace {
+
+using testing::FakeHost;
+using testing::TempDir;
+
+void ensureApplication() {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  static int argc = 1;
+  static char name[] = "test_qt";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+}
+
+// The sample plan flown by the start run for 180 s, then the old one for 20 s.
+struct FlightViewWindowTest : ::testing::Test {
+  TempDir dir;
+  FakeHost host;
+  TForm1 f;
+  FlightViewModel model;
+  static void SetUpTestSuite() { ensureApplication(); }
+  FlightViewWindowTest() {
+    std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
+    host.keepConsole = false;
+    f.host = &host;
+    f.observer = &model;
+    f.edit = {"0", "0", "0", "0", "0", "0", "3000", "500"};
+    f.Button5Click();
+    f.Button4Click();
+    fly(1, 900);
+    fly(2, 100);
+  }
+  void fly(int n, long cycles) {
+    host.closeAfter = host.cycles + cycles;
+    nav::fpClear();
+    if (n == 1) f.Button1Click();
+    if (n == 2) f.Button2Click();
+    if (n == 3) f.Button3Click();
+  }
+};
+
+TEST_F(FlightViewWindowTest, GraphsShareOneTimeAxisWithTheCursorAndMarks) {
+  FlightViewWindow w(model);
+  w.resize(1300, 800);
+  w.show();
+  QCoreApplication::processEvents();
+  w.refresh();
+  w.alignPlotAreas();
+  ASSERT_EQ(w.charts().size(), 4u);
+  // One time at one x in every graph, and the plot areas from one left to one right.
+  const TimeChartView* first = w.charts().front();
+  for (const TimeChartView* v : w.charts()) {
+    const QRectF area = v->chart()->plotArea();
+    const QRectF firstArea = first->chart()->plotArea();
+    EXPECT_NEAR(v->mapTo(&w, QPoint(0, 0)).x() + area.left(), first->mapTo(&w, QPoint(0, 0)).x() + firstArea.left(),
+                1.0)
+        << v->chart()->title().toStdString();
+    EXPECT_NEAR(area.right(), firstArea.right(), 1.0) << v->chart()->title().toStdString();
+    for (double t : {0.0, 55.5, 200.0}) EXPECT_NEAR(v->xOf(t), first->xOf(t), 1.0) << t;
+    auto* ax = static_cast<QValueAxis*>(v->chart()->axes(Qt::Horizontal).first());
+    EXPECT_EQ(ax->min(), 0);
+    EXPECT_NEAR(ax->max(), 200.0, 1e-6);
+    EXPECT_NEAR(v->cursorTime(), 200.0, 1e-6);  // following the flight
+    EXPECT_FALSE(v->toolTip().isEmpty());
+  }
+  // The planned altitude as a step line: 300 m on every leg of the sample plan
+  // but the hold.
+  auto* planned = static_cast<QLineSeries*>(first->chart()->series().at(1));
+  ASSERT_GT(planned->count(), 1);
+  EXPECT_EQ(planned->at(0).y(), 300);
+  // The engine graph names its eight lines as the telemetry columns do.
+  const auto engines = w.charts().back()->chart()->series();
+  ASSERT_EQ(engines.size(), kEngineCount);
+  EXPECT_EQ(engines.front()->name(), QStringLiteral("motzag"));
+  EXPECT_EQ(engines.back()->name(), QStringLiteral("motxrd"));
+  // Every control says what it does.
+  for (QWidget* c : w.findChildren<QWidget*>())
+    if (qobject_cast<QPushButton*>(c) || qobject_cast<QLabel*>(c) || qobject_cast<PlanView*>(c))
+      EXPECT_FALSE(c->toolTip().isEmpty()) << c->objectName().toStdString();
+
+  // A click in a graph chooses the time under it.
+  std::vector<double> chosen;
+  QObject::connect(&w, &FlightViewWindow::timeChosen, [&](double t) { chosen.push_back(t); });
+  TimeChartView* speeds = w.charts()[1];
+  const QPoint at(qRound(speeds->xOf(50)), qRound(speeds->chart()->plotArea().center().y()));
+  QMouseEvent press(QEvent::MouseButtonPress, at, speeds->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(speeds->viewport(), &press);
+  ASSERT_EQ(chosen.size(), 1u);
+  EXPECT_NEAR(chosen[0], 50, 0.5);
+
+  // A set cursor shows in every graph and the plan view; "suivre" follows the flight again.
+  model.setCursor(50);
+  w.refresh();
+  for (const TimeChartView* v : w.charts()) EXPECT_NEAR(v->cursorTime(), 50, 1e-6);
+  ASSERT_TRUE(w.planView()->scene().vehicle);
+  EXPECT_EQ(w.planView()->scene().vehicle->north, model.sampleAt(50)->north);
+  auto* follow = w.findChild<QPushButton*>(QStringLiteral("suivre"));
+  ASSERT_NE(follow, nullptr);
+  EXPECT_TRUE(follow->isEnabled());
+  follow->click();
+  EXPECT_NEAR(w.charts().front()->cursorTime(), 200.0, 1e-6);
+
+  // The flight goes on: the time axis grows with it.
+  fly(3, 50);
+  w.refresh();
+  auto* ax = static_cast<QValueAxis*>(first->chart()->axes(Qt::Horizontal).first());
+  EXPECT_NEAR(ax->max(), 210.0, 1e-6);
+  EXPECT_NEAR(first->cursorTime(), 210.0, 1e-6);
+}
+
+// The window in replay mode: F3 opens the flight view over the whole session;
+// it follows the replay bar, and a time chosen in it moves the bar.
+TEST(FlightViewReplay, FollowsTheReplayBarBothWays) {
+  ensureApplication();
+  TempDir dir;
+  std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
+  BatchOptions o;
+  o.fast = true;
+  const char* edits[8] = {"0", "0", "0", "0", "0", "0", "3000", "60"};
+  for (size_t k = 0; k < 8; ++k) o.edits[k] = edits[k];
+  for (const char* name : {"conversion", "plan", "start"}) o.presses.push_back(findButton(name));
+  std::string error;
+  ASSERT_TRUE(o.cursor.parse("20 615 115\n21 0 0\n60 270 110\n", error));
+  {
+    JournalRecorder rec;
+    ASSERT_TRUE(rec.open("j.navjournal", "test", '.', error)) << error;
+    NullBoard board;
+    std::FILE* out = std::fopen("console.txt", "wb");
+    runBatch(o, board, out, stderr, nullptr, nullptr, &rec);
+    std::fclose(out);
+  }
+  Journal j;
+  ASSERT_TRUE(readJournal("j.navjournal", j, error)) << error;
+  std::filesystem::create_directory("replay");
+  std::filesystem::current_path("replay");
+  {
+    TForm1 form;
+    MainWindow window(form);
+    auto* bar = new ReplayBar(window, j);
+    window.setReplayMode(QStringLiteral("j.navjournal"), bar);
+    window.show();
+    QAction* key = window.findChild<QAction*>(QStringLiteral("vueDeVol"));
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->shortcut(), QKeySequence(Qt::Key_F3));
+    EXPECT_TRUE(key->toolTip().contains(QStringLiteral("F3")));
+    key->trigger();
+    FlightViewWindow* view = window.flightView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_FALSE(view->findChild<QPushButton*>(QStringLiteral("suivre"))->isVisible());  // the bar leads
+    const FlightViewModel& model = window.flightModel();
+    ASSERT_EQ(static_cast<long>(model.samples().size()), bar->timeline().cycles());
+    EXPECT_NEAR(model.duration(), bar->timeline().outline().duration, 1e-6);
+    EXPECT_TRUE(model.reference() != nullptr);  // the cursor rested on the reference zone at 20 s
+
+    bar->seekTime(30);
+    EXPECT_NEAR(model.cursor(), 30.0, 1e-6);
+    for (const TimeChartView* v : view->charts()) EXPECT_NEAR(v->cursorTime(), 30.0, 1e-6);
+    EXPECT_EQ(view->planView()->scene().vehicle->north, form.xabs);  // where the replayed vehicle is
+
+    emit view->timeChosen(12.0);
+    EXPECT_EQ(bar->timeline().cycle(), 60);
+    EXPECT_NEAR(model.cursor(), 12.0, 1e-6);
+
+    window.close();
+    EXPECT_FALSE(view->isVisible());
+  }
+  std::filesystem::current_path("..");
+}
+
+}  // namespace
+}  // namespace navsim
