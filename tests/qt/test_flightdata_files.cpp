@@ -35,18 +35,12 @@
 #include "navsim/data/outputs.h"
 #include "navsim/data/qt/flightplot.h"
 #include "navsim/data/qt/trackfiles.h"
+#include "qtfixture.h"
 
 namespace navsim {
 namespace {
 
-void ensureApplication() {
-  if (qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-  static int argc = 1;
-  static char name[] = "test_qt";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
-}
+using testing::ensureApplication;
 
 std::string readText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

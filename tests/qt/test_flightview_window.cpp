@@ -27,6 +27,7 @@
 #include "navsim/core/buttons.h"
 #include "navsim/core/form.h"
 #include "navsim/session/journal.h"
+#include "qtfixture.h"
 
 namespace navsim {
 namespace {
@@ -34,14 +35,7 @@ namespace {
 using testing::FakeHost;
 using testing::TempDir;
 
-void ensureApplication() {
-  if (qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-  static int argc = 1;
-  static char name[] = "test_qt";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
-}
+using testing::ensureApplication;
 
 // The sample plan flown by the start run for 180 s, then the old one for 20 s.
 struct FlightViewWindowTest : ::testing::Test {
@@ -145,22 +139,8 @@ TEST_F(FlightViewWindowTest, GraphsShareOneTimeAxisWithTheCursorAndMarks) {
 TEST(FlightViewReplay, FollowsTheReplayBarBothWays) {
   ensureApplication();
   TempDir dir;
-  std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
-  BatchOptions o;
-  o.fast = true;
-  const char* edits[8] = {"0", "0", "0", "0", "0", "0", "3000", "60"};
-  for (size_t k = 0; k < 8; ++k) o.edits[k] = edits[k];
-  for (const char* name : {"conversion", "plan", "start"}) o.presses.push_back(findButton(name));
   std::string error;
-  ASSERT_TRUE(o.cursor.parse("20 615 115\n21 0 0\n60 270 110\n", error));
-  {
-    JournalRecorder rec;
-    ASSERT_TRUE(rec.open("j.navjournal", "test", '.', error)) << error;
-    NullBoard board;
-    std::FILE* out = std::fopen("console.txt", "wb");
-    runBatch(o, board, out, stderr, nullptr, nullptr, &rec);
-    std::fclose(out);
-  }
+  ASSERT_TRUE(testing::recordSampleSession("j.navjournal", error)) << error;
   Journal j;
   ASSERT_TRUE(readJournal("j.navjournal", j, error)) << error;
   std::filesystem::create_directory("replay");

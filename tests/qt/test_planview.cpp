@@ -20,6 +20,7 @@
 #include "common/speedband.h"
 #include "fakehost.h"
 #include "navsim/core/form.h"
+#include "qtfixture.h"
 
 namespace navsim {
 namespace {
@@ -29,14 +30,7 @@ using testing::TempDir;
 
 constexpr double kPi = 3.14159265358979323846;
 
-void ensureApplication() {
-  if (qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-  static int argc = 1;
-  static char name[] = "test_qt";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
-}
+using testing::ensureApplication;
 
 bool isRed(QRgb c) { return qRed(c) > 150 && qGreen(c) < 90 && qBlue(c) < 90; }
 bool isDark(QRgb c) { return qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) < 60; }

@@ -1,0 +1,51 @@
+#pragma once
+// What the window tests share: one application object for the whole test
+// program, and a short recorded session of the sample flight.
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "navsim/core/batch.h"
+#include "navsim/core/board.h"
+#include "navsim/core/buttons.h"
+#include "navsim/session/journal.h"
+
+namespace navsim::testing {
+
+// Made by whichever test needs it first.
+inline void ensureApplication() {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  static int argc = 1;
+  static char name[] = "test_qt";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+}
+
+// The sample plan converted, loaded and flown from the ground with 3000 kg of
+// oxidiser and 60 kg of fuel in the current folder, the pointer on the
+// reference mark at 20 s and on the stop square at 60 s (301 cycles),
+// recorded into the journal `path`. False with a reason.
+inline bool recordSampleSession(const std::string& path, std::string& error) {
+  std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt",
+                             std::filesystem::copy_options::overwrite_existing);
+  BatchOptions o;
+  o.fast = true;
+  const char* edits[8] = {"0", "0", "0", "0", "0", "0", "3000", "60"};
+  for (size_t k = 0; k < 8; ++k) o.edits[k] = edits[k];
+  for (const char* name : {"conversion", "plan", "start"}) o.presses.push_back(findButton(name));
+  if (!o.cursor.parse("20 615 115\n21 0 0\n60 270 110\n", error)) return false;
+  JournalRecorder rec;
+  if (!rec.open(path, "test", '.', error)) return false;
+  NullBoard board;
+  std::FILE* out = std::fopen("console.txt", "wb");
+  runBatch(o, board, out, stderr, nullptr, nullptr, &rec);
+  std::fclose(out);
+  return true;
+}
+
+}  // namespace navsim::testing
