@@ -125,7 +125,12 @@ void SessionReplay::startPress(const JournalPress& press) {
   host_.beginPress(press);
   const Button& b = *press.button;
   if (!b.isRun()) {
-    if (std::optional<std::string> error = nav::press([&] { (f_.*b.handler)(); })) errors_.push_back(*error);
+    try {
+      nav::fpClear();
+      (f_.*b.handler)();
+    } catch (const std::exception& e) {
+      errors_.push_back(e.what());  // as a press in the window or batch mode ends
+    }
     return;
   }
   host_.kind = *b.run;
@@ -133,6 +138,16 @@ void SessionReplay::startPress(const JournalPress& press) {
   try {
     nav::fpClear();
     run_ = std::make_unique<RunInProgress>(f_, runProgram(*b.run));
+  } catch (const std::exception& e) {
+    errors_.push_back(e.what());
+  }
+}
+
+// The end of a run whose cycles are over; a failure then (closing its log)
+// ends the press as it did.
+void SessionReplay::finishRun() {
+  try {
+    run_->finish();
   } catch (const std::exception& e) {
     errors_.push_back(e.what());
   }
@@ -159,7 +174,7 @@ bool SessionReplay::nextCycle() {
       if (run_->flying()) {
         host_.setStatusText(runProgressText({host_.kind, f_.t, f_.ivoy, f_.z}, f_.decimalSeparator));
       } else {
-        if (std::optional<std::string> error = nav::press([&] { run_->finish(); })) errors_.push_back(*error);
+        finishRun();
         endRun();
       }
       return true;
@@ -168,7 +183,7 @@ bool SessionReplay::nextCycle() {
     startPress(journal_.presses[next_++]);
     // A run whose set-up left it no cycle to fly ends at once.
     if (run_ && !run_->flying()) {
-      if (std::optional<std::string> error = nav::press([&] { run_->finish(); })) errors_.push_back(*error);
+      finishRun();
       endRun();
     }
   }

@@ -118,6 +118,7 @@ class SessionReplay final : public FileSource {
 
  private:
   void startPress(const JournalPress& press);
+  void finishRun();
   void endRun();
 
   const Journal& journal_;
