@@ -216,7 +216,7 @@ TEST(CampaignEngines, OverSshToTwoHostsGivesTheSameSummary) {
                            {{"NAVSIM_SSH", kSource + "/tests/cli/scripts/fakessh.sh"},
                             {"FAKESSH_ROOT", (f.path() / "hosts").string()}});
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_EQ(f.read("out/summary.csv"), localSummary());
+  EXPECT_EQ(f.read("out/summary.csv"), localSummary()) << r.err;
   // Both hosts flew cases in their own folders.
   for (const char* host : {"hosta", "hostb"})
     EXPECT_TRUE(fs::exists(f.path() / "hosts" / host / "navsim-campaign" / "cases")) << host;

@@ -13,6 +13,10 @@ host=$1
 shift
 [ "$1" = "--" ] && shift
 export HOME="$FAKESSH_ROOT/$host"
+# sshd gives the command the user's login shell in SHELL; GNU parallel's
+# remote side runs each job with it.
+SHELL=$(getent passwd "$(id -u)" | cut -d: -f7)
+export SHELL="${SHELL:-/bin/sh}"
 mkdir -p "$HOME"
 cd "$HOME" || exit 255
 echo "$host" >> "$FAKESSH_ROOT/calls"
