@@ -45,9 +45,6 @@ const QString kChartMouseTip = QStringLiteral(
     "intervalle de temps : la vue en plan ne trace que cette partie de la trajectoire. Un double "
     "clic rend tout le vol.");
 
-// The compared flight's colour, in the graphs and the plan view.
-const QColor kOverlayColour = PlanViewColours::overlay;
-
 // The engine commands' names, as the telemetry columns call them.
 constexpr size_t kFirstEngineColumn = 17;
 static_assert(std::string_view(nav::kTelemetryColumns[kFirstEngineColumn].name) == "motzag" &&
@@ -265,7 +262,7 @@ FlightViewWindow::FlightViewWindow(FlightViewModel& model, QWidget* parent) : QW
   top->addWidget(compare_);
   removeOverlay_ = new QPushButton(QStringLiteral("retirer"), this);
   removeOverlay_->setObjectName(QStringLiteral("retirer"));
-  removeOverlay_->setToolTip(QStringLiteral("Retire le vol comparé de la vue."));
+  removeOverlay_->setToolTip(QStringLiteral("Retire le vol comparé de la vue, avec ses écarts."));
   removeOverlay_->setEnabled(false);
   connect(removeOverlay_, &QPushButton::clicked, this, &FlightViewWindow::removeOverlay);
   top->addWidget(removeOverlay_);
@@ -434,7 +431,7 @@ void FlightViewWindow::rebuildOverlaySeries(size_t gi, double& lo, double& hi) {
     for (size_t i = 0; i < g.lines.size(); ++i) {
       auto* s = new QLineSeries;
       s->setName(QStringLiteral("vol comparé"));
-      s->setPen(pen(kOverlayColour, 1.2, Qt::DashLine));
+      s->setPen(pen(PlanViewColours::overlay, 1.2, Qt::DashLine));  // the plan view's colour for it
       chart->addSeries(s);
       for (QAbstractAxis* axis : chart->axes()) s->attachAxis(axis);
       // One legend entry for the compared flight.
@@ -472,6 +469,7 @@ bool FlightViewWindow::compareWith(const QString& path) {
   if (!problem.empty()) {
     overlayProblem_ = QStringLiteral("comparer : %1 ne donne pas de vol (%2)")
                           .arg(QFileInfo(path).fileName(), QString::fromStdString(problem));
+    removeOverlay_->setEnabled(true);  // which takes the message away too
     showComparison();
     return false;
   }
@@ -501,11 +499,12 @@ void FlightViewWindow::showComparison() {
     text += QStringLiteral("vol comparé (tirets) : %1").arg(overlayName_);
     if (const auto c = compareFlights(model_.samples(), overlay_)) {
       const auto m = [](double v) { return QString::number(v, 'f', 1); };
+      QString propellant = m(c->propellantDifference);
+      if (!propellant.startsWith(QLatin1Char('-'))) propellant.prepend(QLatin1Char('+'));
       text += QStringLiteral(" — sur %1 s communes : altitude écart moyen quadratique %2 m, max %3 m ; position "
                              "horizontale écart moyen quadratique %4 m, max %5 m ; ergols restants à la fin %6 kg")
                   .arg(m(c->commonTime), m(c->altitudeRms), m(c->altitudeMax), m(c->horizontalRms),
-                       m(c->horizontalMax), (c->propellantDifference >= 0 ? QStringLiteral("+") : QString()) +
-                                                m(c->propellantDifference));
+                       m(c->horizontalMax), propellant);
     } else {
       text += QStringLiteral(" — pas encore de vol ici à comparer");
     }
