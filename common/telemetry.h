@@ -6,8 +6,10 @@
 // so a column is added, moved or renamed in one place.
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace nav {
 
@@ -99,5 +101,17 @@ std::string telemetryHeader();
 // Appends the row of one sample: comma-separated, CRLF-terminated, reals in
 // their shortest round-trip form.
 void appendTelemetryRow(std::string& out, const FlightSample& s);
+
+// Reads a telemetry table: a header naming columns of the table (no unknown
+// column may be, each of `needed` must), then rows of as many comma-separated
+// fields (RFC 4180 quotes allowed). The `needed` columns must be numbers in
+// every row ("<neededWhat> that is not a number" otherwise); the file's other
+// number columns are read when they are numbers and left 0 when not; the run
+// column's text is not kept (`run` stays empty). `row` hears each sample in
+// turn and may refuse it with a reason. Reading stops at the first problem,
+// returned with the file's name and the line; empty when the whole file was
+// read.
+std::string readTelemetry(const std::string& path, const std::vector<std::string_view>& needed,
+                          std::string_view neededWhat, const std::function<std::string(const FlightSample&)>& row);
 
 }  // namespace nav

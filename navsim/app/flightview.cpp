@@ -1,6 +1,11 @@
 #include "navsim/app/flightview.h"
 
+#include <QApplication>
 #include <QChart>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QLegendMarker>
 #include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +18,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <string_view>
@@ -20,6 +28,7 @@
 #include "common/fpfault.h"
 #include "common/telemetry.h"
 #include "navsim/core/board.h"
+#include "navsim/data/flightcompare.h"
 #include "navsim/session/journal.h"
 #include "navsim/session/replay.h"
 
@@ -29,6 +38,12 @@ namespace {
 
 // At most about this many points a line: a long session is thinned evenly.
 constexpr size_t kMaxPoints = 3000;
+
+// What the mouse does in every graph, after the graph's own tooltip.
+const QString kChartMouseTip = QStringLiteral(
+    "\nUn clic montre cet instant (en relecture, la barre de relecture y va). Un glissé choisit un "
+    "intervalle de temps : la vue en plan ne trace que cette partie de la trajectoire. Un double "
+    "clic rend tout le vol.");
 
 // The engine commands' names, as the telemetry columns call them.
 constexpr size_t kFirstEngineColumn = 17;
@@ -67,14 +82,12 @@ const std::vector<Graph>& graphs() {
   static const std::vector<Graph> table = [] {
     std::vector<Graph> g;
     g.push_back({QStringLiteral("altitude (m)"),
-                 QStringLiteral("Altitude du véhicule, et en tirets l'altitude prévue de l'étape en cours. "
-                                "Un clic choisit l'instant montré."),
+                 QStringLiteral("Altitude du véhicule, et en tirets l'altitude prévue de l'étape en cours."),
                  {{QStringLiteral("altitude"), QColor(31, 78, 156), [](const ViewSample& s) { return s.altitude; }}},
                  {{QStringLiteral("altitude prévue"), QColor(31, 78, 156, 140),
                    [](const ViewLeg& l) { return l.to.altitude; }}}});
     g.push_back({QStringLiteral("vitesses (km/h)"),
-                 QStringLiteral("Vitesses horizontale et verticale, et en tirets les limites de l'étape en cours. "
-                                "Un clic choisit l'instant montré."),
+                 QStringLiteral("Vitesses horizontale et verticale, et en tirets les limites de l'étape en cours."),
                  {{QStringLiteral("horizontale"), QColor(230, 120, 0), [](const ViewSample& s) { return s.horizontal; }},
                   {QStringLiteral("verticale"), QColor(0, 150, 140), [](const ViewSample& s) { return s.vertical; }}},
                  {{QStringLiteral("limite horizontale"), QColor(230, 120, 0, 140),
@@ -82,14 +95,13 @@ const std::vector<Graph>& graphs() {
                   {QStringLiteral("limite verticale"), QColor(0, 150, 140, 140),
                    [](const ViewLeg& l) { return l.verticalLimit; }}}});
     g.push_back({QStringLiteral("masses (kg)"),
-                 QStringLiteral("Masse du véhicule, comburant et carburant restants. Un clic choisit l'instant "
-                                "montré."),
+                 QStringLiteral("Masse du véhicule, comburant et carburant restants."),
                  {{QStringLiteral("masse"), QColor(150, 30, 30), [](const ViewSample& s) { return s.mass; }},
                   {QStringLiteral("comburant"), QColor(40, 120, 200), [](const ViewSample& s) { return s.oxidiser; }},
                   {QStringLiteral("carburant"), QColor(200, 150, 0), [](const ViewSample& s) { return s.fuel; }}},
                  {}});
     Graph engines{QStringLiteral("commandes des moteurs (N)"),
-                  QStringLiteral("Les huit commandes des moteurs. Un clic choisit l'instant montré."),
+                  QStringLiteral("Les huit commandes des moteurs."),
                   {},
                   {}};
     static const QColor colours[kEngineCount] = {{31, 78, 156},  {80, 140, 220}, {0, 150, 140}, {90, 200, 170},
@@ -129,12 +141,21 @@ double TimeChartView::xOf(double t) const {
   return mapFromScene(scene).x();
 }
 
+void TimeChartView::setSpan(std::optional<TimeSpan> span) {
+  span_ = span;
+  viewport()->update();
+}
+
 void TimeChartView::drawForeground(QPainter* painter, const QRectF&) {
   nav::FpFlagsGuard keepFlags;
   const QRectF area = chart()->plotArea();
   const auto at = [&](double t) { return chart()->mapToPosition(QPointF(t, 0)).x(); };
   painter->save();
   painter->setClipRect(area.adjusted(-1, 0, 1, 0));
+  if (span_) {
+    painter->fillRect(QRectF(QPointF(at(span_->from), area.top()), QPointF(at(span_->to), area.bottom())),
+                      QColor(0, 110, 220, 45));
+  }
   painter->setPen(pen(QColor(160, 160, 160), 1, Qt::DashLine));
   for (double t : legEnds_) painter->drawLine(QPointF(at(t), area.top()), QPointF(at(t), area.bottom()));
   painter->setPen(pen(Qt::black, 1.5));
@@ -144,14 +165,66 @@ void TimeChartView::drawForeground(QPainter* painter, const QRectF&) {
   painter->restore();
 }
 
+double TimeChartView::timeAt(QPointF viewPoint) const {
+  nav::FpFlagsGuard keepFlags;
+  const QRectF area = chart()->plotArea();
+  QPointF scene = mapToScene(viewPoint.toPoint());
+  scene.setX(std::clamp(scene.x(), area.left(), area.right()));
+  return chart()->mapToValue(scene).x();
+}
+
 void TimeChartView::mousePressEvent(QMouseEvent* event) {
   const QPointF scene = mapToScene(event->position().toPoint());
   if (event->button() == Qt::LeftButton && chart()->plotArea().contains(scene)) {
-    emit timeChosen(chart()->mapToValue(scene).x());
+    pressedAt_ = event->position();
+    dragging_ = false;
     event->accept();
     return;
   }
   QChartView::mousePressEvent(event);
+}
+
+void TimeChartView::dragTo(QPointF viewPoint) {
+  const double a = timeAt(*pressedAt_), b = timeAt(viewPoint);
+  emit spanChosen(std::min(a, b), std::max(a, b));
+}
+
+void TimeChartView::mouseMoveEvent(QMouseEvent* event) {
+  if (pressedAt_ && (event->buttons() & Qt::LeftButton)) {
+    // A pointer that moved no further than a click's wobble still clicks.
+    if (!dragging_ && std::abs(event->position().x() - pressedAt_->x()) >= QApplication::startDragDistance())
+      dragging_ = true;
+    if (dragging_) dragTo(event->position());
+    event->accept();
+    return;
+  }
+  QChartView::mouseMoveEvent(event);
+}
+
+void TimeChartView::mouseReleaseEvent(QMouseEvent* event) {
+  if (pressedAt_ && event->button() == Qt::LeftButton) {
+    if (dragging_)
+      dragTo(event->position());
+    else
+      emit timeChosen(timeAt(*pressedAt_));
+    pressedAt_.reset();
+    dragging_ = false;
+    event->accept();
+    return;
+  }
+  QChartView::mouseReleaseEvent(event);
+}
+
+void TimeChartView::mouseDoubleClickEvent(QMouseEvent* event) {
+  const QPointF scene = mapToScene(event->position().toPoint());
+  if (event->button() == Qt::LeftButton && chart()->plotArea().contains(scene)) {
+    pressedAt_.reset();
+    dragging_ = false;
+    emit wholeFlightChosen();
+    event->accept();
+    return;
+  }
+  QChartView::mouseDoubleClickEvent(event);
 }
 
 // ---- The window ----
@@ -175,11 +248,39 @@ FlightViewWindow::FlightViewWindow(FlightViewModel& model, QWidget* parent) : QW
     showCursor();
   });
   top->addWidget(follow_);
+  compare_ = new QPushButton(QStringLiteral("comparer…"), this);
+  compare_->setObjectName(QStringLiteral("comparer"));
+  compare_->setToolTip(QStringLiteral("Ouvre un second vol (journal de session ou table de télémétrie CSV) et le "
+                                      "trace en tirets par-dessus celui-ci, les deux comptés depuis leur début, "
+                                      "avec leurs écarts."));
+  connect(compare_, &QPushButton::clicked, this, [this] {
+    const QString path = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Vol à comparer"), QString(),
+        QStringLiteral("Journaux et télémétrie (*%1 *.csv);;Tous les fichiers (*)").arg(kJournalExtension));
+    if (!path.isEmpty()) compareWith(path);
+  });
+  top->addWidget(compare_);
+  removeOverlay_ = new QPushButton(QStringLiteral("retirer"), this);
+  removeOverlay_->setObjectName(QStringLiteral("retirer"));
+  removeOverlay_->setToolTip(QStringLiteral("Retire le vol comparé de la vue, avec ses écarts."));
+  removeOverlay_->setEnabled(false);
+  connect(removeOverlay_, &QPushButton::clicked, this, &FlightViewWindow::removeOverlay);
+  top->addWidget(removeOverlay_);
   outer->addLayout(top);
+  comparison_ = new QLabel(this);
+  comparison_->setObjectName(QStringLiteral("comparaison"));
+  comparison_->setToolTip(QStringLiteral("Le vol comparé, en tirets, et ses écarts avec ce vol sur leur temps commun "
+                                         "(depuis le début de chacun) : altitude et position horizontale (nord, est), "
+                                         "moyenne quadratique et plus grand écart ; ergols restants (comburant et "
+                                         "carburant) à la fin de chacun, le comparé moins ce vol."));
+  comparison_->setWordWrap(true);
+  comparison_->hide();
+  outer->addWidget(comparison_);
 
   auto* split = new QSplitter(Qt::Horizontal, this);
   split->setChildrenCollapsible(false);
   plan_ = new PlanView(split);
+  connect(plan_, &PlanView::timeChosen, this, &FlightViewWindow::timeChosen);
   auto* column = new QWidget(split);
   auto* charts = new QVBoxLayout(column);
   charts->setContentsMargins(0, 0, 0, 0);
@@ -212,8 +313,11 @@ FlightViewWindow::FlightViewWindow(FlightViewModel& model, QWidget* parent) : QW
       s->attachAxis(ay);
     }
     auto* view = new TimeChartView(chart, column);
-    view->setToolTip(g.tip);
+    view->setToolTip(g.tip + kChartMouseTip);
     connect(view, &TimeChartView::timeChosen, this, &FlightViewWindow::timeChosen);
+    connect(view, &TimeChartView::spanChosen, this,
+            [this](double from, double to) { chooseSpan(TimeSpan{from, to}); });
+    connect(view, &TimeChartView::wholeFlightChosen, this, [this] { chooseSpan(std::nullopt); });
     charts->addWidget(view, 1);
     charts_.push_back(view);
   }
@@ -235,6 +339,7 @@ void FlightViewWindow::refresh() {
     shownRevision_ = model_.revision();
     rebuildSeries();
     showCursor();
+    showComparison();
     alignPlotAreas();
   } else if (model_.cursor() != shownCursor_ || model_.following() != shownFollowing_) {
     showCursor();
@@ -245,11 +350,12 @@ void FlightViewWindow::rebuildSeries() {
   nav::FpFlagsGuard keepFlags;
   const auto& samples = model_.samples();
   const auto& legs = model_.legs();
-  const double end = std::max(model_.duration(), 1.0);
   const size_t stride = std::max<size_t>(1, (samples.size() + kMaxPoints - 1) / kMaxPoints);
   const auto legOf = [&](int leg) -> const ViewLeg* {
     return leg >= 1 && static_cast<size_t>(leg) <= legs.size() ? &legs[static_cast<size_t>(leg) - 1] : nullptr;
   };
+  double end = std::max(model_.duration(), 1.0);
+  if (!overlay_.empty()) end = std::max(end, overlayShift() + overlay_.back().time - overlay_.front().time);
   for (size_t gi = 0; gi < graphs().size(); ++gi) {
     const Graph& g = graphs()[gi];
     QChart* chart = charts_[gi]->chart();
@@ -289,6 +395,7 @@ void FlightViewWindow::rebuildSeries() {
       }
       static_cast<QLineSeries*>(series[static_cast<qsizetype>(k++)])->replace(pts);
     }
+    rebuildOverlaySeries(gi, lo, hi);
     if (!(lo <= hi)) {
       lo = 0;
       hi = 1;
@@ -307,12 +414,129 @@ void FlightViewWindow::rebuildSeries() {
   }
 }
 
+void FlightViewWindow::rebuildOverlaySeries(size_t gi, double& lo, double& hi) {
+  const Graph& g = graphs()[gi];
+  QChart* chart = charts_[gi]->chart();
+  if (overlaySeries_.size() < charts_.size()) overlaySeries_.resize(charts_.size());
+  std::vector<QLineSeries*>& lines = overlaySeries_[gi];
+  if (overlay_.empty()) {
+    for (QLineSeries* s : lines) {
+      chart->removeSeries(s);
+      delete s;
+    }
+    lines.clear();
+    return;
+  }
+  if (lines.empty()) {
+    for (size_t i = 0; i < g.lines.size(); ++i) {
+      auto* s = new QLineSeries;
+      s->setName(QStringLiteral("vol comparé"));
+      s->setPen(pen(PlanViewColours::overlay, 1.2, Qt::DashLine));  // the plan view's colour for it
+      chart->addSeries(s);
+      for (QAbstractAxis* axis : chart->axes()) s->attachAxis(axis);
+      // One legend entry for the compared flight.
+      if (i > 0)
+        for (QLegendMarker* m : chart->legend()->markers(s)) m->setVisible(false);
+      lines.push_back(s);
+    }
+  }
+  const double shift = overlayShift() - overlay_.front().time;
+  const size_t stride = std::max<size_t>(1, (overlay_.size() + kMaxPoints - 1) / kMaxPoints);
+  for (size_t li = 0; li < g.lines.size(); ++li) {
+    QList<QPointF> pts;
+    for (size_t i = 0; i < overlay_.size(); i += stride) pts.append({overlay_[i].time + shift, g.lines[li].value(overlay_[i])});
+    if ((overlay_.size() - 1) % stride != 0)
+      pts.append({overlay_.back().time + shift, g.lines[li].value(overlay_.back())});
+    for (const QPointF& p : pts)
+      if (std::isfinite(p.y())) {
+        lo = std::min(lo, p.y());
+        hi = std::max(hi, p.y());
+      }
+    lines[li]->replace(pts);
+  }
+}
+
+double FlightViewWindow::overlayShift() const {
+  // Both flights counted from their own first sample.
+  if (!model_.samples().empty()) return model_.samples().front().time;
+  return overlay_.empty() ? 0 : overlay_.front().time;
+}
+
+bool FlightViewWindow::compareWith(const QString& path) {
+  std::vector<ViewSample> samples;
+  std::string problem = readComparedFlight(path.toStdString(), samples);
+  if (problem.empty() && samples.empty()) problem = "aucun cycle de vol";
+  if (!problem.empty()) {
+    overlayProblem_ = QStringLiteral("comparer : %1 ne donne pas de vol (%2)")
+                          .arg(QFileInfo(path).fileName(), QString::fromStdString(problem));
+    removeOverlay_->setEnabled(true);  // which takes the message away too
+    showComparison();
+    return false;
+  }
+  overlay_ = std::move(samples);
+  overlayName_ = QFileInfo(path).fileName();
+  overlayProblem_.clear();
+  removeOverlay_->setEnabled(true);
+  shownRevision_ = -1;
+  refresh();
+  return true;
+}
+
+void FlightViewWindow::removeOverlay() {
+  overlay_.clear();
+  overlayName_.clear();
+  overlayProblem_.clear();
+  removeOverlay_->setEnabled(false);
+  shownRevision_ = -1;
+  refresh();
+}
+
+void FlightViewWindow::showComparison() {
+  nav::FpFlagsGuard keepFlags;
+  QString text = overlayProblem_;
+  if (!overlay_.empty()) {
+    if (!text.isEmpty()) text += QStringLiteral("\n");
+    text += QStringLiteral("vol comparé (tirets) : %1").arg(overlayName_);
+    if (const auto c = compareFlights(model_.samples(), overlay_)) {
+      const auto m = [](double v) { return QString::number(v, 'f', 1); };
+      QString propellant = m(c->propellantDifference);
+      if (!propellant.startsWith(QLatin1Char('-'))) propellant.prepend(QLatin1Char('+'));
+      text += QStringLiteral(" — sur %1 s communes : altitude écart moyen quadratique %2 m, max %3 m ; position "
+                             "horizontale écart moyen quadratique %4 m, max %5 m ; ergols restants à la fin %6 kg")
+                  .arg(m(c->commonTime), m(c->altitudeRms), m(c->altitudeMax), m(c->horizontalRms),
+                       m(c->horizontalMax), propellant);
+    } else {
+      text += QStringLiteral(" — pas encore de vol ici à comparer");
+    }
+  }
+  comparison_->setText(text);
+  comparison_->setVisible(!text.isEmpty());
+}
+
+void FlightViewWindow::chooseSpan(std::optional<TimeSpan> span) {
+  model_.setSpan(span);
+  showCursor();
+}
+
 void FlightViewWindow::showCursor() {
   nav::FpFlagsGuard keepFlags;
   shownCursor_ = model_.cursor();
   shownFollowing_ = model_.following();
-  for (TimeChartView* v : charts_) v->setCursorTime(shownCursor_);
-  plan_->setScene(planSceneOf(model_));
+  for (TimeChartView* v : charts_) {
+    v->setCursorTime(shownCursor_);
+    v->setSpan(model_.span());
+  }
+  PlanScene scene = planSceneOf(model_);
+  if (!overlay_.empty()) {
+    // The compared flight in the same span as this one's track.
+    const double shift = overlayShift() - overlay_.front().time;
+    for (const ViewSample& o : overlay_) {
+      const double t = o.time + shift;
+      if (model_.span() && (t < model_.span()->from - 1e-9 || t > model_.span()->to + 1e-9)) continue;
+      scene.overlay.push_back(QPointF(o.east, o.north));
+    }
+  }
+  plan_->setScene(std::move(scene));
   const ViewSample* s = model_.atCursor();
   position_->setText(s ? QStringLiteral("t = %1 s, étape %2, vol %3")
                              .arg(s->time, 0, 'f', 1)
@@ -367,6 +591,41 @@ void flyJournalInto(const Journal& journal, FlightViewModel& model) {
   replay.toEnd();
   form->observer = nullptr;
   form->trajectoire.close();
+}
+
+std::string readComparedFlight(const std::string& path, std::vector<ViewSample>& samples) {
+  samples.clear();
+  {
+    // A journal starts with its magic word; anything else is read as telemetry.
+    std::ifstream in(path, std::ios::binary);
+    std::string start(std::strlen(kJournalMagic), '\0');
+    if (!in || !in.read(start.data(), static_cast<std::streamsize>(start.size())) || start != kJournalMagic)
+      return readTelemetryFlight(path, samples);
+  }
+  Journal journal;
+  std::string error;
+  if (!readJournal(path, journal, error)) return error;
+  // The presses write their files (the plan, the engine files, the logs)
+  // where they fly: a folder of their own, not the user's.
+  QTemporaryDir scratch;
+  if (!scratch.isValid()) return "no scratch folder: " + scratch.errorString().toStdString();
+  struct InFolder {
+    std::filesystem::path before;
+    std::error_code ec;
+    explicit InFolder(const std::string& folder) : before(std::filesystem::current_path(ec)) {
+      if (!ec) std::filesystem::current_path(folder, ec);
+    }
+    ~InFolder() {
+      std::error_code back;
+      std::filesystem::current_path(before, back);
+    }
+  } there(scratch.path().toStdString());
+  if (there.ec) return "no scratch folder: " + there.ec.message();
+  FlightViewModel model;
+  nav::FpFlagsGuard keepFlags;
+  flyJournalInto(journal, model);
+  samples = model.samples();
+  return {};
 }
 
 }  // namespace navsim

@@ -12,19 +12,23 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "navsim/app/planview.h"
 #include "navsim/data/flightview.h"
 
 class QLabel;
+class QLineSeries;
 class QPushButton;
 
 namespace navsim {
 
 struct Journal;
 
-// One graph against session time, with the cursor and the marks drawn over it.
+// One graph against session time, with the cursor, the marks and the chosen
+// span drawn over it. A click in the plot area chooses a time, a drag across
+// it a span, a double click the whole flight again.
 class TimeChartView final : public QChartView {
   Q_OBJECT
  public:
@@ -32,20 +36,37 @@ class TimeChartView final : public QChartView {
   void setMarks(std::vector<double> runStarts, std::vector<double> legEnds);
   void setCursorTime(double t);
   double cursorTime() const { return cursor_; }
+  // The span shaded across the plot area; none shades nothing.
+  void setSpan(std::optional<TimeSpan> span);
+  const std::optional<TimeSpan>& span() const { return span_; }
   // Where session time t is across the view, in its pixels.
   double xOf(double t) const;
 
  signals:
   // A click in the plot area: the session time under it.
   void timeChosen(double t);
+  // A drag across the plot area, while it goes on and when it ends: the span
+  // between the press and the pointer, in session time, from <= to.
+  void spanChosen(double from, double to);
+  // A double click in the plot area.
+  void wholeFlightChosen();
 
  protected:
   void drawForeground(QPainter* painter, const QRectF& rect) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
+  double timeAt(QPointF viewPoint) const;
+  void dragTo(QPointF viewPoint);
+
   std::vector<double> runStarts_, legEnds_;
   double cursor_ = 0;
+  std::optional<TimeSpan> span_;
+  std::optional<QPointF> pressedAt_;  // a press in the plot area, view pixels
+  bool dragging_ = false;
 };
 
 class FlightViewWindow final : public QWidget {
@@ -61,6 +82,19 @@ class FlightViewWindow final : public QWidget {
   // In a replay the cursor follows the replay bar: no "suivre".
   void setFollowsReplay(bool on);
 
+  // Lays a second flight over this one (a session journal or a telemetry
+  // table), from its start at this flight's first sample, and shows what
+  // separates them. False when the file gives no flight; the window then
+  // says why and keeps the overlay it had.
+  bool compareWith(const QString& path);
+  void removeOverlay();
+  // The compared flight in its own session time; empty without one.
+  const std::vector<ViewSample>& overlay() const { return overlay_; }
+  // Session time of this flight where the compared one starts.
+  double overlayShift() const;
+  // Where the figures of the comparison are shown.
+  QLabel* comparisonLabel() const { return comparison_; }
+
   PlanView* planView() const { return plan_; }
   const std::vector<TimeChartView*>& charts() const { return charts_; }
   // Lays the graphs' plot areas out from one left to one right.
@@ -69,7 +103,7 @@ class FlightViewWindow final : public QWidget {
   static constexpr int kRefreshMs = 200;
 
  signals:
-  // A click in a graph: the session time the user chose.
+  // A click in a graph or on the track: the session time the user chose.
   void timeChosen(double t);
 
  protected:
@@ -78,13 +112,24 @@ class FlightViewWindow final : public QWidget {
 
  private:
   void rebuildSeries();
+  void rebuildOverlaySeries(size_t chart, double& lo, double& hi);
   void showCursor();
+  void showComparison();
+  void chooseSpan(std::optional<TimeSpan> span);
 
   FlightViewModel& model_;
   PlanView* plan_ = nullptr;
   std::vector<TimeChartView*> charts_;
   QLabel* position_ = nullptr;
   QPushButton* follow_ = nullptr;
+  QPushButton* compare_ = nullptr;
+  QPushButton* removeOverlay_ = nullptr;
+  QLabel* comparison_ = nullptr;
+  std::vector<ViewSample> overlay_;
+  QString overlayName_;
+  QString overlayProblem_;
+  // Each graph's lines of the compared flight, while there is one.
+  std::vector<std::vector<QLineSeries*>> overlaySeries_;
   QTimer poll_;
   long shownRevision_ = -1;
   double shownCursor_ = -1;
@@ -94,5 +139,10 @@ class FlightViewWindow final : public QWidget {
 // Flies a recorded session again, in the current folder, with `model`
 // hearing its runs: the flight view of a replay.
 void flyJournalInto(const Journal& journal, FlightViewModel& model);
+
+// The samples of a second flight for the comparison: a session journal flown
+// again in a scratch folder (the working folder keeps its files), or a
+// telemetry table. Empty on success, else what went wrong.
+std::string readComparedFlight(const std::string& path, std::vector<ViewSample>& samples);
 
 }  // namespace navsim

@@ -1,5 +1,6 @@
 #include "navsim/app/planview.h"
 
+#include <QApplication>
 #include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -54,7 +55,7 @@ PlanScene planSceneOf(const FlightViewModel& model) {
   for (size_t i = first; i < last && samples[i].time <= model.cursor() + 1e-9; ++i) {
     const ViewSample& s = samples[i];
     const bool runStart = i == first || samples[i - 1].run != s.run;
-    scene.track.push_back({s.north, s.east, s.speed, runStart});
+    scene.track.push_back({s.north, s.east, s.speed, runStart, s.time});
   }
   if (const ViewSample* s = model.atCursor()) scene.vehicle = PlanScene::Vehicle{s->north, s->east, s->heading};
   return scene;
@@ -64,7 +65,8 @@ PlanView::PlanView(QWidget* parent) : QWidget(parent) {
   setMinimumSize(200, 200);
   setMouseTracking(false);
   setToolTip(QStringLiteral("Vue en plan, nord en haut : la molette zoome autour du pointeur, "
-                            "un glissé déplace la vue"));
+                            "un glissé déplace la vue, un clic sur la trajectoire montre cet instant "
+                            "(en relecture, la barre de relecture y va)"));
   fitButton_ = new QPushButton(QStringLiteral("ajuster"), this);
   fitButton_->setObjectName(QStringLiteral("ajuster"));
   fitButton_->setToolTip(QStringLiteral("Ajuster la vue au plan et à la trajectoire"));
@@ -96,6 +98,7 @@ void PlanView::fitScene() {
   for (const auto& w : scene_.waypoints) add(w.east, w.north, 0);
   for (const auto& c : scene_.captures) add(c.east, c.north, std::fabs(c.radius));
   for (const auto& t : scene_.track) add(t.east, t.north, 0);
+  for (const auto& o : scene_.overlay) add(o.x(), o.y(), 0);
   if (scene_.vehicle) add(scene_.vehicle->east, scene_.vehicle->north, 0);
   if (scene_.reference) add(scene_.reference->x(), scene_.reference->y(), 0);
   if (!(elo <= ehi)) {
@@ -140,9 +143,24 @@ void PlanView::wheelEvent(QWheelEvent* event) {
   event->accept();
 }
 
+std::optional<double> PlanView::trackTimeAt(QPointF at) const {
+  nav::FpFlagsGuard keepFlags;
+  std::optional<double> best;
+  double bestDistance = kPickPixels;
+  for (const auto& t : scene_.track) {
+    const double d = QLineF(toWidget(t.east, t.north), at).length();
+    if (d <= bestDistance) {
+      bestDistance = d;
+      best = t.time;
+    }
+  }
+  return best;
+}
+
 void PlanView::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
-    dragFrom_ = event->position();
+    dragFrom_ = pressedAt_ = event->position();
+    dragged_ = false;
     setCursor(Qt::ClosedHandCursor);
   }
 }
@@ -150,6 +168,7 @@ void PlanView::mousePressEvent(QMouseEvent* event) {
 void PlanView::mouseMoveEvent(QMouseEvent* event) {
   if (!dragFrom_) return;
   nav::FpFlagsGuard keepFlags;
+  if (QLineF(*pressedAt_, event->position()).length() >= QApplication::startDragDistance()) dragged_ = true;
   const QPointF d = event->position() - *dragFrom_;
   centre_ -= QPointF(d.x() * scale_, -d.y() * scale_);
   dragFrom_ = event->position();
@@ -157,9 +176,13 @@ void PlanView::mouseMoveEvent(QMouseEvent* event) {
   update();
 }
 
-void PlanView::mouseReleaseEvent(QMouseEvent*) {
+void PlanView::mouseReleaseEvent(QMouseEvent* event) {
+  const bool click = dragFrom_ && !dragged_ && event->button() == Qt::LeftButton;
   dragFrom_.reset();
+  pressedAt_.reset();
   unsetCursor();
+  if (click)
+    if (const std::optional<double> t = trackTimeAt(event->position())) emit timeChosen(*t);
 }
 
 void PlanView::paintEvent(QPaintEvent*) {
@@ -194,6 +217,15 @@ void PlanView::paintEvent(QPaintEvent*) {
     if (b.runStart) continue;
     p.setPen(QPen(bandColour(b.speed), 2.5, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(toWidget(a.east, a.north), toWidget(b.east, b.north));
+  }
+
+  // A compared flight's track, dashed in its own colour.
+  if (scene_.overlay.size() > 1) {
+    QPolygonF line;
+    for (const QPointF& o : scene_.overlay) line << toWidget(o.x(), o.y());
+    p.setPen(QPen(PlanViewColours::overlay, 2, Qt::DashLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(line);
   }
 
   // Waypoints, the current leg's one ringed; one label of leg numbers for

@@ -2,7 +2,8 @@
 // The plan view: a flight plan and a track in metres, north up, east right,
 // one metre the same length on both axes, with a scale bar. The mouse wheel
 // zooms about the pointer, dragging pans, the "ajuster" button fits the whole
-// scene again. Until the user zooms or pans, every new scene is fitted.
+// scene again. Until the user zooms or pans, every new scene is fitted. A
+// click on the track (no drag) chooses the time of its nearest point.
 //
 // The widget draws a PlanScene, a plain description of what to show; it holds
 // no flight of its own, so a plan editor can use it with the plan alone.
@@ -30,6 +31,7 @@ struct PlanScene {
     double north = 0, east = 0;  // m
     double speed = 0;            // total, km/h: the speed band's colour
     bool runStart = false;       // no line from the point before
+    double time = 0;             // session time, s
   };
   struct Vehicle {
     double north = 0, east = 0;  // m
@@ -41,6 +43,7 @@ struct PlanScene {
   std::optional<QPointF> reference;      // (east, north), m
   std::vector<TrackPoint> track;
   std::optional<Vehicle> vehicle;
+  std::vector<QPointF> overlay;          // a compared flight's track, (east, north), m
 };
 
 // The model's plan, the track inside its span, the reference point and the
@@ -57,6 +60,7 @@ struct PlanViewColours {
   static inline const QColor reference{0, 110, 220};
   static inline const QColor vehicle{200, 0, 0};
   static inline const QColor scale{0, 0, 0};
+  static inline const QColor overlay{160, 0, 200};
 };
 
 class PlanView final : public QWidget {
@@ -76,9 +80,18 @@ class PlanView final : public QWidget {
   QPointF toMetres(QPointF widgetPoint) const;
   // Zooms by `factor` (above 1 closer) keeping the metre under `at` in place.
   void zoom(double factor, QPointF at);
+  // The session time of the track point nearest `widgetPoint`, if one is
+  // within kPickPixels of it.
+  std::optional<double> trackTimeAt(QPointF widgetPoint) const;
+
+  static constexpr double kPickPixels = 6;
 
   static constexpr double kMinMetresPerPixel = 0.01;
   static constexpr double kMaxMetresPerPixel = 1e6;
+
+ signals:
+  // A click on the track: the session time of the point clicked.
+  void timeChosen(double t);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -98,6 +111,8 @@ class PlanView final : public QWidget {
   QPointF centre_;        // (east, north), m
   bool following_ = true;  // fits each new scene until the user moves the view
   std::optional<QPointF> dragFrom_;
+  std::optional<QPointF> pressedAt_;  // where the left button went down
+  bool dragged_ = false;              // further than a click's wobble since
 };
 
 }  // namespace navsim

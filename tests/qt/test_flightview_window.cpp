@@ -1,7 +1,9 @@
 // The flight view window off-screen: its graphs share one time axis with
 // aligned plot areas, show the cursor and the marks, follow a growing flight,
-// and a click in a graph chooses a time; opened from a replay window, it
-// holds the whole session and follows the replay bar both ways.
+// a click in a graph chooses a time and a drag a span of the track, a second
+// flight lays over it with its differences; opened from a replay window, it
+// holds the whole session and follows the replay bar both ways, a click on a
+// graph or the track moving the bar.
 
 #include "navsim/app/flightview.h"
 
@@ -11,14 +13,17 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QValueAxis>
+#include <QLineF>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "common/fpfault.h"
+#include "common/telemetry.h"
 #include "fakehost.h"
 #include "navsim/app/mainwindow.h"
 #include "navsim/app/replaybar.h"
@@ -36,6 +41,27 @@ using testing::FakeHost;
 using testing::TempDir;
 
 using testing::ensureApplication;
+
+void mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+  QMouseEvent e(type, at, w->mapToGlobal(at), button, buttons, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+// A click without moving, on a graph's viewport or the plan view.
+void clickAt(QWidget* w, QPoint at) {
+  if (auto* chart = qobject_cast<QChartView*>(w)) w = chart->viewport();
+  mouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  mouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+}
+
+// A drag across a graph from one point to another, in a few moves.
+void dragAcross(QChartView* v, QPoint from, QPoint to) {
+  QWidget* w = v->viewport();
+  mouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  for (int k = 1; k <= 4; ++k)
+    mouse(w, QEvent::MouseMove, from + (to - from) * k / 4, Qt::NoButton, Qt::LeftButton);
+  mouse(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
 
 // The sample plan flown by the start run for 180 s, then the old one for 20 s.
 struct FlightViewWindowTest : ::testing::Test {
@@ -108,9 +134,7 @@ TEST_F(FlightViewWindowTest, GraphsShareOneTimeAxisWithTheCursorAndMarks) {
   QObject::connect(&w, &FlightViewWindow::timeChosen, [&](double t) { chosen.push_back(t); });
   TimeChartView* speeds = w.charts()[1];
   const QPoint at(qRound(speeds->xOf(50)), qRound(speeds->chart()->plotArea().center().y()));
-  QMouseEvent press(QEvent::MouseButtonPress, at, speeds->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
-  QApplication::sendEvent(speeds->viewport(), &press);
+  clickAt(speeds, at);
   ASSERT_EQ(chosen.size(), 1u);
   EXPECT_NEAR(chosen[0], 50, 0.5);
 
@@ -132,6 +156,141 @@ TEST_F(FlightViewWindowTest, GraphsShareOneTimeAxisWithTheCursorAndMarks) {
   auto* ax = static_cast<QValueAxis*>(first->chart()->axes(Qt::Horizontal).first());
   EXPECT_NEAR(ax->max(), 210.0, 1e-6);
   EXPECT_NEAR(first->cursorTime(), 210.0, 1e-6);
+}
+
+// Dragging across a graph limits the plan view's track to that span, shaded
+// in every graph; a double click gives the whole flight back.
+TEST_F(FlightViewWindowTest, ADragChoosesTheSpanOfTheTrack) {
+  FlightViewWindow w(model);
+  w.resize(1300, 800);
+  w.show();
+  QCoreApplication::processEvents();
+  w.refresh();
+  w.alignPlotAreas();
+  const size_t whole = w.planView()->scene().track.size();
+  ASSERT_EQ(whole, model.samples().size());
+  std::vector<double> chosen;
+  QObject::connect(&w, &FlightViewWindow::timeChosen, [&](double t) { chosen.push_back(t); });
+
+  TimeChartView* masses = w.charts()[2];
+  const int y = qRound(masses->chart()->plotArea().center().y());
+  dragAcross(masses, QPoint(qRound(masses->xOf(120)), y), QPoint(qRound(masses->xOf(50)), y));
+  EXPECT_TRUE(chosen.empty());  // a drag chooses no time
+  ASSERT_TRUE(model.span());
+  EXPECT_NEAR(model.span()->from, 50, 0.5);
+  EXPECT_NEAR(model.span()->to, 120, 0.5);
+  for (const TimeChartView* v : w.charts()) {
+    ASSERT_TRUE(v->span()) << v->chart()->title().toStdString();
+    EXPECT_EQ(v->span()->from, model.span()->from);
+    EXPECT_EQ(v->span()->to, model.span()->to);
+  }
+  const auto& track = w.planView()->scene().track;
+  ASSERT_FALSE(track.empty());
+  EXPECT_LT(track.size(), whole / 2);
+  EXPECT_NEAR(track.front().time, model.span()->from, 0.21);
+  EXPECT_NEAR(track.back().time, model.span()->to, 0.21);
+  // The shaded band stands in the graph's picture between the two times.
+  const QImage picture = masses->grab().toImage();
+  const QColor inside = picture.pixelColor(qRound(masses->xOf(85)), qRound(masses->chart()->plotArea().top()) + 3);
+  const QColor outside = picture.pixelColor(qRound(masses->xOf(150)), qRound(masses->chart()->plotArea().top()) + 3);
+  EXPECT_GT(inside.blue(), inside.red() + 10) << inside.name().toStdString();
+  EXPECT_NE(inside, outside);
+
+  // A double click: the whole flight again.
+  const QPoint at(qRound(masses->xOf(85)), y);
+  mouse(masses->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  mouse(masses->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+  mouse(masses->viewport(), QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+  mouse(masses->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+  EXPECT_FALSE(model.span());
+  for (const TimeChartView* v : w.charts()) EXPECT_FALSE(v->span());
+  // Its first click showed that time, as a click does; the track runs to it.
+  ASSERT_EQ(chosen.size(), 1u);
+  EXPECT_NEAR(chosen[0], 85, 0.5);
+  model.followLatest();
+  w.refresh();
+  EXPECT_EQ(w.planView()->scene().track.size(), whole);
+}
+
+// A telemetry table of this flight 5 m higher and 3 m north, with 12 kg less
+// propellant left: the overlay, its figures, and its removal.
+TEST_F(FlightViewWindowTest, ComparesAnotherFlightAndRemovesIt) {
+  std::string csv = nav::telemetryHeader();
+  for (const ViewSample& v : model.samples()) {
+    nav::FlightSample s;
+    s.run = v.run == 0 ? "start" : v.run == 1 ? "old" : "manual";
+    s.t = v.runTime;
+    s.leg = v.leg;
+    s.north = v.north + 3;
+    s.east = v.east;
+    s.altitude = v.altitude + 5;
+    s.vx = v.horizontal;
+    s.vz = v.vertical;
+    s.speed = v.speed;
+    s.mass = v.mass;
+    s.oxidiser = v.oxidiser - 10;
+    s.fuel = v.fuel - 2;
+    s.engines = v.engines;
+    nav::appendTelemetryRow(csv, s);
+  }
+  std::ofstream("other.csv", std::ios::binary) << csv;
+  std::ofstream("junk.csv", std::ios::binary) << "not,a,table\r\n";
+
+  FlightViewWindow w(model);
+  w.resize(1300, 800);
+  w.show();
+  QCoreApplication::processEvents();
+  w.refresh();
+  auto* compare = w.findChild<QPushButton*>(QStringLiteral("comparer"));
+  auto* remove = w.findChild<QPushButton*>(QStringLiteral("retirer"));
+  ASSERT_TRUE(compare && remove);
+  EXPECT_FALSE(compare->toolTip().isEmpty());
+  EXPECT_FALSE(remove->toolTip().isEmpty());
+  EXPECT_FALSE(remove->isEnabled());
+  const auto seriesCount = [&] {
+    std::vector<qsizetype> n;
+    for (const TimeChartView* v : w.charts()) n.push_back(v->chart()->series().size());
+    return n;
+  };
+  const std::vector<qsizetype> alone = seriesCount();
+
+  EXPECT_FALSE(w.compareWith(QStringLiteral("junk.csv")));
+  EXPECT_TRUE(w.overlay().empty());
+  EXPECT_TRUE(w.comparisonLabel()->text().contains(QStringLiteral("junk.csv ne donne pas de vol")))
+      << w.comparisonLabel()->text().toStdString();
+
+  ASSERT_TRUE(w.compareWith(QStringLiteral("other.csv")));
+  EXPECT_TRUE(remove->isEnabled());
+  ASSERT_EQ(w.overlay().size(), model.samples().size());
+  const QString figures = w.comparisonLabel()->text();
+  EXPECT_FALSE(w.comparisonLabel()->isHidden());
+  EXPECT_TRUE(figures.contains(QStringLiteral("other.csv"))) << figures.toStdString();
+  EXPECT_FALSE(figures.contains(QStringLiteral("junk.csv"))) << figures.toStdString();
+  EXPECT_TRUE(figures.contains(QStringLiteral("sur 199.8 s communes : altitude écart moyen quadratique 5.0 m, max "
+                                              "5.0 m ; position horizontale écart moyen quadratique 3.0 m, max "
+                                              "3.0 m ; ergols restants à la fin -12.0 kg")))
+      << figures.toStdString();
+  // Dashed lines in every graph, one for each of its own, and a dashed track
+  // in the plan view.
+  for (size_t i = 0; i < w.charts().size(); ++i) {
+    const auto series = w.charts()[i]->chart()->series();
+    EXPECT_GT(series.size(), alone[i]);
+    auto* last = static_cast<QLineSeries*>(series.back());
+    EXPECT_EQ(last->pen().style(), Qt::DashLine);
+    EXPECT_EQ(last->pen().color(), PlanViewColours::overlay);
+    EXPECT_EQ(last->count(), static_cast<int>(model.samples().size()));
+  }
+  auto* altitude = static_cast<QLineSeries*>(w.charts().front()->chart()->series().back());
+  EXPECT_EQ(altitude->at(0).y(), model.samples().front().altitude + 5);
+  EXPECT_EQ(altitude->at(0).x(), model.samples().front().time);  // from this flight's start
+  EXPECT_EQ(w.planView()->scene().overlay.size(), model.samples().size());
+  EXPECT_EQ(w.planView()->scene().overlay.front().y(), model.samples().front().north + 3);
+
+  remove->click();
+  EXPECT_TRUE(w.overlay().empty());
+  EXPECT_TRUE(w.comparisonLabel()->isHidden());
+  EXPECT_EQ(seriesCount(), alone);
+  EXPECT_TRUE(w.planView()->scene().overlay.empty());
 }
 
 // The window in replay mode: F3 opens the flight view over the whole session;
@@ -173,6 +332,53 @@ TEST(FlightViewReplay, FollowsTheReplayBarBothWays) {
     emit view->timeChosen(12.0);
     EXPECT_EQ(bar->timeline().cycle(), 60);
     EXPECT_NEAR(model.cursor(), 12.0, 1e-6);
+
+    // A click in a graph moves the bar to the time under it.
+    view->resize(1300, 800);
+    QCoreApplication::processEvents();
+    view->alignPlotAreas();
+    TimeChartView* altitude = view->charts().front();
+    clickAt(altitude, QPoint(qRound(altitude->xOf(40)), qRound(altitude->chart()->plotArea().center().y())));
+    EXPECT_NEAR(bar->timeline().time(), 40.0, 0.5);
+    EXPECT_NEAR(model.cursor(), bar->timeline().time(), 1e-6);
+
+    // A click on the track moves the bar to the moment of the point clicked:
+    // one well apart from the track's ends, where the vehicle was then.
+    bar->seekTime(60);
+    PlanView* plan = view->planView();
+    plan->fit();
+    const auto& track = plan->scene().track;
+    ASSERT_GT(track.size(), 10u);
+    const auto pixel = [&](const PlanScene::TrackPoint& p) { return plan->toWidget(p.east, p.north); };
+    const PlanScene::TrackPoint* apart = nullptr;
+    for (const auto& p : track)
+      if (QLineF(pixel(p), pixel(track.front())).length() > 20 && QLineF(pixel(p), pixel(track.back())).length() > 20) {
+        apart = &p;
+        break;
+      }
+    ASSERT_NE(apart, nullptr);
+    clickAt(plan, pixel(*apart).toPoint());
+    EXPECT_LT(bar->timeline().time(), 59.0);
+    const ViewSample* now = model.atCursor();
+    ASSERT_NE(now, nullptr);
+    EXPECT_NEAR(model.cursor(), bar->timeline().time(), 1e-6);
+    EXPECT_LE(QLineF(plan->toWidget(now->east, now->north), pixel(*apart)).length(), PlanView::kPickPixels + 1);
+    // Away from the track a click does nothing.
+    const double before = bar->timeline().time();
+    clickAt(plan, QPoint(3, 3));
+    EXPECT_EQ(bar->timeline().time(), before);
+
+    // The same session compared with itself, flown from its journal: no
+    // difference, and nothing written in the working folder.
+    const auto filesBefore = std::distance(std::filesystem::directory_iterator("."), {});
+    ASSERT_TRUE(view->compareWith(QStringLiteral("../j.navjournal")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), filesBefore);
+    EXPECT_EQ(view->overlay().size(), model.samples().size());
+    const QString figures = view->comparisonLabel()->text();
+    EXPECT_TRUE(figures.contains(QStringLiteral("j.navjournal"))) << figures.toStdString();
+    EXPECT_TRUE(figures.contains(QStringLiteral("max 0.0 m ; position horizontale écart moyen quadratique 0.0 m, "
+                                                "max 0.0 m ; ergols restants à la fin +0.0 kg")))
+        << figures.toStdString();
 
     window.close();
     EXPECT_FALSE(view->isVisible());
