@@ -45,11 +45,6 @@ void reduceTurns(nav::Real& a, double above, double below) {
   while (a < below) a = a + 6.283185307;
 }
 
-void clamp(nav::Real& a, double lo, double hi) {
-  if (a > hi) a = hi;
-  if (a < lo) a = lo;
-}
-
 void cutAllEngines(TForm1& f) {
   for (nav::Real TForm1::*m : kEngines) f.*m = 0;
 }
