@@ -92,7 +92,15 @@ void drawFixedSquares(TForm1& f, TColor orange) {
 // is drawn in the pair colour, with bars ten times magnified below 1500 N.
 void drawEngineBars(TForm1& f, TColor orange, bool tradedBars) {
   if (!drawn(f)) {
-    // The same arithmetic and checks as below, in the same order.
+    // Commands below 1e7 N in size (quiet comparisons, false for a NaN):
+    // no arithmetic below can fault (the tops, magnified too, lie within
+    // 800 +- 7e5, the differences below 2e7) and every top is within the
+    // 32-bit range, so every check sees the flags the first one sees.
+    const auto small = [](double m) { return std::isless(std::fabs(m), 1e7); };
+    if (small(f.motzag) && small(f.motzad) && small(f.motzdg) && small(f.motzdd) && small(f.motxag) &&
+        small(f.motxad) && small(f.motxrg) && small(f.motxrd))
+      return fpCheck();
+    // Otherwise the same arithmetic and checks as below, in the same order.
     fpCheck();
     checkPixel(barTopY(f.motzag));
     checkPixel(barTopY(tradedBars ? f.motzad : f.motzdg));
