@@ -1,9 +1,12 @@
 // Campaigns: what one case costs, and what each engine adds per case.
 //
-//   Case         `navsim --campaign-case` of a full 10800 s flight that keeps
-//                only its summary row, process start included: CPU seconds
-//                per case (its goal: at most 0.1) and flights per
-//                core-second.
+//   Case         a full 10800 s flight that keeps only its summary row, as
+//                the engines fly it (`navsim-case`, without Qt), process
+//                start included: CPU seconds per case (its goal: at most
+//                0.1, printed after the run) and flights per core-second.
+//   CaseQt       the same case flown by `navsim --campaign-case`, which
+//                loads Qt at its start (the engines' way for a case that
+//                keeps its track files or its plot).
 //   Local/N      a 100-case campaign of such flights through GNU parallel
 //                with N jobs: wall seconds, and the engine's CPU per case
 //                beyond the flights' own (overhead_cpu_s). The speed-up of 2
@@ -33,6 +36,7 @@ namespace fs = std::filesystem;
 
 const std::string kSource = NAV_SOURCE_DIR;
 const std::string kProgram = NAVSIM_PROGRAM;
+const std::string kCaseProgram = NAVSIM_CASE_PROGRAM;
 
 double childrenCpu() {
   rusage u{};
@@ -73,27 +77,37 @@ double caseCpu() {
     CampaignFolder f(3);
     const double c0 = childrenCpu();
     for (int k = 1; k <= 3; ++k)
-      f.run("'" + kProgram + "' --campaign-case c.toml --case " + std::to_string(k) + " --out out");
+      f.run("'" + kCaseProgram + "' --campaign-case c.toml --case " + std::to_string(k) + " --out out");
     return (childrenCpu() - c0) / 3;
   }();
   return cpu;
 }
 
-void Case(benchmark::State& state) {
+double caseCpuPerFlight = 0;  // of Case, for the line against its goal
+
+void flyCases(benchmark::State& state, const std::string& program) {
   CampaignFolder f(1000);
   int k = 0;
   double cpu = 0;
   for (auto _ : state) {
     const double c0 = childrenCpu();
     const auto t0 = std::chrono::steady_clock::now();
-    f.run("'" + kProgram + "' --campaign-case c.toml --case " + std::to_string(++k % 1000 + 1) + " --out out");
+    f.run("'" + program + "' --campaign-case c.toml --case " + std::to_string(++k % 1000 + 1) + " --out out");
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     cpu += childrenCpu() - c0;
   }
   state.counters["cpu_s"] = cpu / state.iterations();
   state.counters["flights_per_core_s"] = state.iterations() / cpu;
 }
+
+void Case(benchmark::State& state) {
+  flyCases(state, kCaseProgram);
+  caseCpuPerFlight = state.counters["cpu_s"];
+}
 BENCHMARK(Case)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void CaseQt(benchmark::State& state) { flyCases(state, kProgram); }
+BENCHMARK(CaseQt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 std::map<int, double> localWall;
 
@@ -156,6 +170,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (caseCpuPerFlight > 0)
+    std::printf("a case that keeps only its summary: %.3f s of CPU, process start included (goal: at most 0.1 s)\n",
+                caseCpuPerFlight);
   if (localWall[1] > 0 && localWall[2] > 0)
     std::printf("campaign of 100 cases: 2 jobs %.2fx as fast as 1 job (goal: 1.8x on two idle cores)\n",
                 localWall[1] / localWall[2]);

@@ -2,9 +2,10 @@
 //
 //   Cycle        one cycle's computation: all stages, a canvas that draws
 //                nothing, no files, no console (their lines are formatted).
-//   CycleQuiet   the same for a host that wants no console, engine files or
-//                position files (a campaign case that keeps only its
-//                summary): their lines are not even formatted.
+//   CycleQuiet   the same for a host that wants no console, engine files,
+//                position files or panel (a campaign case that keeps only
+//                its summary): their lines are not even formatted, nor the
+//                panel's pixels computed.
 //   FullRun      a whole 10800 s run on a simulated tick, files and console
 //                trace included, against a baseline that performs only the
 //                same file and console writes the same way (ratio), and
@@ -45,7 +46,7 @@ void cycles(benchmark::State& state, bool quiet) {
   InTempDir tmp("navsim-bench");
   SimTick clock;
   BenchHost host(clock, nullptr);
-  host.console = host.engineFiles = host.positionFiles = !quiet;
+  host.console = host.engineFiles = host.positionFiles = host.panel = !quiet;
   TForm1 f;
   f.host = &host;
   typeSampleFlight(f);

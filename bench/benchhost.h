@@ -36,11 +36,12 @@ class BenchHost : public RunHost {
   bool wantsConsole() const override { return console; }
   bool wantsEngineFiles() const override { return engineFiles; }
   bool wantsPositionFiles() const override { return positionFiles; }
+  bool wantsPanel() const override { return panel; }
   // Called at each console line, before it is written.
   std::function<void()> onLine;
   // Whether the runs format the console, the engine files and the position
-  // files at all.
-  bool console = true, engineFiles = true, positionFiles = true;
+  // files at all, and draw the panel (on a canvas that keeps no pixels).
+  bool console = true, engineFiles = true, positionFiles = true, panel = true;
 
  private:
   TickClock& clock_;

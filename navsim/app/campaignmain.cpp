@@ -132,6 +132,16 @@ std::string selfPath() {
   return ec ? std::string("navsim") : p.string();
 }
 
+// The program that flies the cases: navsim-case beside this program when
+// the campaign keeps nothing that needs the toolkit (it flies a case the
+// same way, without loading Qt at its start), this program otherwise or
+// when there is none beside it.
+std::string caseProgram(const Campaign& c, const std::string& self) {
+  if (caseNeedsToolkit(c) || !fs::path(self).is_absolute()) return self;
+  const fs::path beside = fs::path(self).parent_path() / "navsim-case";
+  return ::access(beside.c_str(), X_OK) == 0 ? beside.string() : self;
+}
+
 // Runs argv, waits, and gives its exit status (127 when it cannot start).
 int runProgram(const std::vector<std::string>& args) {
   std::vector<char*> argv;
@@ -172,20 +182,7 @@ std::optional<Campaign> loadOrSay(const std::string& path) {
 }
 
 int flyOneCase(const CampaignOptions& o, Board& board) {
-  const std::optional<Campaign> c = loadOrSay(o.campaign);
-  if (!c) return 2;
-  const std::vector<Case> cases = expandCases(*c);
-  const std::optional<int> n = wholeNumber(o.caseNumber);
-  if (!n || *n < 1 || *n > static_cast<int>(cases.size()))
-    return usageError("--case takes a case number from 1 to " + std::to_string(cases.size()));
-  try {
-    flyCase(*c, cases[*n - 1], fs::absolute(caseFolder(o.out, *n)).lexically_normal().string(), board);
-  } catch (const std::exception& e) {
-    // The engine reports the case with this line as it reports a crash.
-    std::fprintf(stderr, "navsim: %s\n", e.what());
-    return 1;
-  }
-  return 0;
+  return flyCaseCommand(o.campaign, o.caseNumber, o.out, board, kUsage);
 }
 
 // The files the cases read, relative to the campaign's folder, for the engine
@@ -230,7 +227,7 @@ int campaignMain(int argc, char** argv, Board& board) {
   fs::create_directories(o.out, ec);
   const fs::path out = fs::absolute(o.out);
   if (ec || !fs::is_directory(out)) return usageError("cannot make the output folder '" + o.out + "'");
-  const std::string program = selfPath();
+  const std::string program = caseProgram(*c, selfPath());
   const std::string campaignFile = fs::absolute(o.campaign).string();
   const std::string sshLogins = o.sshLogins.empty() ? std::string() : fs::absolute(o.sshLogins).string();
 

@@ -55,6 +55,7 @@ class BatchHost final : public RunHost {
   BatchHost(TickClock& clock, nav::Canvas& canvas, const BatchOptions& opts, Board& board, std::FILE* out)
       : clock_(clock), canvas_(canvas), cursor_(opts.cursor), board_(board), out_(out), paced_(!opts.fast),
         console_(opts.console), engineFiles_(opts.engineFiles), positionFiles_(opts.positionFiles),
+        panel_(opts.snapshot.has_value()),
         stop_(opts.stopAfterCycle), interrupt_(opts.interruptSignal), ended_(opts.runEnded) {}
   ~BatchHost() override { flush(); }
 
@@ -77,6 +78,8 @@ class BatchHost final : public RunHost {
   bool wantsConsole() const override { return console_; }
   bool wantsEngineFiles() const override { return engineFiles_; }
   bool wantsPositionFiles() const override { return positionFiles_; }
+  // The canvas draws nothing unless a snapshot is asked for.
+  bool wantsPanel() const override { return panel_; }
   bool closeRequested() override { return stop_ && stop_(); }
   bool interruptRequested() override { return interruptSignal() != 0; }
   int interruptSignal() const { return interrupt_ ? interrupt_() : 0; }
@@ -102,7 +105,7 @@ class BatchHost final : public RunHost {
   Board& board_;
   std::FILE* out_;
   bool paced_;
-  bool console_, engineFiles_, positionFiles_;
+  bool console_, engineFiles_, positionFiles_, panel_;
   const std::function<bool()>& stop_;
   const std::function<int()>& interrupt_;
   const std::function<void(RunEnd, double, std::string_view)>& ended_;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "navsim/core/keptmath.h"
 #include "navsim/core/stages.h"
 
 namespace navsim {
@@ -154,10 +155,15 @@ void moveAngles(TForm1& f, Run& r) {
   f.rz = f.rz + f.vrz * r.dt;
 }
 
+// The heading's sine and cosine are kept from the cycle before: on the
+// ground, where the heading no longer changes, they are not computed again.
 void moveOverGround(TForm1& f, Run& r) {
   const double dt = r.dt;
-  f.xabs = (f.xabs + std::cos(f.rz) * f.vx * dt) - std::sin(f.rz) * f.vy * dt;
-  f.yabs = (f.yabs + std::sin(f.rz) * f.vx * dt) + std::cos(f.rz) * f.vy * dt;
+  static thread_local KeptSinCos sinCos;
+  double s, c;
+  sinCos(f.rz, s, c);
+  f.xabs = (f.xabs + c * f.vx * dt) - s * f.vy * dt;
+  f.yabs = (f.yabs + s * f.vx * dt) + c * f.vy * dt;
 }
 
 void headingCorrection(TForm1& f, Run& r) {

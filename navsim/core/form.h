@@ -62,9 +62,10 @@ class Memo {
     ++version_;
   }
   void set(const Readout& r) {
-    lines_.resize(1);
-    lines_[0].pending = true;
-    lines_[0].readout = r;
+    if (lines_.size() != 1) lines_.resize(1);  // most cycles find the one line of the last cycle
+    Line& line = lines_[0];
+    line.pending = true;
+    line.readout = r;
     ++version_;
   }
   // The lines' texts (readouts written out now).

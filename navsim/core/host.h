@@ -53,6 +53,10 @@ class RunHost {
   virtual bool wantsConsole() const { return true; }
   virtual bool wantsEngineFiles() const { return true; }
   virtual bool wantsPositionFiles() const { return true; }
+  // Whether anyone looks at the canvas: batch mode without a snapshot and a
+  // campaign case do not. The runs then skip the panel's drawing and what
+  // only its pixels need (panel.cpp), and keep every fault check it makes.
+  virtual bool wantsPanel() const { return true; }
   // Called at the end of every cycle: the window shows the memos and the
   // canvas as they now are.
   virtual void cycleEnd() {}

@@ -7,12 +7,6 @@
 
 namespace navsim {
 
-void show(TForm1& f, int memo, const Readout& line) {
-  nav::fpCheck(line.v1);
-  nav::fpCheck(line.v2);
-  f.memoN(memo).set(line);
-}
-
 void show(TForm1& f, int memo, std::string text) {
   nav::fpCheck();
   f.memoN(memo).set(std::move(text));

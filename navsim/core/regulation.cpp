@@ -5,6 +5,7 @@
 #include "navsim/core/regulation.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "navsim/core/guidance.h"
 #include "navsim/core/stages.h"
@@ -55,6 +56,24 @@ void distanceLoop(TForm1& f, Run& r, const double* row) {
   }
 }
 
+namespace {
+
+// exp(x), the value kept in the run when the argument has the same bits as
+// the last one. A finite result raises no fault, and is the same for the
+// same argument; a result that overflowed is not kept, so that its fault is
+// raised again.
+double keptExp(Run& r, double x) {
+  if (std::memcmp(&x, &r.expArg, sizeof x) == 0) return r.expValue;
+  const double e = std::exp(x);
+  if (std::isfinite(e)) {
+    r.expArg = x;
+    r.expValue = e;
+  }
+  return e;
+}
+
+}  // namespace
+
 // Heading loop: a proportional-integral differential toward rzobj.
 void headingLoop(TForm1& f, Run& r) {
   r.epsteta = r.rzobj - f.rz;
@@ -62,7 +81,7 @@ void headingLoop(TForm1& f, Run& r) {
   if (r.epsteta < -3.14159265355) r.epsteta = r.epsteta + 6.283185307;
   if (std::fabs(r.epsteta) < 0.017453292519444445) r.vmaxteta = r.vmaxteta / 12;
   clamp(r.epsteta, -r.epstetamax, r.epstetamax);
-  r.tint = r.tint + (1 - std::exp(-r.dt / 0.14)) * r.epsteta;
+  r.tint = r.tint + (1 - keptExp(r, -r.dt / 0.14)) * r.epsteta;
   clamp(r.tint, -r.epstetamax / 300, r.epstetamax / 300);
   r.dx = -105000 * r.epsteta + 102000 * r.tint;
   clamp(r.dx, -50, 50);

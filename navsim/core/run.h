@@ -70,6 +70,9 @@ struct Run {
   nav::Real epsteta, epstetamax, tint;           // heading loop, rad
   nav::Real dx;                                  // yaw differential, N
   nav::Real witsel1, witsel2, witsel3;  // trims of the vertical engines, N
+  // The heading loop's exp(-dt / 0.14), kept with its argument: the same
+  // every cycle (exp(0) = 1 to start with)
+  double expArg = 0, expValue = 1;
 
   // Panel and readouts
   nav::Real rzobj;  // objective heading, rad

@@ -45,11 +45,6 @@ void reduceTurns(nav::Real& a, double above, double below) {
   while (a < below) a = a + 6.283185307;
 }
 
-void clamp(nav::Real& a, double lo, double hi) {
-  if (a > hi) a = hi;
-  if (a < lo) a = lo;
-}
-
 void cutAllEngines(TForm1& f) {
   for (nav::Real TForm1::*m : kEngines) f.*m = 0;
 }
@@ -118,27 +113,40 @@ void pace(TForm1& f, Run& r) {
 void writeEngineFiles(TForm1& f, Run& r, bool boards) {
   Board& b = f.host->board();
   const bool files = f.host->wantsEngineFiles();
-  for (int i = 0; i < kEngineCount; ++i) {
-    const std::string* line = files ? &engineLine(r, i, f.*kEngines[i]) : nullptr;
+  const auto board0 = [&] {
+    b.setCurrentDevice(0);
+    b.openDevice(0);
+    int32_t v1 = boardValue(f.motzag);
     nav::fpCheck();
-    if (line) f.mot[i].rewriteWhole(*line);
-    if (boards && i == 0 && r.cardsonoff) {
-      b.setCurrentDevice(0);
-      b.openDevice(0);
-      int32_t v1 = boardValue(f.motzag);
-      nav::fpCheck();
-      b.outputAnalogChannel(1, v1);
-      int32_t v2 = boardValue(f.motxrg);
-      nav::fpCheck();
-      b.outputAnalogChannel(2, v2);
-    }
-    if (boards && i == 5 && !r.cardsonoff) {
-      b.setCurrentDevice(1);
-      b.openDevice(1);
-      int32_t v4 = boardValue(f.motxad);
-      nav::fpCheck();
-      b.outputAnalogChannel(4, v4);
-    }
+    b.outputAnalogChannel(1, v1);
+    int32_t v2 = boardValue(f.motxrg);
+    nav::fpCheck();
+    b.outputAnalogChannel(2, v2);
+  };
+  const auto board1 = [&] {
+    b.setCurrentDevice(1);
+    b.openDevice(1);
+    int32_t v4 = boardValue(f.motxad);
+    nav::fpCheck();
+    b.outputAnalogChannel(4, v4);
+  };
+  if (!files) {
+    // The checks of the eight files with the boards between them: the
+    // checks of files 2 to 5, and of 7 and 8, follow one another with
+    // nothing computed between them, so each group is one check.
+    nav::fpCheck();
+    if (boards && r.cardsonoff) board0();
+    nav::fpCheck();
+    if (boards && !r.cardsonoff) board1();
+    nav::fpCheck();
+    return;
+  }
+  for (int i = 0; i < kEngineCount; ++i) {
+    const std::string& line = engineLine(r, i, f.*kEngines[i]);
+    nav::fpCheck();
+    f.mot[i].rewriteWhole(line);
+    if (boards && i == 0 && r.cardsonoff) board0();
+    if (boards && i == 5 && !r.cardsonoff) board1();
   }
 }
 

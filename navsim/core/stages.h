@@ -89,7 +89,11 @@ void cutAllEngines(TForm1& f);  // every command to 0
 // Takes whole turns off a heading while it lies above `above`, then adds
 // turns while it lies below `below`.
 void reduceTurns(nav::Real& a, double above, double below);
-// If a > hi then a := hi; then, if a < lo then a := lo.
-void clamp(nav::Real& a, double lo, double hi);
+// If a > hi then a := hi; then, if a < lo then a := lo. Inline: the
+// regulation clamps about a dozen quantities a cycle.
+inline void clamp(nav::Real& a, double lo, double hi) {
+  if (a > hi) a = hi;
+  if (a < lo) a = lo;
+}
 
 }  // namespace navsim

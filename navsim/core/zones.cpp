@@ -11,28 +11,35 @@
 
 namespace navsim {
 
+namespace {
+
+// Paints a zone's mark in its colour. Where nobody looks at the canvas, its
+// two checks (nothing computed between them) are one.
+void paintMark(TForm1& f, nav::TColor colour, const Zone& z) {
+  if (!f.host->wantsPanel()) return nav::fpCheck();
+  Painter d(f.host->canvas());
+  d.brush(colour);
+  d.rect(z);
+}
+
+}  // namespace
+
 // The stop mark, and the cursor of the previous cycle tested against it.
 void stopZone(TForm1& f, Run& r) {
-  Painter d(f.host->canvas());
-  d.brush(nav::clGreen);
-  d.rect(kStopZone);
+  paintMark(f, nav::clGreen, kStopZone);
   if (inside(r.pt, kStopZone)) r.tmax = 0;
 }
 
 // The airbrake stays out for the rest of the run once the cursor rests on it.
 void airbrakeZone(TForm1& f, Run& r) {
-  Painter d(f.host->canvas());
-  d.brush(nav::clYellow);
-  d.rect(kAirbrakeZone);
+  paintMark(f, nav::clYellow, kAirbrakeZone);
   if (inside(r.pt, kAirbrakeZone)) r.sz = 100;
 }
 
 // Moves the plan to its next leg; shares its 5-second lockout with the
 // reference zone. The leg index stays within the plan's 20 rows.
 void nextLegZone(TForm1& f, Run& r) {
-  Painter d(f.host->canvas());
-  d.brush(nav::clRed);
-  d.rect(kNextLegZone);
+  paintMark(f, nav::clRed, kNextLegZone);
   if (r.ttop < f.t && inside(r.pt, kNextLegZone)) {
     nextLeg(f);
     r.ttop = f.t + 5;
@@ -42,9 +49,7 @@ void nextLegZone(TForm1& f, Run& r) {
 // Resting the cursor on the blue mark takes the reference time and position,
 // with the lockout shared with the next-leg zone.
 void referenceZone(TForm1& f, Run& r) {
-  Painter d(f.host->canvas());
-  d.brush(nav::clBlue);
-  d.rect(kReferenceZone);
+  paintMark(f, nav::clBlue, kReferenceZone);
   if (r.ttop < f.t && inside(r.pt, kReferenceZone)) {
     r.tref = f.t;
     r.xabsref = f.xabs;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cfenv>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -331,5 +332,33 @@ CaseResult flyCase(const Campaign& c, const Case& k, const std::string& folder, 
     throw std::runtime_error("cannot write the summary row in '" + folder + "'");
   return result;
 }
+
+int flyCaseCommand(const std::string& campaignFile, const std::string& number, const std::string& out, Board& board,
+                   const char* usage) {
+  std::string error;
+  const std::optional<Campaign> c = loadCampaign(campaignFile, error);
+  if (!c) {
+    std::fprintf(stderr, "navsim: %s\n", error.c_str());
+    return 2;
+  }
+  const std::vector<Case> cases = expandCases(*c);
+  int n = 0;
+  const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), n);
+  if (number.empty() || ec != std::errc() || end != number.data() + number.size() || n < 1 ||
+      n > static_cast<int>(cases.size())) {
+    std::fprintf(stderr, "navsim: --case takes a case number from 1 to %zu\n%s", cases.size(), usage);
+    return 2;
+  }
+  try {
+    flyCase(*c, cases[n - 1], fs::absolute(caseFolder(out, n)).lexically_normal().string(), board);
+  } catch (const std::exception& e) {
+    // The engine reports the case with this line as it reports a crash.
+    std::fprintf(stderr, "navsim: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
+
+bool caseNeedsToolkit(const Campaign& c) { return (c.keep & (unsigned(Keep::Track) | unsigned(Keep::Plot))) != 0; }
 
 }  // namespace navsim

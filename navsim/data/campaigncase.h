@@ -87,4 +87,18 @@ std::string caseFolder(const std::string& out, int number);
 // program has Qt).
 CaseResult flyCase(const Campaign& c, const Case& k, const std::string& folder, Board& board);
 
+// `--campaign-case FILE --case N --out DIR`, as navsim and navsim-case both
+// take it: flies case N (`number`, as given) of the campaign file into
+// DIR/cases/NNNNNN. A mistake is said on standard error after "navsim: ",
+// followed by `usage` for a usage error. The exit status: 0 once the row is
+// written, 1 when the case could not be flown or its row written, 2 for a
+// usage error or a mistake in the campaign file.
+int flyCaseCommand(const std::string& campaignFile, const std::string& number, const std::string& out, Board& board,
+                   const char* usage);
+
+// Whether a case of this campaign needs the toolkit: it keeps the track
+// files or the plot. The others can be flown by navsim-case, which starts
+// without loading Qt.
+bool caseNeedsToolkit(const Campaign& c);
+
 }  // namespace navsim

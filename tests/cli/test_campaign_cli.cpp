@@ -121,6 +121,47 @@ TEST(CampaignCommandLine, ACaseFliesAsBatchModeFlies) {
   }
   const std::string row = readWhole(one / "row.csv");
   EXPECT_NE(row.find(",cursor_stop,,ground,1200.2"), std::string::npos) << row;
+
+  // navsim-case, which the engines call for such a case, flies it the same.
+  const Ran k = runProgram(NAVSIM_CASE_PROGRAM, {"--campaign-case", "one.toml", "--case", "1", "--out", "bycase"},
+                           f.path());
+  ASSERT_EQ(k.status, 0) << k.err;
+  const fs::path other = f.path() / "bycase/cases/000001";
+  for (const char* name : {"row.csv", "console.txt", "mot1.txt", "mot5.txt", "mot8.txt", "carte.txt",
+                           "trajectoire.txt", "cheminspatial.txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(readWhole(other / name), readWhole(one / name));
+  }
+}
+
+// navsim-case: the same mistakes as navsim --campaign-case, with the same
+// first line, and no toolkit library loaded at its start.
+TEST(CampaignCommandLine, TheCaseProgramSaysMistakesAsNavsimAndLoadsNoToolkit) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> table = {
+      {{"--campaign-case", kSampleCampaign, "--out", "out", "--case", "13"},
+       "navsim: --case takes a case number from 1 to 12"},
+      {{"--campaign-case", kSampleCampaign, "--out", "out", "--case", "x"},
+       "navsim: --case takes a case number from 1 to 12"},
+      {{"--campaign-case", "missing.toml", "--out", "out", "--case", "1"},
+       "navsim: cannot read the campaign file 'missing.toml'"},
+      {{"--campaign-case", kSampleCampaign, "--case", "1"}, "navsim: --out DIR is needed"},
+      {{"--campaign-case", kSampleCampaign, "--out", "out", "--colour", "red"}, "navsim: unknown option '--colour'"},
+  };
+  for (const auto& [args, line] : table) {
+    SCOPED_TRACE(line);
+    Folder f;
+    for (const char* program : {NAVSIM_PROGRAM, NAVSIM_CASE_PROGRAM}) {
+      const Ran r = runProgram(program, args, f.path());
+      EXPECT_EQ(r.status, 2) << program;
+      EXPECT_EQ(r.firstLine(true), line) << program;
+    }
+    EXPECT_FALSE(f.has("out/cases"));
+  }
+  if (!haveProgram("ldd")) GTEST_SKIP() << "skipped: no ldd to list the libraries";
+  Folder f;
+  const Ran ldd = runProgram("/bin/sh", {"-c", std::string("ldd '") + NAVSIM_CASE_PROGRAM + "'"}, f.path());
+  EXPECT_EQ(ldd.status, 0) << ldd.err;
+  EXPECT_EQ(ldd.out.find("libQt"), std::string::npos) << ldd.out;
 }
 
 TEST(CampaignEngines, LocalSummaryReportAndResume) {

@@ -45,7 +45,7 @@ std::string roff(const std::string& option) {
 }
 
 TEST(ManualPages, EveryOptionOfTheHelpIsDocumentedAndThePagesFormatCleanly) {
-  for (const char* program : {NAVSIM_PROGRAM, NAVMAP_PROGRAM}) {
+  for (const char* program : {NAVSIM_PROGRAM, NAVSIM_CASE_PROGRAM, NAVMAP_PROGRAM}) {
     Folder folder;
     const std::string name = std::filesystem::path(program).filename();
     SCOPED_TRACE(name);
@@ -116,7 +116,8 @@ TEST(Install, ProgramsPagesAndSamplesGoUnderThePrefix) {
   Folder prefix;
   const Ran ran = runProgram(NAV_CMAKE, {"--install", NAV_BUILD_DIR, "--prefix", prefix.path().string()}, prefix.path());
   ASSERT_EQ(ran.status, 0) << ran.err;
-  for (const char* file : {"bin/navsim", "bin/navmap", "share/man/man1/navsim.1", "share/man/man1/navmap.1",
+  for (const char* file : {"bin/navsim", "bin/navsim-case", "bin/navmap", "share/man/man1/navsim.1",
+                           "share/man/man1/navsim-case.1", "share/man/man1/navmap.1",
                            "share/navbench/sample/Table1.txt", "share/navbench/sample/cheminspatial.txt",
                            "share/navbench/sample/monde4.bmp"})
     EXPECT_TRUE(std::filesystem::exists(prefix.path() / file)) << file;

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/fpfault.h"
 #include "fakehost.h"
@@ -28,6 +30,19 @@ bool stateIsFinite(const TForm1& f) {
     if (!std::isfinite(v)) return false;
   return true;
 }
+
+// The state's reals and the leg, to compare two runs' ends.
+std::vector<double> stateOf(const TForm1& f) {
+  return {f.mas, f.x, f.y, f.z, f.rx, f.ry, f.rz, f.t, f.xabs, f.yabs, f.motzag, f.motzad, f.motzdg,
+          f.motzdd, f.motxag, f.motxad, f.motxrg, f.motxrd, f.vx, f.vy, f.vz, f.vrx, f.vry, f.vrz,
+          f.mascarb, f.mascomb, double(f.ivoy)};
+}
+
+// A host whose canvas nobody looks at, as a campaign case's.
+class UnwatchedHost : public FakeHost {
+ public:
+  bool wantsPanel() const override { return false; }
+};
 
 struct FaultCase {
   const char* name;
@@ -72,6 +87,32 @@ TEST_P(Faults, StopAtTheFaultingStatementAndLetTheNextRunFly) {
   EXPECT_NO_THROW(f.Button3Click());
   EXPECT_TRUE(stateIsFinite(f));
   EXPECT_NEAR(f.t, 5.0, 1e-9);
+}
+
+// Where nobody looks at the panel the runs compute none of its pixels, yet
+// make the same checks: each fault ends the click with the same message,
+// leaving the same state, as on a panel that is drawn.
+TEST_P(Faults, TheSameWhereNobodyLooksAtThePanel) {
+  const FaultCase& c = GetParam();
+  const auto press = [&c](FakeHost& h) {
+    nav::fpClear();
+    TForm1 g;
+    g.host = &h;
+    c.prepare(g);
+    std::string message;
+    try {
+      (g.*c.press)();
+    } catch (const nav::ClickError& e) {
+      message = e.what();
+    }
+    return std::pair{message, stateOf(g)};
+  };
+  FakeHost watched;
+  UnwatchedHost unwatched;
+  const auto drawn = press(watched);
+  const auto undrawn = press(unwatched);
+  EXPECT_EQ(drawn.first, c.message);
+  EXPECT_EQ(undrawn, drawn);
 }
 
 INSTANTIATE_TEST_SUITE_P(
