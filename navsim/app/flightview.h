@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "navsim/app/planview.h"
@@ -19,6 +21,7 @@
 
 class QLabel;
 class QPushButton;
+class QSplitter;
 
 namespace navsim {
 
@@ -66,6 +69,14 @@ class FlightViewWindow final : public QWidget {
   // Lays the graphs' plot areas out from one left to one right.
   void alignPlotAreas();
 
+  // The view as it stands, the plan view and the graphs without the
+  // window's buttons, saved as PNG or SVG (by the extension); the cause of a
+  // failure.
+  std::optional<std::string> saveView(const std::string& path);
+  // The file "enregistrer l'image…" saves to: a file dialog unless set
+  // otherwise (tests); an empty name saves nothing.
+  std::function<QString()> askImageFile;
+
   static constexpr int kRefreshMs = 200;
 
  signals:
@@ -77,19 +88,32 @@ class FlightViewWindow final : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void rebuildSeries();
+  // True when a graph's value axis changed.
+  bool rebuildSeries();
   void showCursor();
+  void saveImage();
 
   FlightViewModel& model_;
   PlanView* plan_ = nullptr;
   std::vector<TimeChartView*> charts_;
   QLabel* position_ = nullptr;
   QPushButton* follow_ = nullptr;
+  QSplitter* view_ = nullptr;
   QTimer poll_;
   long shownRevision_ = -1;
   double shownCursor_ = -1;
   bool shownFollowing_ = true;
 };
+
+// The size of a view drawn off-screen (batch mode's --view-snapshot).
+inline constexpr int kViewSnapshotWidth = 1300;
+inline constexpr int kViewSnapshotHeight = 800;
+
+// Draws the flight view of `model` off-screen as it stands at session time
+// `at`, its track limited to `span` when given, and saves it as PNG or SVG;
+// the cause of a failure. Needs the application object.
+std::optional<std::string> saveViewSnapshot(FlightViewModel& model, double at, std::optional<TimeSpan> span,
+                                            const std::string& path);
 
 // Flies a recorded session again, in the current folder, with `model`
 // hearing its runs: the flight view of a replay.
