@@ -159,8 +159,10 @@ if command -v import >/dev/null && command -v convert >/dev/null; then
 else
   echo "xcheck: F3 opened the flight view during the run (screenshot skipped: ImageMagick is not installed)"
 fi
+# The view took the keys as it opened: give them back to the main window.
 xsession_point "$win" 20 520
-xdotool key --window "$win" Escape
+xdotool windowfocus "$win"
+xdotool key Escape
 stays_still 1.5 || fail "the run went on after Échap with the flight view open"
 
 # 4. The boxes filled without typing: by the options, then by F2 in a later window.
