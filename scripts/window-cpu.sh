@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The CPU share of navsim's window during a paced start run, on a virtual X
-# server: the window's figure of the benchmarks (batch mode's is bench_run's
-# PacedRun). Prints "window_cpu_percent=P" over SECONDS of flight (default 20).
+# server: the window's figures of the benchmarks (batch mode's is bench_run's
+# PacedRun). Prints "window_cpu_percent=P", the main window alone, then
+# "window_cpu_with_view_percent=P" once F3 has opened the flight view beside
+# it, each over SECONDS of flight (default 20).
 # Usage: bash scripts/window-cpu.sh [BUILD_DIR] [SECONDS]
 # Skips (status 0, with a message) where Xvfb or xdotool is missing.
 set -euo pipefail
@@ -41,10 +43,22 @@ sleep 3  # past the start alignment
 
 ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 hz="$(getconf CLK_TCK)"
-c0="$(ticks)"
-t0="$(date +%s.%N)"
-sleep "$seconds"
-c1="$(ticks)"
-t1="$(date +%s.%N)"
-awk -v c="$((c1 - c0))" -v hz="$hz" -v t0="$t0" -v t1="$t1" \
-  'BEGIN { printf "window_cpu_percent=%.2f over %.1f s\n", 100 * c / hz / (t1 - t0), t1 - t0 }'
+# The CPU share over SECONDS, printed as NAME=P.
+measure() {
+  local c0 c1 t0 t1
+  c0="$(ticks)"
+  t0="$(date +%s.%N)"
+  sleep "$seconds"
+  c1="$(ticks)"
+  t1="$(date +%s.%N)"
+  awk -v name="$1" -v c="$((c1 - c0))" -v hz="$hz" -v t0="$t0" -v t1="$t1" \
+    'BEGIN { printf "%s=%.2f over %.1f s\n", name, 100 * c / hz / (t1 - t0), t1 - t0 }'
+}
+measure window_cpu_percent
+
+# The flight view beside it: F3 in the main window, then a few seconds for
+# it to open and catch up with the flight.
+xdotool key --window "$win" F3
+xsession_window "navsim — vue de vol" >/dev/null
+sleep 3
+measure window_cpu_with_view_percent

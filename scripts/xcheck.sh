@@ -6,7 +6,7 @@
 #      position is over navsim again and stops the run;
 #   3. the time keys: F4 pauses a run and resumes it, F10 flies it as fast as
 #      the machine goes, Échap stops it (a new start then flies); F3 opens the
-#      flight view;
+#      flight view during a run, and its screenshot shows the flight;
 #   4. the boxes without typing: from --altitude ... --fuel, and from F2 in a
 #      later window (the boxes of the last start, kept in the configuration
 #      folder, here one of the check's own);
@@ -133,7 +133,10 @@ xdotool key Escape
 stays_still 1.5 || fail "the second run went on after Échap"
 echo "xcheck: Échap stopped the run, and a new start flew"
 
-# The flight view: F3 opens it, a window of its own beside the main one.
+# The flight view: F3 opens it during a paced run, a window of its own beside
+# the main one, and it draws the flight: its screenshot shows the time cursor
+# in its graphs and the vehicle in the plan view, red.
+start_run
 xsession_point "$win" 20 520
 xdotool key F3
 view=""
@@ -145,7 +148,22 @@ done
 [ -n "$view" ] || fail "F3 did not open the flight view"
 [ "$view" != "$win" ] || fail "the flight view is not a window of its own"
 kill -0 "$navsim_pid" 2>/dev/null || fail "navsim ended after F3"
-echo "xcheck: F3 opened the flight view"
+wait_growth 5 5 || fail "the run stopped when the flight view opened"
+if command -v import >/dev/null && command -v convert >/dev/null; then
+  sleep 1  # the view's next refresh
+  import -window "$view" view.png || fail "no screenshot of the flight view"
+  red="$(convert view.png -fill black +opaque "rgb(200,0,0)" -fill white -opaque "rgb(200,0,0)" \
+    -format "%[fx:round(mean*w*h)]" info:)"
+  [ "$red" -ge 100 ] || fail "the flight view's screenshot shows no cursor nor vehicle ($red red pixels)"
+  echo "xcheck: F3 opened the flight view during the run; its screenshot has $red pixels of the cursor's red"
+else
+  echo "xcheck: F3 opened the flight view during the run (screenshot skipped: ImageMagick is not installed)"
+fi
+# The view took the keys as it opened: give them back to the main window.
+xsession_point "$win" 20 520
+xdotool windowfocus "$win"
+xdotool key Escape
+stays_still 1.5 || fail "the run went on after Échap with the flight view open"
 
 # 4. The boxes filled without typing: by the options, then by F2 in a later window.
 xsession_stop_program "$navsim_pid"

@@ -96,7 +96,16 @@ std::optional<std::string> CommandLine::check(const std::vector<std::string>& ar
     parser.addOption(option);
   }
   QStringList list{QString::fromLatin1(program_.name)};
-  for (const std::string& a : args) list << toQt(a);
+  for (size_t i = 0; i < args.size(); ++i) {
+    list << toQt(args[i]);
+    // An option of two values: the next two arguments, unless they are
+    // options, go to Qt as one value.
+    const CliOption* o = startsWith(args[i], "--") ? find(args[i].substr(2)) : nullptr;
+    if (o && o->pair && i + 2 < args.size() && !startsWith(args[i + 1], "--") && !startsWith(args[i + 2], "--")) {
+      list << toQt(args[i + 1] + " " + args[i + 2]);
+      i += 2;
+    }
+  }
 
   if (!parser.parse(list)) {
     const QStringList unknown = parser.unknownOptionNames();

@@ -32,6 +32,8 @@ struct CliOption {
   OptionCount count = OptionCount::Once;
   const char* missing = "needs a value";  // follows "--NAME" when the value is missing
   const char* unless = nullptr;           // Required, but not with this option
+  // Takes two values, "--span A B": value() gives them as one, "A B".
+  bool pair = false;
 };
 
 struct CliProgram {

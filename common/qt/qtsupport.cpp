@@ -59,15 +59,16 @@ void CanvasView::paintEvent(QPaintEvent* event) {
   for (const QRect& r : rest) painter.fillRect(r, face);
 }
 
-bool savePng(const Image& image, const std::string& path) {
-  QImage shown = wrap(image);
-  if (shown.isNull()) return false;
+bool savePng(const Image& image, const std::string& path) { return saveQtPng(wrap(image), path); }
+
+bool saveQtPng(QImage image, const std::string& path) {
+  if (image.isNull()) return false;
   // The same bytes whatever the screen: the resolution Qt records without one
   // (100 dots per inch), not the display's.
   constexpr int kDotsPerMeter = 3937;
-  shown.setDotsPerMeterX(kDotsPerMeter);
-  shown.setDotsPerMeterY(kDotsPerMeter);
-  return shown.save(fileName(path), "PNG");
+  image.setDotsPerMeterX(kDotsPerMeter);
+  image.setDotsPerMeterY(kDotsPerMeter);
+  return image.save(fileName(path), "PNG");
 }
 
 std::optional<Image> loadBitmap(const std::string& path) {

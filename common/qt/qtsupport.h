@@ -1,6 +1,7 @@
 #pragma once
 // The thin Qt layer both programs share.
 
+#include <QImage>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -31,6 +32,8 @@ class CanvasView : public QWidget {
 
 // Saves the image as PNG; false on failure.
 bool savePng(const Image& image, const std::string& path);
+// The same for a picture Qt drew: the same resolution whatever the screen.
+bool saveQtPng(QImage image, const std::string& path);
 
 // Loads a Windows bitmap file (see common/bitmap.h); empty when it cannot be
 // read, is not a bitmap or does not decode completely.

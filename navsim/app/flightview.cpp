@@ -2,18 +2,22 @@
 
 #include <QApplication>
 #include <QChart>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QLegendMarker>
+#include <QTemporaryDir>
 #include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegend>
 #include <QLineSeries>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSplitter>
+#include <QSvgGenerator>
 #include <QValueAxis>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -26,9 +30,11 @@
 #include <string_view>
 
 #include "common/fpfault.h"
+#include "common/qt/qtsupport.h"
 #include "common/telemetry.h"
 #include "navsim/core/board.h"
 #include "navsim/data/flightcompare.h"
+#include "navsim/data/qt/flightcolours.h"
 #include "navsim/session/journal.h"
 #include "navsim/session/replay.h"
 
@@ -50,6 +56,12 @@ constexpr size_t kFirstEngineColumn = 17;
 static_assert(std::string_view(nav::kTelemetryColumns[kFirstEngineColumn].name) == "motzag" &&
                   std::string_view(nav::kTelemetryColumns[kFirstEngineColumn + kEngineCount - 1].name) == "motxrd",
               "the engine columns follow one another from motzag to motxrd");
+
+// A leg's limit beside its quantity: the quantity's colour, lighter.
+QColor limitColour(QColor c) {
+  c.setAlpha(140);
+  return c;
+}
 
 QPen pen(const QColor& c, double width, Qt::PenStyle style = Qt::SolidLine) {
   QPen p(c, width, style);
@@ -83,31 +95,31 @@ const std::vector<Graph>& graphs() {
     std::vector<Graph> g;
     g.push_back({QStringLiteral("altitude (m)"),
                  QStringLiteral("Altitude du véhicule, et en tirets l'altitude prévue de l'étape en cours."),
-                 {{QStringLiteral("altitude"), QColor(31, 78, 156), [](const ViewSample& s) { return s.altitude; }}},
-                 {{QStringLiteral("altitude prévue"), QColor(31, 78, 156, 140),
+                 {{QStringLiteral("altitude"), FlightColours::altitude, [](const ViewSample& s) { return s.altitude; }}},
+                 {{QStringLiteral("altitude prévue"), limitColour(FlightColours::altitude),
                    [](const ViewLeg& l) { return l.to.altitude; }}}});
     g.push_back({QStringLiteral("vitesses (km/h)"),
                  QStringLiteral("Vitesses horizontale et verticale, et en tirets les limites de l'étape en cours."),
-                 {{QStringLiteral("horizontale"), QColor(230, 120, 0), [](const ViewSample& s) { return s.horizontal; }},
-                  {QStringLiteral("verticale"), QColor(0, 150, 140), [](const ViewSample& s) { return s.vertical; }}},
-                 {{QStringLiteral("limite horizontale"), QColor(230, 120, 0, 140),
+                 {{QStringLiteral("horizontale"), FlightColours::horizontal,
+                   [](const ViewSample& s) { return s.horizontal; }},
+                  {QStringLiteral("verticale"), FlightColours::vertical, [](const ViewSample& s) { return s.vertical; }}},
+                 {{QStringLiteral("limite horizontale"), limitColour(FlightColours::horizontal),
                    [](const ViewLeg& l) { return l.horizontalLimit; }},
-                  {QStringLiteral("limite verticale"), QColor(0, 150, 140, 140),
+                  {QStringLiteral("limite verticale"), limitColour(FlightColours::vertical),
                    [](const ViewLeg& l) { return l.verticalLimit; }}}});
     g.push_back({QStringLiteral("masses (kg)"),
                  QStringLiteral("Masse du véhicule, comburant et carburant restants."),
-                 {{QStringLiteral("masse"), QColor(150, 30, 30), [](const ViewSample& s) { return s.mass; }},
-                  {QStringLiteral("comburant"), QColor(40, 120, 200), [](const ViewSample& s) { return s.oxidiser; }},
-                  {QStringLiteral("carburant"), QColor(200, 150, 0), [](const ViewSample& s) { return s.fuel; }}},
+                 {{QStringLiteral("masse"), FlightColours::mass, [](const ViewSample& s) { return s.mass; }},
+                  {QStringLiteral("comburant"), FlightColours::oxidiser, [](const ViewSample& s) { return s.oxidiser; }},
+                  {QStringLiteral("carburant"), FlightColours::fuel, [](const ViewSample& s) { return s.fuel; }}},
                  {}});
     Graph engines{QStringLiteral("commandes des moteurs (N)"),
                   QStringLiteral("Les huit commandes des moteurs."),
                   {},
                   {}};
-    static const QColor colours[kEngineCount] = {{31, 78, 156},  {80, 140, 220}, {0, 150, 140}, {90, 200, 170},
-                                                 {230, 120, 0},  {240, 180, 60}, {150, 30, 30}, {210, 90, 120}};
     for (int i = 0; i < kEngineCount; ++i)
-      engines.lines.push_back({QString::fromUtf8(nav::kTelemetryColumns[kFirstEngineColumn + i].name), colours[i],
+      engines.lines.push_back({QString::fromUtf8(nav::kTelemetryColumns[kFirstEngineColumn + i].name),
+                               FlightColours::engines[i],
                                [i](const ViewSample& s) { return s.engines[i]; }});
     g.push_back(engines);
     return g;
@@ -156,11 +168,11 @@ void TimeChartView::drawForeground(QPainter* painter, const QRectF&) {
     painter->fillRect(QRectF(QPointF(at(span_->from), area.top()), QPointF(at(span_->to), area.bottom())),
                       QColor(0, 110, 220, 45));
   }
-  painter->setPen(pen(QColor(160, 160, 160), 1, Qt::DashLine));
+  painter->setPen(pen(FlightColours::legEnd, 1, Qt::DashLine));
   for (double t : legEnds_) painter->drawLine(QPointF(at(t), area.top()), QPointF(at(t), area.bottom()));
-  painter->setPen(pen(Qt::black, 1.5));
+  painter->setPen(pen(FlightColours::runStart, 1.5));
   for (double t : runStarts_) painter->drawLine(QPointF(at(t), area.top()), QPointF(at(t), area.bottom()));
-  painter->setPen(pen(QColor(200, 0, 0), 2));
+  painter->setPen(pen(FlightColours::cursor, 2));
   painter->drawLine(QPointF(at(cursor_), area.top()), QPointF(at(cursor_), area.bottom()));
   painter->restore();
 }
@@ -266,6 +278,12 @@ FlightViewWindow::FlightViewWindow(FlightViewModel& model, QWidget* parent) : QW
   removeOverlay_->setEnabled(false);
   connect(removeOverlay_, &QPushButton::clicked, this, &FlightViewWindow::removeOverlay);
   top->addWidget(removeOverlay_);
+  auto* save = new QPushButton(QStringLiteral("enregistrer l'image…"), this);
+  save->setObjectName(QStringLiteral("enregistrer"));
+  save->setToolTip(QStringLiteral("Enregistre la vue telle qu'elle est (le plan et les courbes) en image PNG ou SVG, "
+                                  "selon l'extension du nom donné."));
+  connect(save, &QPushButton::clicked, this, &FlightViewWindow::saveImage);
+  top->addWidget(save);
   outer->addLayout(top);
   comparison_ = new QLabel(this);
   comparison_->setObjectName(QStringLiteral("comparaison"));
@@ -277,7 +295,7 @@ FlightViewWindow::FlightViewWindow(FlightViewModel& model, QWidget* parent) : QW
   comparison_->hide();
   outer->addWidget(comparison_);
 
-  auto* split = new QSplitter(Qt::Horizontal, this);
+  auto* split = view_ = new QSplitter(Qt::Horizontal, this);
   split->setChildrenCollapsible(false);
   plan_ = new PlanView(split);
   connect(plan_, &PlanView::timeChosen, this, &FlightViewWindow::timeChosen);
@@ -288,7 +306,10 @@ FlightViewWindow::FlightViewWindow(FlightViewModel& model, QWidget* parent) : QW
   for (const Graph& g : graphs()) {
     auto* chart = new QChart;
     chart->setTitle(g.title);
-    chart->legend()->setAlignment(Qt::AlignRight);
+    // The legend in one row above the plot: the engines' eight lines are
+    // more than a graph's height holds one under the other, and beside the
+    // plot a legend would leave the others' names too little room.
+    chart->legend()->setAlignment(Qt::AlignTop);
     chart->legend()->setFont(QFont(chart->legend()->font().family(), 7));
     auto* ax = new QValueAxis;
     auto* ay = new QValueAxis;
@@ -325,6 +346,9 @@ FlightViewWindow::FlightViewWindow(FlightViewModel& model, QWidget* parent) : QW
   split->addWidget(column);
   split->setStretchFactor(0, 2);
   split->setStretchFactor(1, 3);
+  // Two fifths for the plan, three for the graphs from the start too (the
+  // stretch shares out only what a resize adds).
+  split->setSizes({2000, 3000});
   outer->addWidget(split, 1);
   resize(1300, 800);
 
@@ -337,20 +361,25 @@ void FlightViewWindow::refresh() {
   if (beforeRefresh) beforeRefresh();
   if (model_.revision() != shownRevision_) {
     shownRevision_ = model_.revision();
-    rebuildSeries();
+    // The plot areas move only when a value axis's labels change.
+    const bool valuesMoved = rebuildSeries();
     showCursor();
     showComparison();
-    alignPlotAreas();
+    if (valuesMoved) alignPlotAreas();
   } else if (model_.cursor() != shownCursor_ || model_.following() != shownFollowing_) {
     showCursor();
   }
 }
 
-void FlightViewWindow::rebuildSeries() {
+bool FlightViewWindow::rebuildSeries() {
   nav::FpFlagsGuard keepFlags;
   const auto& samples = model_.samples();
   const auto& legs = model_.legs();
   const size_t stride = std::max<size_t>(1, (samples.size() + kMaxPoints - 1) / kMaxPoints);
+  const std::vector<double> runStarts = model_.runStarts();
+  const std::vector<double>& legEnds = model_.legEnds();
+  QValueAxis niceAxis;
+  bool valuesMoved = false;
   const auto legOf = [&](int leg) -> const ViewLeg* {
     return leg >= 1 && static_cast<size_t>(leg) <= legs.size() ? &legs[static_cast<size_t>(leg) - 1] : nullptr;
   };
@@ -408,10 +437,20 @@ void FlightViewWindow::rebuildSeries() {
     auto* ax = static_cast<QValueAxis*>(chart->axes(Qt::Horizontal).first());
     auto* ay = static_cast<QValueAxis*>(chart->axes(Qt::Vertical).first());
     ax->setRange(0, end);
-    ay->setRange(lo - pad, hi + pad);
-    ay->applyNiceNumbers();
-    charts_[gi]->setMarks(model_.runStarts(), model_.legEnds());
+    // The round range worked out on an axis of no chart, where a change
+    // lays nothing out; the graph's axis changes only when it differs (each
+    // change lays out and measures every label again).
+    niceAxis.setTickCount(ay->tickCount());
+    niceAxis.setRange(lo - pad, hi + pad);
+    niceAxis.applyNiceNumbers();
+    if (niceAxis.tickCount() != ay->tickCount() || niceAxis.min() != ay->min() || niceAxis.max() != ay->max()) {
+      ay->setTickCount(niceAxis.tickCount());
+      ay->setRange(niceAxis.min(), niceAxis.max());
+      valuesMoved = true;
+    }
+    charts_[gi]->setMarks(runStarts, legEnds);
   }
+  return valuesMoved;
 }
 
 void FlightViewWindow::rebuildOverlaySeries(size_t gi, double& lo, double& hi) {
@@ -431,7 +470,7 @@ void FlightViewWindow::rebuildOverlaySeries(size_t gi, double& lo, double& hi) {
     for (size_t i = 0; i < g.lines.size(); ++i) {
       auto* s = new QLineSeries;
       s->setName(QStringLiteral("vol comparé"));
-      s->setPen(pen(PlanViewColours::overlay, 1.2, Qt::DashLine));  // the plan view's colour for it
+      s->setPen(pen(FlightColours::overlay, 1.2, Qt::DashLine));  // the plan view's colour for it
       chart->addSeries(s);
       for (QAbstractAxis* axis : chart->axes()) s->attachAxis(axis);
       // One legend entry for the compared flight.
@@ -579,6 +618,77 @@ void FlightViewWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   refresh();
   QTimer::singleShot(0, this, &FlightViewWindow::alignPlotAreas);
+}
+
+std::optional<std::string> FlightViewWindow::saveView(const std::string& path) {
+  const QString name = QString::fromStdString(path);
+  const bool svg = name.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive);
+  if (!svg && !name.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+    return "the picture must be a .png or .svg file: '" + path + "'";
+  nav::FpFlagsGuard keepFlags;
+  // The view without the plan view's "ajuster" button over it.
+  const QList<QPushButton*> buttons = plan_->findChildren<QPushButton*>();
+  std::vector<QPushButton*> hidden;
+  for (QPushButton* b : buttons)
+    if (b->isVisible()) {
+      b->hide();
+      hidden.push_back(b);
+    }
+  const QSize size = view_->size();
+  bool ok = true;
+  std::string error;
+  if (svg) {
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly)) {
+      error = file.errorString().toStdString();
+    } else {
+      QSvgGenerator generator;
+      generator.setOutputDevice(&file);
+      generator.setSize(size);
+      generator.setViewBox(QRect(QPoint(0, 0), size));
+      generator.setTitle(QStringLiteral("navsim — vue de vol"));
+      QPainter painter(&generator);
+      view_->render(&painter);
+      ok = painter.end() && file.commit();
+      if (!ok) error = file.errorString().toStdString();
+    }
+  } else {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    view_->render(&painter);
+    painter.end();
+    if (!nav::saveQtPng(image, path)) error = "cannot write '" + path + "'";
+  }
+  for (QPushButton* b : hidden) b->show();
+  if (!error.empty()) return error;
+  return std::nullopt;
+}
+
+void FlightViewWindow::saveImage() {
+  QString name = askImageFile ? askImageFile()
+                              : QFileDialog::getSaveFileName(this, QStringLiteral("Enregistrer l'image de la vue"),
+                                                             QStringLiteral("vue-de-vol.png"),
+                                                             QStringLiteral("Images (*.png *.svg)"));
+  if (name.isEmpty()) return;
+  if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".png");
+  if (const std::optional<std::string> error = saveView(name.toStdString()))
+    nav::showErrorBox(this, "Impossible d'enregistrer l'image '" + name.toStdString() + "' : " + *error);
+}
+
+std::optional<std::string> saveViewSnapshot(FlightViewModel& model, double at, std::optional<TimeSpan> span,
+                                            const std::string& path) {
+  model.setCursor(at);
+  model.setSpan(span);
+  FlightViewWindow window(model);
+  window.setAttribute(Qt::WA_DontShowOnScreen);
+  window.setFollowsReplay(true);
+  window.resize(kViewSnapshotWidth, kViewSnapshotHeight);
+  window.show();  // lays the window out, and draws the model in it
+  QCoreApplication::processEvents();
+  window.refresh();
+  window.alignPlotAreas();
+  return window.saveView(path);
 }
 
 void flyJournalInto(const Journal& journal, FlightViewModel& model) {

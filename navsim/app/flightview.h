@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "navsim/app/planview.h"
@@ -21,6 +22,7 @@
 class QLabel;
 class QLineSeries;
 class QPushButton;
+class QSplitter;
 
 namespace navsim {
 
@@ -100,6 +102,14 @@ class FlightViewWindow final : public QWidget {
   // Lays the graphs' plot areas out from one left to one right.
   void alignPlotAreas();
 
+  // The view as it stands, the plan view and the graphs without the
+  // window's buttons, saved as PNG or SVG (by the extension); the cause of a
+  // failure.
+  std::optional<std::string> saveView(const std::string& path);
+  // The file "enregistrer l'image…" saves to: a file dialog unless set
+  // otherwise (tests); an empty name saves nothing.
+  std::function<QString()> askImageFile;
+
   static constexpr int kRefreshMs = 200;
 
  signals:
@@ -111,11 +121,13 @@ class FlightViewWindow final : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void rebuildSeries();
+  // True when a graph's value axis changed.
+  bool rebuildSeries();
   void rebuildOverlaySeries(size_t chart, double& lo, double& hi);
   void showCursor();
   void showComparison();
   void chooseSpan(std::optional<TimeSpan> span);
+  void saveImage();
 
   FlightViewModel& model_;
   PlanView* plan_ = nullptr;
@@ -130,11 +142,22 @@ class FlightViewWindow final : public QWidget {
   QString overlayProblem_;
   // Each graph's lines of the compared flight, while there is one.
   std::vector<std::vector<QLineSeries*>> overlaySeries_;
+  QSplitter* view_ = nullptr;
   QTimer poll_;
   long shownRevision_ = -1;
   double shownCursor_ = -1;
   bool shownFollowing_ = true;
 };
+
+// The size of a view drawn off-screen (batch mode's --view-snapshot).
+inline constexpr int kViewSnapshotWidth = 1300;
+inline constexpr int kViewSnapshotHeight = 800;
+
+// Draws the flight view of `model` off-screen as it stands at session time
+// `at`, its track limited to `span` when given, and saves it as PNG or SVG;
+// the cause of a failure. Needs the application object.
+std::optional<std::string> saveViewSnapshot(FlightViewModel& model, double at, std::optional<TimeSpan> span,
+                                            const std::string& path);
 
 // Flies a recorded session again, in the current folder, with `model`
 // hearing its runs: the flight view of a replay.

@@ -23,6 +23,7 @@
 #include "common/qt/display.h"
 #include "common/qt/qtsupport.h"
 #include "navsim/app/campaignmain.h"
+#include "navsim/app/flightview.h"
 #include "navsim/app/mainwindow.h"
 #include "navsim/app/replaybar.h"
 #include "navsim/core/batch.h"
@@ -31,6 +32,8 @@
 #include "navsim/core/form.h"
 #include "navsim/core/interrupt.h"
 #include "navsim/data/flightdata.h"
+#include "navsim/data/flightview.h"
+#include "navsim/data/qt/flightplot.h"
 #include "navsim/data/outputs.h"
 #include "navsim/session/journal.h"
 #include "navsim/session/replay.h"
@@ -81,6 +84,10 @@ nav::CommandLine commandLine() {
       {.name = "at", .value = "T",
        .help = "the snapshot shows the panel at session time T, in seconds; several give FILE-T.png each",
        .use = OptionUse::Both, .count = OptionCount::Repeated},
+      {.name = "view-snapshot", .value = "FILE.png|FILE.svg",
+       .help = "with --replay and --at T: save the flight view as it stands at session time T"},
+      {.name = "span", .value = "A B",
+       .help = "the view snapshot draws the track from session time A to B only (seconds)", .pair = true},
       {.name = "journal", .value = "FILE", .help = "record the session into FILE (the window records one by default)",
        .use = OptionUse::Both},
       {.name = "no-journal", .help = "record no journal of the session", .use = OptionUse::Window},
@@ -138,7 +145,47 @@ struct SessionOptions {
   // The snapshots at session times (--snapshot FILE.png with --at T): one
   // --at names the file FILE.png, several FILE-T.png each.
   std::vector<std::pair<double, std::string>> snapshots;
+  // The flight view at a session time (--view-snapshot FILE with --at T),
+  // its track limited to --span A B.
+  std::optional<std::string> viewSnapshot;
+  double viewAt = 0;
+  std::string viewAtText;
+  std::optional<TimeSpan> viewSpan;
 };
+
+bool hasSvgExtension(const std::string& name) {
+  return name.size() > 4 && QString::fromStdString(name.substr(name.size() - 4)).toLower() == QStringLiteral(".svg");
+}
+
+// A session time in seconds, as --at and --span take it.
+bool readSessionTime(const std::string& text, double& t) { return nav::parsePointNumber(text, t) && t >= 0; }
+
+// The view snapshot's options; the cause of a usage error.
+std::optional<std::string> readViewOptions(const nav::CommandLine& cl, SessionOptions& o) {
+  o.viewSnapshot = cl.value("view-snapshot");
+  const std::optional<std::string> span = cl.value("span");
+  if (span && !o.viewSnapshot) return "--span needs --view-snapshot";
+  if (!o.viewSnapshot) return std::nullopt;
+  const std::string& file = *o.viewSnapshot;
+  if (!o.replay) return "--view-snapshot needs --replay: it shows a recorded session";
+  if (!nav::hasPngExtension(file) && !hasSvgExtension(file))
+    return "the view snapshot must be a .png or .svg file: '" + file + "'";
+  const std::vector<std::string> times = cl.values("at");
+  if (times.empty()) return "--view-snapshot needs --at T, the session time it shows";
+  if (times.size() > 1) return "--view-snapshot shows one session time: give --at once";
+  o.viewAtText = times.front();
+  if (!readSessionTime(o.viewAtText, o.viewAt))
+    return "--at takes a session time in seconds, not '" + o.viewAtText + "'";
+  if (span) {
+    const size_t space = span->find(' ');
+    TimeSpan s;
+    if (space == std::string::npos || !readSessionTime(span->substr(0, space), s.from) ||
+        !readSessionTime(span->substr(space + 1), s.to) || !(s.from < s.to))
+      return "--span takes two session times A B in seconds, A before B, not '" + *span + "'";
+    o.viewSpan = s;
+  }
+  return std::nullopt;
+}
 
 std::optional<std::string> readSessionOptions(const nav::CommandLine& cl, SessionOptions& o) {
   o.journal = cl.value("journal");
@@ -147,9 +194,11 @@ std::optional<std::string> readSessionOptions(const nav::CommandLine& cl, Sessio
   if (o.replay && cl.isSet("press")) return "--press and --replay go apart: a replay presses what the journal says";
   if (o.journal && o.replay) return "--journal and --replay go apart";
   if (o.journal && o.noJournal) return "--journal and --no-journal go apart";
-  const std::vector<std::string> times = cl.values("at");
+  if (std::optional<std::string> error = readViewOptions(cl, o)) return error;
   const std::optional<std::string> snapshot = cl.value("snapshot");
-  if (!times.empty() && !snapshot) return "--at needs --snapshot";
+  // --at with the view snapshot alone is the view's time.
+  const std::vector<std::string> times = snapshot || !o.viewSnapshot ? cl.values("at") : std::vector<std::string>{};
+  if (!times.empty() && !snapshot) return "--at needs --snapshot or --view-snapshot";
   if (!times.empty() && cl.batch() && !o.replay) return "--at needs --replay in batch mode";
   if (snapshot && !cl.batch() && (times.empty() || o.replay))
     return "in the window, --snapshot needs --at, and a replay window takes none (use --batch --replay)";
@@ -166,6 +215,21 @@ std::optional<std::string> readSessionOptions(const nav::CommandLine& cl, Sessio
 
 // The program and its version, as a journal records them.
 std::string programVersion() { return "navsim-" + nav::versionTag(); }
+
+// Flies a recorded session into the flight view's model in a folder of its
+// own, removed at the end: the working folder is left as it was. The cause of
+// a failure.
+std::optional<std::string> flyAside(const Journal& journal, FlightViewModel& model) {
+  std::string folder = (std::filesystem::temp_directory_path() / "navsim-view-XXXXXX").string();
+  if (!::mkdtemp(folder.data())) return std::string("cannot make a folder for the view: ") + std::strerror(errno);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  flyJournalInto(journal, model);
+  std::error_code ec;
+  std::filesystem::current_path(before, ec);
+  std::filesystem::remove_all(folder, ec);
+  return std::nullopt;
+}
 
 // The window in replay mode. The runs of a replay write their files as they
 // did, so the replay works in a folder of its own, removed at the end: the
@@ -238,9 +302,36 @@ int navsimMain(int argc, char** argv) {
   if (cl.batch()) {
     std::unique_ptr<FlightData> data;
     if (outputs.any()) data = std::make_unique<FlightData>(outputs, stderr);
-    if (session.replay)
-      return replayBatch(replayed, {session.snapshots.empty() ? batch.snapshot : std::nullopt, session.snapshots},
-                         *board, stdout, stderr, nav::savePng, data.get());
+    if (session.replay) {
+      // The view's flight first, so that a time outside the session is
+      // refused before any file is written.
+      FlightViewModel view;
+      if (session.viewSnapshot) {
+        if (std::optional<std::string> error = flyAside(replayed, view)) return cl.cannotStart(*error);
+        if (session.viewAt > view.duration()) {
+          char end[32];
+          std::snprintf(end, sizeof end, "%.1f", view.duration());
+          return cl.usageError("--at " + session.viewAtText + " is outside the session, which lasts " + end + " s");
+        }
+      }
+      int status = replayBatch(replayed, {session.snapshots.empty() ? batch.snapshot : std::nullopt, session.snapshots},
+                               *board, stdout, stderr, nav::savePng, data.get());
+      if (session.viewSnapshot) {
+        ensurePlotApplication();
+        // Qt's notes on its off-screen windows are no concern of the user's.
+        const QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        const std::optional<std::string> error =
+            saveViewSnapshot(view, session.viewAt, session.viewSpan, *session.viewSnapshot);
+        qInstallMessageHandler(before);
+        if (error) {
+          std::fflush(stdout);
+          std::fprintf(stderr, "error: cannot write the view snapshot '%s': %s\n", session.viewSnapshot->c_str(),
+                       error->c_str());
+          status = 1;
+        }
+      }
+      return status;
+    }
     // SIGINT, SIGTERM and SIGHUP end the run in progress after its cycle and
     // stop the presses; the journal and the flight data are then completed
     // as the objects below go out of scope.

@@ -13,7 +13,6 @@
 #include <cmath>
 
 #include "common/fpfault.h"
-#include "common/speedband.h"
 
 namespace navsim {
 
@@ -22,8 +21,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kMargin = 20;  // pixels left around a fitted scene
 constexpr double kLabelApart = 16;  // pixels: closer waypoints share a label
-
-QColor bandColour(double kmh) { return QColor::fromRgb(nav::toArgb(nav::speedBandColour(kmh))); }
 
 // The longest 1, 2 or 5 times a power of ten not over `metres`.
 double roundLength(double metres) {
@@ -188,23 +185,23 @@ void PlanView::mouseReleaseEvent(QMouseEvent* event) {
 void PlanView::paintEvent(QPaintEvent*) {
   nav::FpFlagsGuard keepFlags;
   QPainter p(this);
-  p.fillRect(rect(), PlanViewColours::ground);
+  p.fillRect(rect(), FlightColours::ground);
   p.setRenderHint(QPainter::Antialiasing, true);
 
   // Legs between the waypoints, the current one over the others.
   const auto& wps = scene_.waypoints;
-  p.setPen(QPen(PlanViewColours::leg, 1.5));
+  p.setPen(QPen(FlightColours::leg, 1.5));
   for (size_t i = 1; i < wps.size(); ++i)
     p.drawLine(toWidget(wps[i - 1].east, wps[i - 1].north), toWidget(wps[i].east, wps[i].north));
   for (size_t i = 1; i < wps.size(); ++i)
     if (wps[i].leg == scene_.currentLeg) {
-      p.setPen(QPen(PlanViewColours::currentLeg, 4));
+      p.setPen(QPen(FlightColours::currentLeg, 4));
       p.drawLine(toWidget(wps[i - 1].east, wps[i - 1].north), toWidget(wps[i].east, wps[i].north));
     }
 
   // Capture circles.
   p.setBrush(Qt::NoBrush);
-  p.setPen(QPen(PlanViewColours::capture, 1.5, Qt::DashLine));
+  p.setPen(QPen(FlightColours::capture, 1.5, Qt::DashLine));
   for (const CaptureCircle& c : scene_.captures) {
     const double r = std::fabs(c.radius) / scale_;
     p.drawEllipse(toWidget(c.east, c.north), r, r);
@@ -215,7 +212,7 @@ void PlanView::paintEvent(QPaintEvent*) {
     const auto& a = scene_.track[i - 1];
     const auto& b = scene_.track[i];
     if (b.runStart) continue;
-    p.setPen(QPen(bandColour(b.speed), 2.5, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(speedQColor(b.speed), 2.5, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(toWidget(a.east, a.north), toWidget(b.east, b.north));
   }
 
@@ -223,7 +220,7 @@ void PlanView::paintEvent(QPaintEvent*) {
   if (scene_.overlay.size() > 1) {
     QPolygonF line;
     for (const QPointF& o : scene_.overlay) line << toWidget(o.x(), o.y());
-    p.setPen(QPen(PlanViewColours::overlay, 2, Qt::DashLine));
+    p.setPen(QPen(FlightColours::overlay, 2, Qt::DashLine));
     p.setBrush(Qt::NoBrush);
     p.drawPolyline(line);
   }
@@ -234,11 +231,11 @@ void PlanView::paintEvent(QPaintEvent*) {
   for (const auto& w : wps) {
     const QPointF at = toWidget(w.east, w.north);
     p.setPen(Qt::NoPen);
-    p.setBrush(PlanViewColours::waypoint);
+    p.setBrush(FlightColours::waypoint);
     p.drawEllipse(at, 4, 4);
     if (w.leg == scene_.currentLeg) {
       p.setBrush(Qt::NoBrush);
-      p.setPen(QPen(PlanViewColours::currentLeg, 2.5));
+      p.setPen(QPen(FlightColours::currentLeg, 2.5));
       p.drawEllipse(at, 8, 8);
     }
     auto near = std::find_if(labels.begin(), labels.end(),
@@ -248,13 +245,13 @@ void PlanView::paintEvent(QPaintEvent*) {
     else
       near->second += QStringLiteral(", ") + QString::number(w.leg);
   }
-  p.setPen(PlanViewColours::waypoint);
+  p.setPen(FlightColours::waypoint);
   for (const auto& [at, text] : labels) p.drawText(at + QPointF(9, -6), text);
 
   // The reference point: a blue cross.
   if (scene_.reference) {
     const QPointF at = toWidget(scene_.reference->x(), scene_.reference->y());
-    p.setPen(QPen(PlanViewColours::reference, 2.5));
+    p.setPen(QPen(FlightColours::reference, 2.5));
     p.drawLine(at + QPointF(-7, -7), at + QPointF(7, 7));
     p.drawLine(at + QPointF(-7, 7), at + QPointF(7, -7));
   }
@@ -272,7 +269,7 @@ void PlanView::paintEvent(QPaintEvent*) {
     arrow.lineTo(-8, 9);
     arrow.closeSubpath();
     p.setPen(QPen(Qt::black, 1));
-    p.setBrush(PlanViewColours::vehicle);
+    p.setBrush(FlightColours::vehicle);
     p.drawPath(arrow);
     p.restore();
   }
@@ -285,7 +282,7 @@ void PlanView::drawScaleBar(QPainter& p) const {
   const double px = metres / scale_;
   const QPointF left(12, height() - 14);
   p.setRenderHint(QPainter::Antialiasing, false);
-  p.setPen(QPen(PlanViewColours::scale, 2));
+  p.setPen(QPen(FlightColours::scale, 2));
   p.drawLine(left, left + QPointF(px, 0));
   p.drawLine(left + QPointF(0, -5), left + QPointF(0, 5));
   p.drawLine(left + QPointF(px, -5), left + QPointF(px, 5));

@@ -7,7 +7,8 @@
 //
 // The widget draws a PlanScene, a plain description of what to show; it holds
 // no flight of its own, so a plan editor can use it with the plan alone.
-// planSceneOf fills a scene from the flight view's model.
+// planSceneOf fills a scene from the flight view's model. Its colours are
+// FlightColours, the plot's.
 
 #include <QColor>
 #include <QPointF>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "navsim/data/flightview.h"
+#include "navsim/data/qt/flightcolours.h"
 
 class QPainter;
 class QPushButton;
@@ -49,19 +51,6 @@ struct PlanScene {
 // The model's plan, the track inside its span, the reference point and the
 // vehicle at its cursor.
 PlanScene planSceneOf(const FlightViewModel& model);
-
-// Colours of the plan view (the track uses the speed bands).
-struct PlanViewColours {
-  static inline const QColor ground{255, 255, 255};
-  static inline const QColor leg{150, 150, 150};
-  static inline const QColor currentLeg{230, 120, 0};
-  static inline const QColor waypoint{0, 0, 0};
-  static inline const QColor capture{90, 90, 90};
-  static inline const QColor reference{0, 110, 220};
-  static inline const QColor vehicle{200, 0, 0};
-  static inline const QColor scale{0, 0, 0};
-  static inline const QColor overlay{160, 0, 200};
-};
 
 class PlanView final : public QWidget {
   Q_OBJECT

@@ -33,6 +33,7 @@
 #include "navsim/core/buttons.h"
 #include "navsim/data/flightdata.h"
 #include "navsim/data/outputs.h"
+#include "navsim/data/qt/flightcolours.h"
 #include "navsim/data/qt/flightplot.h"
 #include "navsim/data/qt/trackfiles.h"
 #include "qtfixture.h"
@@ -193,12 +194,12 @@ TEST_F(SessionFiles, ThePlotShowsEverySeries) {
     const char* name;
     QColor colour;
   };
-  const Series series[] = {{"altitude", PlotColours::altitude},
-                           {"horizontal speed", PlotColours::horizontal},
-                           {"vertical speed", PlotColours::vertical},
-                           {"mass", PlotColours::mass},
-                           {"leg", PlotColours::leg},
-                           {"leg changes", PlotColours::legChange},
+  const Series series[] = {{"altitude", FlightColours::altitude},
+                           {"horizontal speed", FlightColours::horizontal},
+                           {"vertical speed", FlightColours::vertical},
+                           {"mass", FlightColours::mass},
+                           {"leg", FlightColours::legNumber},
+                           {"leg changes", FlightColours::legEnd},
                            {"track below 18 km/h", QColor::fromRgb(nav::toArgb(nav::clLightGreen))},
                            {"track 18 to 1083 km/h", QColor::fromRgb(nav::toArgb(nav::clBlue))}};
   for (const Series& s : series) EXPECT_GT(count(s.colour), 40) << s.name;

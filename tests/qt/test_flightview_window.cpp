@@ -3,17 +3,23 @@
 // a click in a graph chooses a time and a drag a span of the track, a second
 // flight lays over it with its differences; opened from a replay window, it
 // holds the whole session and follows the replay bar both ways, a click on a
-// graph or the track moving the bar.
+// graph or the track moving the bar; it saves what it shows as PNG or SVG.
 
 #include "navsim/app/flightview.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QGraphicsTextItem>
+#include <QImage>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QValueAxis>
 #include <QLineF>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -23,6 +29,7 @@
 #include <vector>
 
 #include "common/fpfault.h"
+#include "common/qt/qtsupport.h"
 #include "common/telemetry.h"
 #include "fakehost.h"
 #include "navsim/app/mainwindow.h"
@@ -31,6 +38,7 @@
 #include "navsim/core/board.h"
 #include "navsim/core/buttons.h"
 #include "navsim/core/form.h"
+#include "navsim/data/qt/flightcolours.h"
 #include "navsim/session/journal.h"
 #include "qtfixture.h"
 
@@ -277,7 +285,7 @@ TEST_F(FlightViewWindowTest, ComparesAnotherFlightAndRemovesIt) {
     EXPECT_GT(series.size(), alone[i]);
     auto* last = static_cast<QLineSeries*>(series.back());
     EXPECT_EQ(last->pen().style(), Qt::DashLine);
-    EXPECT_EQ(last->pen().color(), PlanViewColours::overlay);
+    EXPECT_EQ(last->pen().color(), FlightColours::overlay);
     EXPECT_EQ(last->count(), static_cast<int>(model.samples().size()));
   }
   auto* altitude = static_cast<QLineSeries*>(w.charts().front()->chart()->series().back());
@@ -292,6 +300,109 @@ TEST_F(FlightViewWindowTest, ComparesAnotherFlightAndRemovesIt) {
   EXPECT_EQ(seriesCount(), alone);
   EXPECT_TRUE(w.planView()->scene().overlay.empty());
 }
+
+
+// Every legend shows all its lines: none is cut off by its graph's height
+// (the eight engine commands are the most).
+TEST_F(FlightViewWindowTest, EveryLegendShowsAllItsLines) {
+  FlightViewWindow w(model);
+  w.resize(1300, 800);
+  w.show();
+  QCoreApplication::processEvents();
+  w.refresh();
+  w.alignPlotAreas();
+  for (const TimeChartView* v : w.charts()) {
+    const QLegend* legend = v->chart()->legend();
+    const QRectF given = legend->geometry();
+    // The names as the legend draws them: each one whole (a name is elided
+    // when the room is short), inside the legend (not cut off below it).
+    QStringList names;
+    for (const QLegendMarker* m : legend->markers()) names << m->label();
+    QStringList drawn;
+    const QList<QGraphicsItem*> children = legend->childItems();
+    std::vector<const QGraphicsItem*> items(children.begin(), children.end());
+    while (!items.empty()) {
+      const QGraphicsItem* item = items.back();
+      items.pop_back();
+      for (const QGraphicsItem* c : item->childItems()) items.push_back(c);
+      if (const auto* text = dynamic_cast<const QGraphicsTextItem*>(item); text && text->isVisible()) {
+        drawn << text->toPlainText();
+        const QRectF box = text->mapRectToItem(legend, text->boundingRect());
+        EXPECT_LE(box.bottom(), given.height() + 1) << text->toPlainText().toStdString();
+      }
+    }
+    drawn.sort();
+    names.sort();
+    EXPECT_EQ(drawn, names) << v->chart()->title().toStdString();
+    EXPECT_TRUE(QRectF(QPointF(0, 0), v->size()).contains(given)) << v->chart()->title().toStdString();
+  }
+}
+
+// "enregistrer l'image…" saves the view as it stands: a PNG with the time
+// cursor in the graphs and the vehicle in the plan view where the window
+// shows them, an SVG any XML reader takes, and a name of another kind
+// refused with the reason in the error box.
+TEST_F(FlightViewWindowTest, SavesTheViewAsPngOrSvg) {
+  FlightViewWindow w(model);
+  w.resize(1300, 800);
+  w.show();
+  QCoreApplication::processEvents();
+  model.setCursor(120);
+  w.refresh();
+  w.alignPlotAreas();
+  auto* save = w.findChild<QPushButton*>(QStringLiteral("enregistrer"));
+  ASSERT_NE(save, nullptr);
+  EXPECT_FALSE(save->toolTip().isEmpty());
+  QString name;
+  w.askImageFile = [&] { return name; };
+  std::vector<std::string> boxes;
+  const nav::ErrorBoxHook before = nav::setErrorBoxHook([&](QWidget*, const std::string& m) { boxes.push_back(m); });
+
+  name = QStringLiteral("view.png");
+  save->click();
+  QImage png(name);
+  ASSERT_FALSE(png.isNull());
+  // The picture is the plan view and the graphs: its left is the plan view's.
+  const QWidget* area = w.planView()->parentWidget();
+  EXPECT_EQ(png.size(), area->size());
+  EXPECT_EQ(png.dotsPerMeterX(), 3937);
+  const auto isCursor = [](QRgb c) { return qRed(c) > 150 && qGreen(c) < 70 && qBlue(c) < 70; };
+  for (const TimeChartView* v : w.charts()) {
+    const QPoint origin = v->mapTo(area, QPoint(0, 0));
+    const int x = origin.x() + qRound(v->xOf(120));
+    const int y = origin.y() + qRound(v->chart()->plotArea().center().y());
+    EXPECT_TRUE(isCursor(png.pixel(x, y)) || isCursor(png.pixel(x - 1, y)) || isCursor(png.pixel(x + 1, y)))
+        << v->chart()->title().toStdString() << " at " << x;
+    EXPECT_FALSE(isCursor(png.pixel(origin.x() + qRound(v->xOf(60)), y))) << v->chart()->title().toStdString();
+  }
+  const PlanScene::Vehicle vehicle = *w.planView()->scene().vehicle;
+  const QPoint at = w.planView()->mapTo(area, w.planView()->toWidget(vehicle.east, vehicle.north).toPoint());
+  EXPECT_EQ(png.pixel(at), FlightColours::vehicle.rgb());
+  EXPECT_TRUE(w.planView()->findChild<QPushButton*>(QStringLiteral("ajuster"))->isVisible());  // shown again
+
+  name = QStringLiteral("view.svg");
+  save->click();
+  QFile svg(name);
+  ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+  QXmlStreamReader xml(&svg);
+  int elements = 0;
+  while (!xml.atEnd())
+    if (xml.readNext() == QXmlStreamReader::StartElement) ++elements;
+  EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  EXPECT_GT(elements, 100);
+
+  name = QStringLiteral("view.jpg");
+  save->click();
+  EXPECT_FALSE(std::filesystem::exists("view.jpg"));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("view.jpg"), std::string::npos) << boxes[0];
+  name.clear();  // the dialog cancelled
+  save->click();
+  EXPECT_EQ(boxes.size(), 1u);
+  nav::setErrorBoxHook(before);
+}
+
+// The window in replay mode: F3 opens the flight view over the whole session;
 
 // The window in replay mode: F3 opens the flight view over the whole session;
 // it follows the replay bar, and a time chosen in it moves the bar.

@@ -36,7 +36,7 @@ bool isRed(QRgb c) { return qRed(c) > 150 && qGreen(c) < 90 && qBlue(c) < 90; }
 bool isDark(QRgb c) { return qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) < 60; }
 // Grey within `tol` of the capture circles' colour.
 bool isCaptureGrey(QRgb c, int tol = 40) {
-  const QColor g = PlanViewColours::capture;
+  const QColor g = FlightColours::capture;
   return std::abs(qRed(c) - g.red()) <= tol && std::abs(qGreen(c) - g.green()) <= tol &&
          std::abs(qBlue(c) - g.blue()) <= tol;
 }
@@ -93,7 +93,7 @@ TEST_F(PlanViewFlight, DrawsWaypointsCapturesTrackAndVehicle) {
     onRim += hit;
   }
   EXPECT_GT(onRim, 36) << "of 72 points on the rim";
-  EXPECT_EQ(at(wp2 + QPointF(0, 200 / view.metresPerPixel())), PlanViewColours::ground.rgb());
+  EXPECT_EQ(at(wp2 + QPointF(0, 200 / view.metresPerPixel())), FlightColours::ground.rgb());
 
   // The track: a point away from the waypoints, the circles and the vehicle
   // in its speed band's colour.

@@ -25,7 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "common/speedband.h"
+#include "navsim/data/flightview.h"
+#include "navsim/data/qt/flightcolours.h"
 
 namespace navsim {
 
@@ -34,8 +35,6 @@ namespace {
 constexpr size_t kMaxPointsPerSeries = 3000;  // enough for the eye, light for the renderer
 constexpr size_t kMaxLegMarks = 80;
 constexpr double kLabelZ = 1000;  // above the chart's own items (axes, series, their labels)
-
-QColor bandColour(int band) { return QColor::fromRgb(nav::toArgb(nav::kSpeedBands[band].colour)); }
 
 // The session's points on one time line: each run starts where the one before
 // it ended.
@@ -151,8 +150,8 @@ QChart* timeChart(const QString& title, const QString& unit, const std::vector<C
     hideFromLegend(chart, s);
   };
   for (size_t i = 0; i < legChanges.size() && i < kMaxLegMarks; ++i)
-    vertical(legChanges[i], PlotColours::legChange, Qt::DashLine);
-  for (size_t i = 1; i < runStarts.size(); ++i) vertical(runStarts[i], Qt::black, Qt::SolidLine);
+    vertical(legChanges[i], FlightColours::legEnd, Qt::DashLine);
+  for (size_t i = 1; i < runStarts.size(); ++i) vertical(runStarts[i], FlightColours::runStart, Qt::SolidLine);
   const size_t step = stride(line.size());
   for (const Curve& c : curves) {
     auto* s = new QLineSeries;
@@ -184,14 +183,14 @@ QChart* legChart(const std::vector<TimedPoint>& line, const std::vector<double>&
     auto* s = new QLineSeries;
     s->append(legChanges[i], yr.lo);
     s->append(legChanges[i], yr.hi);
-    s->setPen(pen(PlotColours::legChange, 1, Qt::DashLine));
+    s->setPen(pen(FlightColours::legEnd, 1, Qt::DashLine));
     attach(chart, s, ax, ay);
   }
   for (size_t i = 1; i < runStarts.size(); ++i) {
     auto* s = new QLineSeries;
     s->append(runStarts[i], yr.lo);
     s->append(runStarts[i], yr.hi);
-    s->setPen(pen(Qt::black, 1));
+    s->setPen(pen(FlightColours::runStart, 1));
     attach(chart, s, ax, ay);
   }
   auto* steps = new QLineSeries;
@@ -204,7 +203,7 @@ QChart* legChart(const std::vector<TimedPoint>& line, const std::vector<double>&
     }
   }
   steps->replace(pts);
-  steps->setPen(pen(PlotColours::leg, 2.5));
+  steps->setPen(pen(FlightColours::legNumber, 2.5));
   attach(chart, steps, ax, ay);
   chart->legend()->setVisible(false);
   return chart;
@@ -221,7 +220,7 @@ QChart* planChart(const FlightSession& session, QSizeF plotSize, QRectF& plotAre
       n.add(p.north);
     }
   for (const Waypoint& w : session.plan) {
-    const bool circle = w.code == 1 || w.code == 2 || w.code == 5;
+    const bool circle = endsOnDistance(w.code);
     const double c = circle ? std::fabs(w.capture) : 0;
     e.add(w.east - c);
     e.add(w.east + c);
@@ -240,7 +239,7 @@ QChart* planChart(const FlightSession& session, QSizeF plotSize, QRectF& plotAre
   // Capture circles of the legs that end on a distance.
   bool first = true;
   for (const Waypoint& w : session.plan) {
-    if (!(w.code == 1 || w.code == 2 || w.code == 5) || !(w.capture > 0)) continue;
+    if (!endsOnDistance(w.code) || !(w.capture > 0)) continue;
     auto* s = new QLineSeries;
     QList<QPointF> pts;
     for (int k = 0; k <= 72; ++k) {
@@ -249,7 +248,7 @@ QChart* planChart(const FlightSession& session, QSizeF plotSize, QRectF& plotAre
     }
     s->replace(pts);
     s->setName(QStringLiteral("capture distance"));
-    s->setPen(pen(PlotColours::capture, 1.5, Qt::DotLine));
+    s->setPen(pen(FlightColours::capture, 1.5, Qt::DotLine));
     attach(chart, s, ax, ay);
     if (!first) hideFromLegend(chart, s);
     first = false;
@@ -273,7 +272,7 @@ QChart* planChart(const FlightSession& session, QSizeF plotSize, QRectF& plotAre
       for (size_t k = from > 0 ? from - 1 : 0; k < to; ++k) line.append({pts[k]->east, pts[k]->north});
       s->replace(line);
       s->setName(QString::fromUtf8(nav::kSpeedBands[band].label));
-      s->setPen(pen(bandColour(band), 3));
+      s->setPen(pen(speedBandQColor(band), 3));
       attach(chart, s, ax, ay);
       if (bandShown[band]) hideFromLegend(chart, s);
       bandShown[band] = true;
@@ -289,8 +288,8 @@ QChart* planChart(const FlightSession& session, QSizeF plotSize, QRectF& plotAre
     auto* s = new QScatterSeries;
     s->append(label.east, label.north);
     s->setName(QStringLiteral("waypoints"));
-    s->setColor(PlotColours::waypoint);
-    s->setBorderColor(PlotColours::waypoint);
+    s->setColor(FlightColours::waypoint);
+    s->setBorderColor(FlightColours::waypoint);
     s->setMarkerSize(9);
     attach(chart, s, ax, ay);
     if (!first) hideFromLegend(chart, s);
@@ -387,15 +386,15 @@ std::unique_ptr<QWidget> buildFigure(const FlightSession& session) {
     column->addWidget(timeViews.back());
   };
   add(timeChart(QStringLiteral("altitude"), QStringLiteral("m"),
-                {{QStringLiteral("altitude"), PlotColours::altitude, [](const TrackPoint& p) { return p.altitude; }}},
+                {{QStringLiteral("altitude"), FlightColours::altitude, [](const TrackPoint& p) { return p.altitude; }}},
                 line, legChanges, runStarts, tEnd));
   add(timeChart(QStringLiteral("speed"), QStringLiteral("km/h"),
-                {{QStringLiteral("horizontal"), PlotColours::horizontal,
+                {{QStringLiteral("horizontal"), FlightColours::horizontal,
                   [](const TrackPoint& p) { return p.horizontal; }},
-                 {QStringLiteral("vertical"), PlotColours::vertical, [](const TrackPoint& p) { return p.vertical; }}},
+                 {QStringLiteral("vertical"), FlightColours::vertical, [](const TrackPoint& p) { return p.vertical; }}},
                 line, legChanges, runStarts, tEnd));
   add(timeChart(QStringLiteral("mass"), QStringLiteral("kg"),
-                {{QStringLiteral("mass"), PlotColours::mass, [](const TrackPoint& p) { return p.mass; }}}, line,
+                {{QStringLiteral("mass"), FlightColours::mass, [](const TrackPoint& p) { return p.mass; }}}, line,
                 legChanges, runStarts, tEnd));
   add(legChart(line, legChanges, runStarts, tEnd));
   grid->addLayout(column, 1, 0);

@@ -3,7 +3,8 @@
 // mass and leg number against time, leg changes marked; beside it a plan
 // view in metres (north up, east right, equal scales) with the plan's
 // waypoints, their capture circles and the track in the map's speed colours.
-// Drawn with Qt Charts off-screen.
+// Drawn with Qt Charts off-screen, in the flight view's colours
+// (flightcolours.h).
 
 #include <QColor>
 #include <QImage>
@@ -15,18 +16,6 @@
 #include "navsim/data/sessionfiles.h"
 
 namespace navsim {
-
-// Colours of the time series (the track uses the speed bands).
-struct PlotColours {
-  static inline const QColor altitude{31, 78, 156};
-  static inline const QColor horizontal{230, 120, 0};
-  static inline const QColor vertical{0, 150, 140};
-  static inline const QColor mass{150, 30, 30};
-  static inline const QColor leg{110, 50, 160};
-  static inline const QColor legChange{160, 160, 160};
-  static inline const QColor waypoint{0, 0, 0};
-  static inline const QColor capture{120, 120, 120};
-};
 
 inline constexpr int kPlotWidth = 1600;
 inline constexpr int kPlotHeight = 1000;
