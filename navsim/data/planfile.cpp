@@ -48,6 +48,9 @@ std::string withSeparator(std::string text, char from, char to) {
   return text;
 }
 
+// A number in a message, with a decimal comma.
+std::string frenchNumber(double v) { return withSeparator(shortest(v), '.', ','); }
+
 // The canonical text of an edited number: the shortest that reads back to it.
 std::string canonical(double v, char sep) { return withSeparator(shortest(v), '.', sep); }
 
@@ -103,7 +106,9 @@ std::variant<PlanDocument, PlanReadError> readTextPlan(std::string_view bytes, b
         double v = 0;
         if (!nav::parsePointNumber(point, v))
           return error(line, "nombre " + std::to_string(k + 1) + " : « " + shown + " » n'est pas un nombre" +
-                                 (table1 ? "" : " (cheminspatial.txt s'écrit avec des points)"));
+                                 (!table1 && token.find(',') != std::string_view::npos
+                                      ? " (cheminspatial.txt s'écrit avec des points)"
+                                      : ""));
         leg.value[k] = v;
         leg.text[k] = std::string(token);
       }
@@ -517,15 +522,15 @@ std::vector<PlanCheck> checkPlan(const PlanDocument& doc) {
     const bool known = code == std::floor(code) && code >= 1 && code <= 6;
     if (!known)
       out.push_back({i, kPlanLegEnd, false,
-                     name + " : code de fin " + shortest(code) + " hors de 1 à 6 : l'étape ne finit jamais"});
+                     name + " : code de fin " + frenchNumber(code) + " hors de 1 à 6 : l'étape ne finit jamais"});
     const bool onDistance = code == 1 || code == 2 || code == 3 || code == 5;
     if (onDistance && leg.at(kPlanCapture) <= 0)
       out.push_back({i, kPlanCapture, false,
-                     name + " : distance de capture de " + shortest(leg.at(kPlanCapture)) +
+                     name + " : distance de capture de " + frenchNumber(leg.at(kPlanCapture)) +
                          " m sur une étape qui finit à une distance : elle ne finit sans doute jamais"});
     if (leg.at(kPlanAltitude) < 0)
       out.push_back({i, kPlanAltitude, false,
-                     name + " vise sous le sol (altitude " + shortest(leg.at(kPlanAltitude)) + " m)"});
+                     name + " vise sous le sol (altitude " + frenchNumber(leg.at(kPlanAltitude)) + " m)"});
     if (i >= 8)
       out.push_back({i, 0, false,
                      name + " : « plan de vol en txt » ne charge que les 8 premières lignes : elle ne sera pas volée"});
