@@ -177,10 +177,10 @@ PlanPreview flyPreview(const PreviewRequest& request, const std::function<bool(d
     if (track.oxidiserOut_) out.warnings.push_back("comburant épuisé à " + number(*track.oxidiserOut_, 1) + " s");
     if (track.fuelOut_) out.warnings.push_back("carburant épuisé à " + number(*track.fuelOut_, 1) + " s");
   }
-  // Those of the plan that the flight shows: a leg that aims below the
+  // Those of the plan's legs that are flown: a leg that aims below the
   // ground, a code outside 1–6, a capture distance of 0.
   for (const PlanCheck& c : checkPlan(request.plan))
-    if (!c.refused && c.column != 0) out.warnings.push_back(c.message);
+    if (!c.refused && c.column != 0 && c.leg < legs) out.warnings.push_back(c.message);
   return out;
 }
 
