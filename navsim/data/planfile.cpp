@@ -334,7 +334,8 @@ std::string writeGpx(const PlanDocument& doc) {
     xmlTextWriterWriteElement(w, x("ele"), x(shortest(leg.at(kPlanAltitude)).c_str()));
     xmlTextWriterWriteElement(w, x("name"), x(legName(static_cast<int>(i)).c_str()));
     const double code = leg.at(kPlanLegEnd);
-    const std::string desc = "fin : " + std::string(legEndName(static_cast<int>(code))) + ", capture " +
+    const int known = code >= 1 && code <= 6 && code == std::floor(code) ? static_cast<int>(code) : 0;
+    const std::string desc = "fin : " + std::string(legEndName(known)) + ", capture " +
                              shortest(leg.at(kPlanCapture)) + " m";
     xmlTextWriterWriteElement(w, x("desc"), x(desc.c_str()));
     xmlTextWriterEndElement(w);
@@ -507,7 +508,9 @@ std::vector<PlanCheck> checkPlan(const PlanDocument& doc) {
   if (legs == 0) out.push_back({-1, 0, false, "aucune étape : le véhicule reste au sol"});
   if (legs > kPlanRows)
     out.push_back({-1, 0, true, std::to_string(legs) + " étapes : un plan en a au plus " + std::to_string(kPlanRows)});
-  int firstHold = -1;
+  // Where the flown plan ends, as the simulator counts its legs
+  // (planLegCount): after the first hold leg, or before an all-zero one.
+  int firstHold = -1, firstZero = -1;
   for (int i = 0; i < legs; ++i) {
     const PlanLeg& leg = doc.legs[i];
     const std::string name = legName(i);
@@ -518,6 +521,25 @@ std::vector<PlanCheck> checkPlan(const PlanDocument& doc) {
         finite = false;
       }
     if (!finite) continue;
+    // A leg never flown has only that said of it.
+    if (i >= 8) {
+      out.push_back({i, 0, false,
+                     name + " : « plan de vol en txt » ne charge que les 8 premières lignes : elle ne sera pas volée"});
+      continue;
+    }
+    if (firstHold >= 0) {
+      out.push_back({i, 0, false, name + " : après l'" + legName(firstHold) + ", qui ne finit jamais : jamais volée"});
+      continue;
+    }
+    if (firstZero >= 0) {
+      out.push_back({i, 0, false, name + " : après l'" + legName(firstZero) + ", toute à 0, où le plan s'arrête : jamais volée"});
+      continue;
+    }
+    if (std::all_of(leg.value.begin(), leg.value.begin() + kPlanColumns, [](double v) { return v == 0; })) {
+      out.push_back({i, 0, false, name + " : tous ses nombres sont à 0 : le plan s'arrête avant elle"});
+      firstZero = i;
+      continue;
+    }
     const double code = leg.at(kPlanLegEnd);
     const bool known = code == std::floor(code) && code >= 1 && code <= 6;
     if (!known)
@@ -531,12 +553,7 @@ std::vector<PlanCheck> checkPlan(const PlanDocument& doc) {
     if (leg.at(kPlanAltitude) < 0)
       out.push_back({i, kPlanAltitude, false,
                      name + " vise sous le sol (altitude " + frenchNumber(leg.at(kPlanAltitude)) + " m)"});
-    if (i >= 8)
-      out.push_back({i, 0, false,
-                     name + " : « plan de vol en txt » ne charge que les 8 premières lignes : elle ne sera pas volée"});
-    else if (firstHold >= 0)
-      out.push_back({i, 0, false, name + " : après l'" + legName(firstHold) + ", qui ne finit jamais : jamais volée"});
-    if (firstHold < 0 && code == static_cast<int>(LegEnd::Hold)) firstHold = i;
+    if (code == static_cast<int>(LegEnd::Hold)) firstHold = i;
   }
   return out;
 }

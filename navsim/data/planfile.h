@@ -145,9 +145,11 @@ struct PlanCheck {
 
 // Refusals: more than 20 legs, a value that is not finite. Warnings: a
 // leg-end code outside 1–6 or not whole, a capture distance of 0 or less on
-// a leg that ends on a distance (codes 1, 2, 3, 5), legs after the 8th (the
-// simulator loads only the first eight lines), a leg that aims below the
-// ground (altitude below 0), legs after a hold leg (never flown).
+// a leg that ends on a distance (codes 1, 2, 3, 5), a leg that aims below
+// the ground (altitude below 0); legs never flown: after the 8th (the
+// simulator loads only the first eight lines), after a hold leg, or from an
+// all-zero leg on (where the simulator's plan ends); a leg never flown gets
+// only that warning.
 std::vector<PlanCheck> checkPlan(const PlanDocument& doc);
 
 // Why typed text cannot go into a cell of `column` (1..10), in French, or

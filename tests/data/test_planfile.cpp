@@ -293,8 +293,12 @@ TEST(PlanFile, ChecksRefuseWhatCannotBeKeptAndWarnOfWhatLooksWrong) {
         {1, kPlanCapture, false, "étape 2 : distance de capture de -5 m"},
         {3, kPlanCapture, false, "étape 4 : distance de capture de 0 m"}}},
       {"below the ground", {{0, 0, -20, 0, 40, 0, 0, 6, 0, 0}}, {{0, kPlanAltitude, false, "étape 1 vise sous le sol"}}},
-      {"after a hold", {good, {0, 0, 0, 0, 40, 0, 0, 6, 0, 0}, good},
+      {"after a hold: never flown, and only that is said",
+       {good, {0, 0, 0, 0, 40, 0, 0, 6, 0, 0}, {0, 0, -20, 0, 40, 0, 0, 7, 0, 0}},
        {{2, 0, false, "étape 3 : après l'étape 2, qui ne finit jamais : jamais volée"}}},
+      {"an all-zero leg ends the plan", {good, {}, good},
+       {{1, 0, false, "étape 2 : tous ses nombres sont à 0 : le plan s'arrête avant elle"},
+        {2, 0, false, "étape 3 : après l'étape 2, toute à 0, où le plan s'arrête : jamais volée"}}},
       {"a ninth leg", std::vector<Row>(9, good),
        {{8, 0, false, "étape 9 : « plan de vol en txt » ne charge que les 8 premières lignes"}}},
       {"21 legs and a value that is not finite", [&] {
