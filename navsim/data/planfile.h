@@ -161,6 +161,9 @@ std::optional<std::string> refuseCell(int column, std::string_view text, char de
 // refused (French) and leaves the document as it was. Legs are indices in
 // `legs`, columns 1..10.
 
+// A value equal to the one there changes nothing (its text stays); another
+// clears the text, and a column past the numbers the line holds makes the
+// line hold it.
 std::optional<std::string> setValue(PlanDocument& doc, int leg, int column, double value);
 // Typed text with the locale's separator: refused as refuseCell says.
 std::optional<std::string> setCellText(PlanDocument& doc, int leg, int column, std::string_view text,

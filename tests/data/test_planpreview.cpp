@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "fakehost.h"
 #include "navsim/core/batch.h"
@@ -175,6 +176,25 @@ TEST(PlanPreview, CancellingStopsTheFlightAfterTheCycle) {
   EXPECT_TRUE(none.cancelled);
   EXPECT_TRUE(none.track.empty());
   EXPECT_THAT(verdictText(none), ::testing::StartsWith("aperçu interrompu\n"));
+}
+
+// The editor flies its previews in a background thread, while the window's
+// own runs go on: two flights at once give what one alone gives.
+TEST(PlanPreview, PreviewsInOtherThreadsFlyTheSame) {
+  PreviewRequest q = sampleRequest();
+  q.tmax = 600;
+  const auto never = [](double) { return false; };
+  const PlanPreview alone = flyPreview(q, never);
+  PlanPreview a, b;
+  std::thread ta([&] { a = flyPreview(q, never); });
+  std::thread tb([&] { b = flyPreview(q, never); });
+  ta.join();
+  tb.join();
+  for (const PlanPreview* p : {&a, &b}) {
+    ASSERT_EQ(p->track.size(), alone.track.size());
+    for (size_t i = 0; i < alone.track.size(); ++i) ASSERT_TRUE(p->track[i] == alone.track[i]) << i;
+    EXPECT_EQ(verdictText(*p), verdictText(alone));
+  }
 }
 
 }  // namespace
