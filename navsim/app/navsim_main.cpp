@@ -35,6 +35,7 @@
 #include "navsim/data/flightview.h"
 #include "navsim/data/qt/flightplot.h"
 #include "navsim/data/outputs.h"
+#include "navsim/data/planfile.h"
 #include "navsim/session/journal.h"
 #include "navsim/session/replay.h"
 
@@ -75,6 +76,9 @@ nav::CommandLine commandLine() {
     options.push_back({.name = e.name, .value = "T", .help = e.help, .use = OptionUse::Both});
   const std::vector<nav::CliOption> more = {
       {.name = "cursor", .value = "FILE", .help = "the cursor over each run's time, from lines 'T X Y'"},
+      {.name = "convert-plan", .value = "IN OUT",
+       .help = "convert a flight plan between Table1.txt, cheminspatial.txt, .waypoints and .gpx (written only), "
+               "by name and extension; nothing else is done"},
       {.name = "snapshot", .value = "FILE.png",
        .help = "save the instrument panel after the last press, or at the session times of --at",
        .use = OptionUse::Both},
@@ -213,6 +217,27 @@ std::optional<std::string> readSessionOptions(const nav::CommandLine& cl, Sessio
   return std::nullopt;
 }
 
+// `--batch --convert-plan IN OUT`, which takes two values and no other
+// option: the conversion's status, a usage error, or empty when the command
+// line does not ask for it.
+std::optional<int> convertPlanCommand(const nav::CommandLine& cl, int argc, char** argv) {
+  std::vector<std::string> rest;
+  bool batch = false, asked = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--") break;
+    if (a == "--batch")
+      batch = true;
+    else
+      rest.push_back(a);
+    asked = asked || a == "--convert-plan";
+  }
+  if (!asked) return std::nullopt;
+  if (!batch || rest.size() != 3 || rest[0] != "--convert-plan")
+    return cl.usageError("--convert-plan takes IN and OUT, with --batch and no other option");
+  return convertPlan(rest[1], rest[2], stderr);
+}
+
 // The program and its version, as a journal records them.
 std::string programVersion() { return "navsim-" + nav::versionTag(); }
 
@@ -267,6 +292,7 @@ int navsimMain(int argc, char** argv) {
     return campaignMain(argc, argv, board);
   }
   nav::CommandLine cl = commandLine();
+  if (const std::optional<int> status = convertPlanCommand(cl, argc, argv)) return *status;
   if (const std::optional<int> status = cl.parse(argc, argv)) return *status;
   BatchOptions batch;
   if (cl.batch()) {
