@@ -7,6 +7,11 @@
 // The widget draws a PlanScene, a plain description of what to show; it holds
 // no flight of its own, so a plan editor can use it with the plan alone.
 // planSceneOf fills a scene from the flight view's model.
+//
+// Made editable (the plan editor), a drag that starts on a waypoint moves it
+// and a click on a leg asks for a waypoint there; the widget only says so
+// (waypointDragged, legClicked), and the editor sends back the scene. A drag
+// anywhere else pans, as in the flight view.
 
 #include <QColor>
 #include <QPointF>
@@ -39,6 +44,7 @@ struct PlanScene {
   std::vector<CaptureCircle> captures;
   int currentLeg = 0;                    // highlighted leg (0: none)
   std::optional<QPointF> reference;      // (east, north), m
+  std::optional<QPointF> base;           // the base point (east, north), m: the plan's origin
   std::vector<TrackPoint> track;
   std::optional<Vehicle> vehicle;
 };
@@ -57,6 +63,7 @@ struct PlanViewColours {
   static inline const QColor reference{0, 110, 220};
   static inline const QColor vehicle{200, 0, 0};
   static inline const QColor scale{0, 0, 0};
+  static inline const QColor base{0, 130, 60};
 };
 
 class PlanView final : public QWidget {
@@ -77,8 +84,27 @@ class PlanView final : public QWidget {
   // Zooms by `factor` (above 1 closer) keeping the metre under `at` in place.
   void zoom(double factor, QPointF at);
 
+  // Editable: waypoints are dragged and legs clicked (off by default).
+  void setEditable(bool on) { editable_ = on; }
+  bool editable() const { return editable_; }
+  // The waypoint drawn within kGrabPixels of a widget point (the last drawn
+  // when several are), or -1; the leg within kGrabPixels of it, as the index
+  // of the waypoint it flies to (1 and up), or -1.
+  int waypointAt(QPointF widgetPoint) const;
+  int legAt(QPointF widgetPoint) const;
+
+  static constexpr double kGrabPixels = 7;
+  // A press and release closer than this is a click, not a drag.
+  static constexpr double kClickPixels = 4;
   static constexpr double kMinMetresPerPixel = 0.01;
   static constexpr double kMaxMetresPerPixel = 1e6;
+
+ signals:
+  // Editable only. A waypoint (index in the scene's waypoints) was dragged
+  // and dropped at (north, east), m.
+  void waypointDragged(int index, double north, double east);
+  // A click on the leg that flies to waypoint `index`, at (north, east), m.
+  void legClicked(int index, double north, double east);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -98,6 +124,10 @@ class PlanView final : public QWidget {
   QPointF centre_;        // (east, north), m
   bool following_ = true;  // fits each new scene until the user moves the view
   std::optional<QPointF> dragFrom_;
+  bool editable_ = false;
+  int dragged_ = -1;       // the waypoint being dragged, or -1
+  QPointF pressedAt_;      // where the left button went down
+  bool moved_ = false;     // the pointer went further than a click since
 };
 
 }  // namespace navsim
