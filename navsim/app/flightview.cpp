@@ -175,6 +175,11 @@ FlightViewWindow::FlightViewWindow(FlightViewModel& model, QWidget* parent) : QW
     showCursor();
   });
   top->addWidget(follow_);
+  auto* editPlan = new QPushButton(QStringLiteral("éditer le plan"), this);
+  editPlan->setObjectName(QStringLiteral("editerPlan"));
+  editPlan->setToolTip(QStringLiteral("Ouvre l'éditeur du plan de vol (touche F11 dans la fenêtre principale)."));
+  connect(editPlan, &QPushButton::clicked, this, &FlightViewWindow::editPlanRequested);
+  top->addWidget(editPlan);
   outer->addLayout(top);
 
   auto* split = new QSplitter(Qt::Horizontal, this);
