@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -118,6 +119,15 @@ std::string conversionOf(std::string_view table1);
 // Table1.txt) into `folder`, each replaced whole or not at all. Empty when
 // both were written, else what failed, in French.
 std::optional<std::string> savePlan(const PlanDocument& doc, const std::string& folder);
+
+// `navsim --batch --convert-plan IN OUT`: reads IN (Table1.txt,
+// cheminspatial.txt, another .txt by planFormatOfText, .waypoints), checks
+// it (its warnings as "warning: ..." lines on `err`) and writes OUT
+// (Table1.txt, cheminspatial.txt, .waypoints, .gpx), replaced whole or not at
+// all. 0 when written; 1, with "error: FILE, ligne N : REASON" on `err`, when
+// IN cannot be read, its plan is refused or OUT cannot be written; 2 when a
+// name is no plan format (or GPX is the input).
+int convertPlan(const std::string& in, const std::string& out, std::FILE* err);
 
 // ---- Checks ----
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ struct PlanPreview {
 
 // Flies the request's plan; `cancel` is read after every cycle.
 PlanPreview flyPreview(const PreviewRequest& request, const std::atomic<bool>& cancel);
+// The same, asking `cancelled` with the run time after every cycle (and once
+// before the start, with 0).
+PlanPreview flyPreview(const PreviewRequest& request, const std::function<bool(double)>& cancelled);
 
 // The verdict in a few French lines: legs reached and when, lowest and
 // highest altitude, propellant left, how it ends (posé, amerri, temps limite,
