@@ -413,9 +413,9 @@ void PlanEditor::createActions() {
   action("supprimer", QStringLiteral("supprimer"), QStringLiteral("Supprime l'étape choisie"),
          {QKeySequence(Qt::Key_Delete)}, [this] { deleteLeg(currentRow()); });
   action("monter", QStringLiteral("monter"), QStringLiteral("Monte l'étape choisie d'une ligne"),
-         {QKeySequence(Qt::ALT | Qt::Key_Up)}, [this] { moveLeg(currentRow(), -1); });
+         {QKeySequence(Qt::ALT | Qt::Key_Up)}, [this] { moveLeg(currentRow(), currentRow() - 1); });
   action("descendre", QStringLiteral("descendre"), QStringLiteral("Descend l'étape choisie d'une ligne"),
-         {QKeySequence(Qt::ALT | Qt::Key_Down)}, [this] { moveLeg(currentRow(), 1); });
+         {QKeySequence(Qt::ALT | Qt::Key_Down)}, [this] { moveLeg(currentRow(), currentRow() + 1); });
   // Buttons show their tooltips too.
   for (QAction* a : bar->actions())
     if (QWidget* w = bar->widgetForAction(a)) w->setToolTip(a->toolTip());

@@ -144,9 +144,14 @@ void PlanView::wheelEvent(QWheelEvent* event) {
 int PlanView::waypointAt(QPointF at) const {
   nav::FpFlagsGuard keepFlags;
   const auto& wps = scene_.waypoints;
-  for (int i = static_cast<int>(wps.size()) - 1; i >= 0; --i)
-    if (QLineF(toWidget(wps[i].east, wps[i].north), at).length() <= kGrabPixels) return i;
-  return -1;
+  int best = -1;
+  double nearest = kGrabPixels;
+  for (size_t i = 0; i < wps.size(); ++i)
+    if (const double d = QLineF(toWidget(wps[i].east, wps[i].north), at).length(); d < nearest || (best < 0 && d <= nearest)) {
+      nearest = d;
+      best = static_cast<int>(i);
+    }
+  return best;
 }
 
 int PlanView::legAt(QPointF at) const {
@@ -201,7 +206,9 @@ void PlanView::mouseMoveEvent(QMouseEvent* event) {
     update();
     return;
   }
-  if (!dragFrom_) return;
+  // Editable, the view holds still until the pointer has gone further than
+  // a click: a click on a leg lands where it was aimed.
+  if (!dragFrom_ || (editable_ && !moved_)) return;
   const QPointF d = event->position() - *dragFrom_;
   centre_ -= QPointF(d.x() * scale_, -d.y() * scale_);
   dragFrom_ = event->position();

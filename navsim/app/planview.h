@@ -87,9 +87,9 @@ class PlanView final : public QWidget {
   // Editable: waypoints are dragged and legs clicked (off by default).
   void setEditable(bool on) { editable_ = on; }
   bool editable() const { return editable_; }
-  // The waypoint drawn within kGrabPixels of a widget point (the last drawn
-  // when several are), or -1; the leg within kGrabPixels of it, as the index
-  // of the waypoint it flies to (1 and up), or -1.
+  // The waypoint drawn nearest a widget point within kGrabPixels (the first
+  // in plan order of those on one spot), or -1; the leg nearest it within
+  // kGrabPixels, as the index of the waypoint it flies to (1 and up), or -1.
   int waypointAt(QPointF widgetPoint) const;
   int legAt(QPointF widgetPoint) const;
 
