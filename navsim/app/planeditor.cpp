@@ -263,6 +263,7 @@ PlanEditor::PlanEditor(PreviewSource source, QWidget* parent) : QMainWindow(pare
   if (auto* corner = table_->findChild<QAbstractButton*>()) corner->setToolTip(QStringLiteral("Choisit toutes les cases"));
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   table_->horizontalHeader()->setStretchLastSection(true);
+  table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 8);
   table_->setToolTip(QStringLiteral("Les étapes du plan, une par ligne (20 au plus). Un nombre s'écrit avec le "
                                     "séparateur décimal « %1 » ; une case refusée est en rouge, une valeur douteuse "
                                     "en jaune (l'infobulle de la case dit pourquoi).")
@@ -287,17 +288,20 @@ PlanEditor::PlanEditor(PreviewSource source, QWidget* parent) : QMainWindow(pare
   plan_->setToolTip(QStringLiteral("Le plan vu de dessus, nord en haut, et le vol prévu aux couleurs des vitesses. "
                                    "Glisser un point de passage le déplace ; un clic sur une étape y insère un "
                                    "point ; la molette zoome, un glissé ailleurs déplace la vue."));
-  connect(plan_, &PlanView::waypointDragged, this,
-          [this](int index, double north, double east) { moveWaypoint(index, north, east); });
-  connect(plan_, &PlanView::legClicked, this,
-          [this](int index, double north, double east) { insertLegAt(index, north, east); });
+  // The pointer places to the metre: a pixel is metres wide at any useful zoom.
+  connect(plan_, &PlanView::waypointDragged, this, [this](int index, double north, double east) {
+    moveWaypoint(index, std::round(north), std::round(east));
+  });
+  connect(plan_, &PlanView::legClicked, this, [this](int index, double north, double east) {
+    insertLegAt(index, std::round(north), std::round(east));
+  });
   auto* right = new QWidget(lower);
   auto* rightRows = new QVBoxLayout(right);
   rightRows->setContentsMargins(0, 0, 0, 0);
   profile_ = new ProfileView(right);
   profile_->setObjectName(QStringLiteral("profil"));
   connect(profile_, &ProfileView::altitudeDragged, this,
-          [this](int index, double altitude) { setAltitude(index - 1, altitude); });
+          [this](int index, double altitude) { setAltitude(index - 1, std::round(altitude)); });
   rightRows->addWidget(profile_, 3);
   auto* previewRow = new QHBoxLayout;
   auto* timeLabel = new QLabel(QStringLiteral("vol prévu jusqu'à (s) :"), right);
@@ -334,6 +338,7 @@ PlanEditor::PlanEditor(PreviewSource source, QWidget* parent) : QMainWindow(pare
   split->addWidget(lower);
   split->setStretchFactor(0, 2);
   split->setStretchFactor(1, 5);
+  split->setSizes({330, 520});
   outer->addWidget(split, 1);
   setCentralWidget(central);
 

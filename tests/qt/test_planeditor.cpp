@@ -20,6 +20,7 @@
 #include <QUndoStack>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -142,6 +143,9 @@ TEST_F(PlanEditorTest, EachEditUndoesAndRedoesAndSaves) {
          ASSERT_EQ(a.size(), b.size());
          EXPECT_LT(a[1][kPlanNorth - 1], b[1][kPlanNorth - 1] - 100);  // down is south
          EXPECT_GT(a[1][kPlanEast - 1], b[1][kPlanEast - 1] + 100);
+         // The pointer places to the metre.
+         EXPECT_EQ(a[1][kPlanNorth - 1], std::round(a[1][kPlanNorth - 1]));
+         EXPECT_EQ(a[1][kPlanEast - 1], std::round(a[1][kPlanEast - 1]));
          EXPECT_EQ(a[1][kPlanAltitude - 1], b[1][kPlanAltitude - 1]);
          EXPECT_EQ(a[0], b[0]);
        }},
