@@ -15,10 +15,11 @@
 #      and then flies "copie manuelle", each replayed in batch mode in another
 #      folder: every file and the console byte for byte, and the panel at three
 #      session times as the window saved it then;
-#   6. the plan editor: --edit-plan opens it on the folder's Table1.txt; the
-#      first waypoint, dragged with the real pointer, changes the flown
-#      preview's verdict; Ctrl+S writes the plan; Ctrl+Z gives back the first
-#      verdict (needs ImageMagick's import to read the pixels).
+#   6. the plan editor: --edit-plan with the sample's boxes as options opens
+#      it on the folder's Table1.txt; the first waypoint, dragged with the
+#      real pointer, changes the flown preview's verdict; Ctrl+S writes the
+#      plan; Ctrl+Z gives back the first verdict (needs ImageMagick's import
+#      to read the pixels).
 # Usage: bash scripts/xcheck.sh [BUILD_DIR]   (default build/)
 # Skips (status 0, with a message) where Xvfb, xdotool or xmessage is missing.
 set -euo pipefail
@@ -270,7 +271,10 @@ done
 if command -v import >/dev/null && command -v convert >/dev/null; then
   mkdir editor
   cp "$root/sample/Table1.txt" editor/
-  (cd editor && exec "$bin" --edit-plan >console.txt 2>stderr.txt) &
+  # The preview flies from the options' boxes (else it would take those of
+  # the last start above, which fault).
+  (cd editor && exec "$bin" --edit-plan --altitude 0 --north 0 --east 0 --speed 0 --heading 0 --vspeed 0 \
+    --oxidiser 3000 --fuel 60 >console.txt 2>stderr.txt) &
   editor_pid=$!
   xsession_pids+=("$editor_pid")
   ed="$(xsession_window "navsim — plan de vol \\(Table1\\.txt\\)")" || fail "--edit-plan did not open the plan editor"

@@ -139,6 +139,7 @@ int PlanTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant PlanTableModel::data(const QModelIndex& index, int role) const {
+  nav::FpFlagsGuard keepFlags;
   const EditorColumn* c = columnAt(index.column());
   if (!c || index.row() < 0 || index.row() >= rowCount()) return {};
   const PlanLeg& leg = editor_.document().legs[static_cast<size_t>(index.row())];
@@ -238,6 +239,11 @@ void LegEndDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
 }
 
 // ---- The window ----
+//
+// The editor works in the main window's event loop, which a run in progress
+// turns between its cycles: each entry point leaves the floating-point flags
+// as it found them (FpFlagsGuard), or the run's next check would take them
+// for a fault of its own.
 
 PlanEditor::PlanEditor(PreviewSource source, QWidget* parent) : QMainWindow(parent), source_(std::move(source)) {
   folder_ = QDir::currentPath();
@@ -452,6 +458,7 @@ void PlanEditor::openWorkingPlan() {
 }
 
 bool PlanEditor::openFile(const QString& path) {
+  nav::FpFlagsGuard keepFlags;
   const std::string file = path.toStdString();
   std::optional<PlanFormat> format = planFormatOf(file);
   std::variant<PlanDocument, PlanReadError> read;
@@ -485,6 +492,7 @@ bool PlanEditor::openFile(const QString& path) {
 }
 
 bool PlanEditor::save() {
+  nav::FpFlagsGuard keepFlags;
   if (const std::optional<std::string> error = savePlan(doc_, folder_.toStdString())) {
     nav::showErrorBox(this, *error);
     status_->setText(QString::fromStdString(*error));
@@ -496,6 +504,7 @@ bool PlanEditor::save() {
 }
 
 bool PlanEditor::exportTo(const QString& path) {
+  nav::FpFlagsGuard keepFlags;
   const std::optional<PlanFormat> format = planFormatOf(path.toStdString());
   QString error;
   if (format != PlanFormat::Waypoints && format != PlanFormat::Gpx) {
@@ -546,6 +555,7 @@ QString PlanEditor::warningsAt(int row, int column) const {
 // of the undo stack, or a refusal with its reason.
 template <class Edit>
 bool PlanEditor::edit(Edit&& change, const QString& what, int row, int column) {
+  nav::FpFlagsGuard keepFlags;
   PlanDocument after = doc_;
   if (const std::optional<std::string> reason = change(after)) {
     refuse(QString::fromStdString(*reason), row, column);
@@ -618,6 +628,7 @@ void PlanEditor::setDocument(const PlanDocument& doc) {
 }
 
 void PlanEditor::showDocument() {
+  nav::FpFlagsGuard keepFlags;
   checks_ = checkPlan(doc_);
   showChecks();
   const QModelIndex current = table_->currentIndex();
@@ -723,6 +734,7 @@ void PlanEditor::startPreview() {
 }
 
 void PlanEditor::showPreview(std::shared_ptr<PlanPreview> result, long generation) {
+  nav::FpFlagsGuard keepFlags;
   // A preview overtaken by a later edit is not shown.
   if (generation != generation_ || !result) return;
   previewRunning_ = false;

@@ -20,6 +20,7 @@
 #include <QUndoStack>
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -281,6 +282,12 @@ TEST_F(PlanEditorTest, RefusesInPlaceAndFlagsWarnings) {
   EXPECT_TRUE(editor->statusLine()->text().startsWith(QStringLiteral("refusé"))) << editor->statusLine()->text().toStdString();
   EXPECT_TRUE(model->data(north, Qt::ToolTipRole).toString().contains(QStringLiteral("refusé")));
   EXPECT_TRUE(model->data(north, Qt::BackgroundRole).isValid());
+  // A number out of range is refused too, and leaves no floating-point flag
+  // for a run in progress to take as its own fault.
+  std::feclearexcept(FE_ALL_EXCEPT);
+  EXPECT_FALSE(model->setData(north, "1e999"));
+  EXPECT_EQ(std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO), 0);
+  EXPECT_EQ(valuesOf(editor->document()), before);
   // The next accepted edit clears it.
   EXPECT_TRUE(model->setData(north, "12"));
   EXPECT_FALSE(model->data(north, Qt::ToolTipRole).toString().contains(QStringLiteral("refusé")));
