@@ -14,7 +14,12 @@
 #      next leg, airbrake, stop), and one that ends on a floating-point fault
 #      and then flies "copie manuelle", each replayed in batch mode in another
 #      folder: every file and the console byte for byte, and the panel at three
-#      session times as the window saved it then.
+#      session times as the window saved it then;
+#   6. the plan editor: --edit-plan with the sample's boxes as options opens
+#      it on the folder's Table1.txt; the first waypoint, dragged with the
+#      real pointer, changes the flown preview's verdict; Ctrl+S writes the
+#      plan; Ctrl+Z gives back the first verdict (needs ImageMagick's import
+#      to read the pixels).
 # Usage: bash scripts/xcheck.sh [BUILD_DIR]   (default build/)
 # Skips (status 0, with a message) where Xvfb, xdotool or xmessage is missing.
 set -euo pipefail
@@ -279,6 +284,67 @@ for s in z f; do
   [ -e "$s/at-40.2.png" ] || fail "session $s: the window saved no panel at 40.2 s"
   echo "xcheck: session $s replayed byte for byte ($(wc -l <"$s/console.txt") console lines, $(grep -c '^c ' "$s/j.nj") cursor changes, panel at three times)"
 done
+
+# 6. The plan editor.
+if command -v import >/dev/null && command -v convert >/dev/null; then
+  mkdir editor
+  cp "$root/sample/Table1.txt" editor/
+  # The preview flies from the options' boxes (else it would take those of
+  # the last start above, which fault).
+  (cd editor && exec "$bin" --edit-plan --altitude 0 --north 0 --east 0 --speed 0 --heading 0 --vspeed 0 \
+    --oxidiser 3000 --fuel 60 >console.txt 2>stderr.txt) &
+  editor_pid=$!
+  xsession_pids+=("$editor_pid")
+  ed="$(xsession_window "navsim — plan de vol \\(Table1\\.txt\\)")" || fail "--edit-plan did not open the plan editor"
+  eval "$(xdotool getwindowgeometry --shell "$ed")"
+  # The verdict: the lower part of the right-hand column, under the profile.
+  verdict_shot() {
+    import -window "$ed" -crop "$((WIDTH / 2 - 50))x$((HEIGHT / 5))+$((WIDTH / 2 + 40))+$((HEIGHT * 7 / 10))" \
+      +repage "editor/$1.png"
+  }
+  # Waits until the verdict stands still for a second (the preview flown).
+  verdict_settled() {
+    local last="" now
+    for _ in $(seq 40); do
+      sleep 0.5
+      verdict_shot "$1"
+      now="$(md5sum <"editor/$1.png")"
+      [ "$now" = "$last" ] && return 0
+      last="$now"
+    done
+    return 1
+  }
+  verdict_settled first || fail "the plan editor's verdict did not settle"
+  # The base point is the only green of the window: a 12-pixel square whose
+  # centre holds the first waypoint.
+  import -window "$ed" editor/window.png
+  read -r bx by < <(convert editor/window.png txt:- |
+    awk -F'[,:]' 'tolower($0) ~ /#00823c/ { x = $1 + 0; y = $2 + 0; if (n++ == 0 || x < mx) mx = x; if (n == 1 || y < my) my = y }
+                  END { if (n) print mx + 6, my + 6 }')
+  [ -n "${bx:-}" ] || fail "the plan editor shows no base point"
+  xsession_point "$ed" "$bx" "$by"
+  xdotool mousedown 1
+  for step in 1 2 3 4 5 6; do
+    xsession_point "$ed" $((bx - 20 * step)) $((by + 10 * step))
+    sleep 0.05
+  done
+  xdotool mouseup 1
+  verdict_settled dragged || fail "the verdict did not settle after the drag"
+  cmp -s editor/first.png editor/dragged.png && fail "the waypoint dragged with the pointer did not change the preview"
+  echo "xcheck: a waypoint dragged in the plan editor changed the flown preview"
+  xdotool key ctrl+s
+  sleep 0.5
+  [ -s editor/cheminspatial.txt ] || fail "Ctrl+S in the plan editor wrote no cheminspatial.txt"
+  cmp -s editor/Table1.txt "$root/sample/Table1.txt" && fail "Ctrl+S in the plan editor did not write the dragged plan"
+  xdotool key ctrl+z
+  verdict_settled undone || fail "the verdict did not settle after Ctrl+Z"
+  cmp -s editor/first.png editor/undone.png || fail "Ctrl+Z did not give back the first preview"
+  kill -0 "$editor_pid" 2>/dev/null || fail "the plan editor ended"
+  xsession_stop_program "$editor_pid"
+  echo "xcheck: Ctrl+S wrote the plan, Ctrl+Z gave back the first preview"
+else
+  echo "xcheck: plan editor skipped, ImageMagick's import is not installed (bash scripts/setup.sh installs it)"
+fi
 
 if [ -n "${XCHECK_SCREENSHOT:-}" ] && command -v import >/dev/null; then
   import -window root "$XCHECK_SCREENSHOT"

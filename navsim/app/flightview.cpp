@@ -284,6 +284,11 @@ FlightViewWindow::FlightViewWindow(FlightViewModel& model, QWidget* parent) : QW
                                   "selon l'extension du nom donné."));
   connect(save, &QPushButton::clicked, this, &FlightViewWindow::saveImage);
   top->addWidget(save);
+  auto* editPlan = new QPushButton(QStringLiteral("éditer le plan"), this);
+  editPlan->setObjectName(QStringLiteral("editerPlan"));
+  editPlan->setToolTip(QStringLiteral("Ouvre l'éditeur du plan de vol (touche F11 dans la fenêtre principale)."));
+  connect(editPlan, &QPushButton::clicked, this, &FlightViewWindow::editPlanRequested);
+  top->addWidget(editPlan);
   outer->addLayout(top);
   comparison_ = new QLabel(this);
   comparison_->setObjectName(QStringLiteral("comparaison"));

@@ -115,6 +115,8 @@ class FlightViewWindow final : public QWidget {
  signals:
   // A click in a graph or on the track: the session time the user chose.
   void timeChosen(double t);
+  // The "éditer le plan" button.
+  void editPlanRequested();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -33,6 +33,7 @@
 #include "common/fpfault.h"
 #include "common/qt/placement.h"
 #include "navsim/app/flightview.h"
+#include "navsim/app/planeditor.h"
 #include "navsim/app/replaybar.h"
 #include "navsim/core/buttons.h"
 #include "navsim/core/statusline.h"
@@ -312,6 +313,14 @@ MainWindow::MainWindow(TForm1& form, QWidget* parent)
   flightViewAction_->setShortcut(QKeySequence(Qt::Key_F3));
   connect(flightViewAction_, &QAction::triggered, this, [this] { showFlightView(); });
   addAction(flightViewAction_);
+  // So does the plan editor.
+  planEditorAction_ = new QAction(QStringLiteral("plan de vol"), this);
+  planEditorAction_->setObjectName(QStringLiteral("editeurPlan"));
+  planEditorAction_->setToolTip(QStringLiteral("Ouvre l'éditeur du plan de vol : le tableau des étapes, le plan "
+                                               "vu de dessus, le profil d'altitude et le vol prévu (touche F11)."));
+  planEditorAction_->setShortcut(QKeySequence(Qt::Key_F11));
+  connect(planEditorAction_, &QAction::triggered, this, [this] { showPlanEditor(); });
+  addAction(planEditorAction_);
   statusText_ = status_->text();
 
   view_->installEventFilter(this);
@@ -611,6 +620,7 @@ void MainWindow::showFlightView() {
         flightView_->refresh();
       }
     });
+    connect(flightView_.get(), &FlightViewWindow::editPlanRequested, this, &MainWindow::showPlanEditor);
     if (replayBar_) {
       flightView_->setFollowsReplay(true);
       followReplay(replayBar_->timeline().cycle());
@@ -619,6 +629,23 @@ void MainWindow::showFlightView() {
   flightView_->show();
   flightView_->raise();
   flightView_->activateWindow();
+}
+
+void MainWindow::showPlanEditor() {
+  if (replayMode_) return;
+  if (!planEditor_) {
+    PreviewSource source;
+    source.conditions = [this] { return form_.edit; };
+    source.separator = form_.decimalSeparator;
+    source.origin = QStringLiteral("les cases de la fenêtre principale");
+    planEditor_ = std::make_unique<PlanEditor>(std::move(source));
+    planEditor_->setFont(font());
+    planEditor_->show();
+    planEditor_->openWorkingPlan();
+  }
+  planEditor_->show();
+  planEditor_->raise();
+  planEditor_->activateWindow();
 }
 
 void MainWindow::followReplay(long cycle) {
@@ -760,6 +787,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   if (flightView_) flightView_->close();
+  if (planEditor_) planEditor_->close();
   event->accept();
 }
 

@@ -37,6 +37,7 @@ namespace navsim {
 
 class MainWindow;
 class FlightViewWindow;
+class PlanEditor;
 class ReplayBar;
 
 // What a run reaches from the window: the real tick at the speed the user
@@ -183,6 +184,13 @@ class MainWindow : public QMainWindow {
   // The replay bar stands at another cycle.
   void followReplay(long cycle);
 
+  // The plan editor ("plan de vol", key F11, or the flight view's "éditer le
+  // plan"), a window of its own on the working folder's plan. Its preview
+  // flies from the edit boxes as they are at each edit. Not in a replay,
+  // whose folder is a passing one.
+  void showPlanEditor();
+  PlanEditor* planEditor() { return planEditor_.get(); }
+
   // The tooltip shown at a point of the canvas: a button's own there, else
   // the zone's, else that of the control under it, else none.
   QString toolTipAt(QPoint canvasPos) const;
@@ -239,6 +247,8 @@ class MainWindow : public QMainWindow {
   FlightViewModel flightModel_;
   std::unique_ptr<FlightViewWindow> flightView_;
   QAction* flightViewAction_ = nullptr;
+  std::unique_ptr<PlanEditor> planEditor_;
+  QAction* planEditorAction_ = nullptr;
   ReplayBar* replayBar_ = nullptr;
 };
 

@@ -25,6 +25,7 @@
 #include "navsim/app/campaignmain.h"
 #include "navsim/app/flightview.h"
 #include "navsim/app/mainwindow.h"
+#include "navsim/app/planeditor.h"
 #include "navsim/app/replaybar.h"
 #include "navsim/core/batch.h"
 #include "navsim/core/board.h"
@@ -96,6 +97,9 @@ nav::CommandLine commandLine() {
        .use = OptionUse::Both},
       {.name = "no-journal", .help = "record no journal of the session", .use = OptionUse::Window},
       {.name = "flight-view", .help = "open the flight view beside the window (the plan, the track and the graphs; key F3)",
+       .use = OptionUse::Window},
+      {.name = "edit-plan",
+       .help = "open the plan editor alone on the folder's Table1.txt or cheminspatial.txt (key F11 in the window)",
        .use = OptionUse::Window},
       {.name = "boards", .value = "LIBRARY", .help = "drive the boards through this driver library (or $NAVSIM_BOARDS)",
        .use = OptionUse::Both},
@@ -375,12 +379,32 @@ int navsimMain(int argc, char** argv) {
   if (session.replay && outputs.any())
     return cl.usageError("a replay in the window writes nothing; --batch --replay writes the files of a session");
 
+  if (cl.isSet("edit-plan") &&
+      (session.replay || session.journal || outputs.any() || cl.isSet("flight-view") || !session.snapshots.empty()))
+    return cl.usageError("--edit-plan opens the plan editor alone: it flies, records and writes nothing else");
+
   std::unique_ptr<QApplication> app = nav::openDisplay("navsim", argc, argv);
   if (!app) return 2;
   // Qt sets the C library's locale from the environment; the text files are
   // written with a decimal point whatever the user's locale, so the numeric
   // part stays "C". The edit boxes use the user's separator explicitly.
   std::setlocale(LC_NUMERIC, "C");
+
+  if (cl.isSet("edit-plan")) {
+    // The preview flies from the options' boxes, else the last start's, else
+    // the sample flight's; nothing is flown or recorded but the preview.
+    std::array<std::optional<std::string>, kEditBoxes> given;
+    for (const EditOption& e : kEditOptions) given[e.box - 1] = cl.value(e.name);
+    PreviewSource source;
+    const std::array<std::string, kEditBoxes> conditions = standaloneConditions(given, source.origin);
+    source.conditions = [conditions] { return conditions; };
+    source.separator = nav::localeDecimalSeparator();
+    PlanEditor editor(std::move(source));
+    editor.setFont(nav::windowFont());
+    editor.show();
+    editor.openWorkingPlan();
+    return app->exec();
+  }
 
   std::unique_ptr<FlightData> data;
   if (outputs.any()) data = std::make_unique<FlightData>(outputs, stderr);

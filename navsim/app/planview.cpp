@@ -98,6 +98,7 @@ void PlanView::fitScene() {
   for (const auto& o : scene_.overlay) add(o.x(), o.y(), 0);
   if (scene_.vehicle) add(scene_.vehicle->east, scene_.vehicle->north, 0);
   if (scene_.reference) add(scene_.reference->x(), scene_.reference->y(), 0);
+  if (scene_.base) add(scene_.base->x(), scene_.base->y(), 0);
   if (!(elo <= ehi)) {
     elo = nlo = -500;
     ehi = nhi = 500;
@@ -154,18 +155,74 @@ std::optional<double> PlanView::trackTimeAt(QPointF at) const {
   return best;
 }
 
-void PlanView::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) {
-    dragFrom_ = pressedAt_ = event->position();
-    dragged_ = false;
-    setCursor(Qt::ClosedHandCursor);
+int PlanView::waypointAt(QPointF at) const {
+  nav::FpFlagsGuard keepFlags;
+  const auto& wps = scene_.waypoints;
+  int best = -1;
+  double nearest = kGrabPixels;
+  for (size_t i = 0; i < wps.size(); ++i)
+    if (const double d = QLineF(toWidget(wps[i].east, wps[i].north), at).length(); d < nearest || (best < 0 && d <= nearest)) {
+      nearest = d;
+      best = static_cast<int>(i);
+    }
+  return best;
+}
+
+int PlanView::legAt(QPointF at) const {
+  nav::FpFlagsGuard keepFlags;
+  const auto& wps = scene_.waypoints;
+  int best = -1;
+  double nearest = kGrabPixels;
+  for (size_t i = 1; i < wps.size(); ++i) {
+    const QPointF a = toWidget(wps[i - 1].east, wps[i - 1].north), b = toWidget(wps[i].east, wps[i].north);
+    const QPointF ab = b - a;
+    const double len2 = QPointF::dotProduct(ab, ab);
+    const double u = len2 > 0 ? std::clamp(QPointF::dotProduct(at - a, ab) / len2, 0.0, 1.0) : 0.0;
+    const double d = QLineF(a + u * ab, at).length();
+    if (d <= nearest) {
+      nearest = d;
+      best = static_cast<int>(i);
+    }
   }
+  return best;
+}
+
+void PlanView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  pressedAt_ = event->position();
+  moved_ = false;
+  dragged_ = editable_ ? waypointAt(event->position()) : -1;
+  if (dragged_ >= 0) {
+    setCursor(Qt::SizeAllCursor);
+    return;
+  }
+  dragFrom_ = event->position();
+  setCursor(Qt::ClosedHandCursor);
 }
 
 void PlanView::mouseMoveEvent(QMouseEvent* event) {
-  if (!dragFrom_) return;
   nav::FpFlagsGuard keepFlags;
-  if (QLineF(*pressedAt_, event->position()).length() >= QApplication::startDragDistance()) dragged_ = true;
+  if (QLineF(pressedAt_, event->position()).length() > kClickPixels) moved_ = true;
+  if (dragged_ >= 0) {
+    // The waypoint and its capture circle follow the pointer; the editor
+    // hears of it when the button is released.
+    if (!moved_) return;
+    auto& w = scene_.waypoints[static_cast<size_t>(dragged_)];
+    const QPointF m = toMetres(event->position());
+    for (CaptureCircle& c : scene_.captures)
+      if (c.leg == w.leg) {
+        c.north = m.y();
+        c.east = m.x();
+      }
+    w.north = m.y();
+    w.east = m.x();
+    following_ = false;
+    update();
+    return;
+  }
+  // Editable, the view holds still until the pointer has gone further than
+  // a click: a click on a leg lands where it was aimed.
+  if (!dragFrom_ || (editable_ && !moved_)) return;
   const QPointF d = event->position() - *dragFrom_;
   centre_ -= QPointF(d.x() * scale_, -d.y() * scale_);
   dragFrom_ = event->position();
@@ -174,12 +231,28 @@ void PlanView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void PlanView::mouseReleaseEvent(QMouseEvent* event) {
-  const bool click = dragFrom_ && !dragged_ && event->button() == Qt::LeftButton;
+  nav::FpFlagsGuard keepFlags;
+  const int dragged = std::exchange(dragged_, -1);
+  const bool panned = dragFrom_.has_value();
   dragFrom_.reset();
-  pressedAt_.reset();
   unsetCursor();
-  if (click)
-    if (const std::optional<double> t = trackTimeAt(event->position())) emit timeChosen(*t);
+  if (event->button() != Qt::LeftButton) return;
+  if (!editable_) {
+    // A click (no drag) on the track chooses the time of its nearest point.
+    if (panned && !moved_)
+      if (const std::optional<double> t = trackTimeAt(event->position())) emit timeChosen(*t);
+    return;
+  }
+  if (dragged >= 0 && moved_) {
+    const auto& w = scene_.waypoints[static_cast<size_t>(dragged)];
+    emit waypointDragged(dragged, w.north, w.east);
+  } else if (panned && !moved_) {
+    if (const int leg = legAt(event->position()); leg >= 0) {
+      following_ = false;
+      const QPointF m = toMetres(event->position());
+      emit legClicked(leg, m.y(), m.x());
+    }
+  }
 }
 
 void PlanView::paintEvent(QPaintEvent*) {
@@ -247,6 +320,15 @@ void PlanView::paintEvent(QPaintEvent*) {
   }
   p.setPen(FlightColours::waypoint);
   for (const auto& [at, text] : labels) p.drawText(at + QPointF(9, -6), text);
+
+  // The base point: a small square marked "base".
+  if (scene_.base) {
+    const QPointF at = toWidget(scene_.base->x(), scene_.base->y());
+    p.setPen(QPen(FlightColours::base, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(at - QPointF(6, 6), QSizeF(12, 12)));
+    p.drawText(at + QPointF(9, 14), QStringLiteral("base"));
+  }
 
   // The reference point: a blue cross.
   if (scene_.reference) {

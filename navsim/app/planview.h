@@ -9,6 +9,11 @@
 // no flight of its own, so a plan editor can use it with the plan alone.
 // planSceneOf fills a scene from the flight view's model. Its colours are
 // FlightColours, the plot's.
+//
+// Made editable (the plan editor), a drag that starts on a waypoint moves it
+// and a click on a leg asks for a waypoint there; the widget only says so
+// (waypointDragged, legClicked), and the editor sends back the scene. A drag
+// anywhere else pans, as in the flight view.
 
 #include <QColor>
 #include <QPointF>
@@ -43,6 +48,7 @@ struct PlanScene {
   std::vector<CaptureCircle> captures;
   int currentLeg = 0;                    // highlighted leg (0: none)
   std::optional<QPointF> reference;      // (east, north), m
+  std::optional<QPointF> base;           // the base point (east, north), m: the plan's origin
   std::vector<TrackPoint> track;
   std::optional<Vehicle> vehicle;
   std::vector<QPointF> overlay;          // a compared flight's track, (east, north), m
@@ -75,12 +81,29 @@ class PlanView final : public QWidget {
 
   static constexpr double kPickPixels = 6;
 
+  // Editable: waypoints are dragged and legs clicked (off by default).
+  void setEditable(bool on) { editable_ = on; }
+  bool editable() const { return editable_; }
+  // The waypoint drawn nearest a widget point within kGrabPixels (the first
+  // in plan order of those on one spot), or -1; the leg nearest it within
+  // kGrabPixels, as the index of the waypoint it flies to (1 and up), or -1.
+  int waypointAt(QPointF widgetPoint) const;
+  int legAt(QPointF widgetPoint) const;
+
+  static constexpr double kGrabPixels = 7;
+  // A press and release closer than this is a click, not a drag.
+  static constexpr double kClickPixels = 4;
   static constexpr double kMinMetresPerPixel = 0.01;
   static constexpr double kMaxMetresPerPixel = 1e6;
 
  signals:
   // A click on the track: the session time of the point clicked.
   void timeChosen(double t);
+  // Editable only. A waypoint (index in the scene's waypoints) was dragged
+  // and dropped at (north, east), m.
+  void waypointDragged(int index, double north, double east);
+  // A click on the leg that flies to waypoint `index`, at (north, east), m.
+  void legClicked(int index, double north, double east);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -100,8 +123,10 @@ class PlanView final : public QWidget {
   QPointF centre_;        // (east, north), m
   bool following_ = true;  // fits each new scene until the user moves the view
   std::optional<QPointF> dragFrom_;
-  std::optional<QPointF> pressedAt_;  // where the left button went down
-  bool dragged_ = false;              // further than a click's wobble since
+  bool editable_ = false;
+  int dragged_ = -1;       // the waypoint being dragged, or -1
+  QPointF pressedAt_;      // where the left button went down
+  bool moved_ = false;     // the pointer went further than a click since
 };
 
 }  // namespace navsim

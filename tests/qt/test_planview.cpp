@@ -203,5 +203,95 @@ TEST(PlanView, VehiclePointsAlongItsHeading) {
   }
 }
 
+// Pointer gestures over a plan of three waypoints, editable or not: which
+// signal each one gives and where the view then stands.
+TEST(PlanView, EditableDragsWaypointsAndClicksLegs) {
+  ensureApplication();
+  struct Gesture {
+    const char* what;
+    bool editable;
+    QPointF fromMetres;  // (east, north) where the button goes down
+    QPointF by;          // pixels the pointer then moves
+    int dragged;         // waypoint index reported, or -1
+    int clicked;         // leg reported, or -1
+    bool panned;         // the view moved
+  };
+  const Gesture gestures[] = {
+      {"drag waypoint 2", true, {1000, 1000}, {30, -20}, 1, -1, false},
+      {"click waypoint 2 (no move)", true, {1000, 1000}, {1, 1}, -1, -1, false},
+      {"click on leg 2", true, {500, 1000}, {0, 0}, -1, 1, false},
+      {"click on leg 3", true, {1000, 500}, {2, 0}, -1, 2, false},
+      {"drag away from the plan pans", true, {200, 200}, {40, 10}, -1, -1, true},
+      {"drag on a leg pans", true, {500, 1000}, {40, 10}, -1, -1, true},
+      {"flight view: drag on a waypoint pans", false, {1000, 1000}, {30, -20}, -1, -1, true},
+      {"flight view: click on a leg says nothing", false, {500, 1000}, {0, 0}, -1, -1, false},
+  };
+  for (const Gesture& g : gestures) {
+    PlanView view;
+    view.resize(400, 400);
+    PlanScene scene;
+    scene.waypoints = {{1, 1000, 0}, {2, 1000, 1000}, {3, 0, 1000}};
+    scene.captures = {{2, 1000, 1000, 200}};
+    view.setScene(scene);
+    view.setEditable(g.editable);
+    int dragged = -1, clicked = -1;
+    QPointF droppedAt, clickedAt;  // (east, north)
+    QObject::connect(&view, &PlanView::waypointDragged, [&](int i, double n, double e) {
+      dragged = i;
+      droppedAt = QPointF(e, n);
+    });
+    QObject::connect(&view, &PlanView::legClicked, [&](int i, double n, double e) {
+      clicked = i;
+      clickedAt = QPointF(e, n);
+    });
+    const QPointF centre = view.centre();
+    const QPointF from = view.toWidget(g.fromMetres.x(), g.fromMetres.y());
+    const QPointF to = from + g.by;
+    const QPointF target = view.toMetres(to);
+    QMouseEvent press(QEvent::MouseButtonPress, from, view.mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, to, view.mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, view.mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(&view, &press);
+    QApplication::sendEvent(&view, &move);
+    QApplication::sendEvent(&view, &release);
+    EXPECT_EQ(dragged, g.dragged) << g.what;
+    EXPECT_EQ(clicked, g.clicked) << g.what;
+    EXPECT_EQ(view.centre() != centre, g.panned) << g.what;
+    if (g.dragged >= 0) {
+      // Dropped under the pointer; its capture circle went with it.
+      EXPECT_NEAR(droppedAt.x(), target.x(), 1e-6) << g.what;
+      EXPECT_NEAR(droppedAt.y(), target.y(), 1e-6) << g.what;
+      EXPECT_NEAR(view.scene().captures[0].east, target.x(), 1e-6) << g.what;
+    }
+    if (g.clicked >= 0) {
+      EXPECT_NEAR(clickedAt.x(), target.x(), 1e-6) << g.what;
+      EXPECT_NEAR(clickedAt.y(), target.y(), 1e-6) << g.what;
+    }
+  }
+}
+
+// The base point: a green square where the scene puts it, none without.
+TEST(PlanView, DrawsTheBasePoint) {
+  ensureApplication();
+  PlanView view;
+  view.resize(300, 300);
+  PlanScene scene;
+  scene.waypoints = {{1, 800, 800}, {2, -800, 800}};
+  view.setScene(scene);
+  // The middle of the square's left side.
+  auto px = [&] {
+    const QPointF side = view.toWidget(0, 0) + QPointF(-6, 0);
+    return view.grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(side.toPoint());
+  };
+  EXPECT_EQ(px(), FlightColours::ground.rgb());
+  scene.base = QPointF(0, 0);
+  view.setScene(scene);
+  const QRgb c = px();
+  EXPECT_LT(qRed(c), 80);
+  EXPECT_GT(qGreen(c), 90);
+}
+
 }  // namespace
 }  // namespace navsim

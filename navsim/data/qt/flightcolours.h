@@ -37,6 +37,7 @@ struct FlightColours {
   static inline const QColor reference{0, 110, 220};
   static inline const QColor vehicle{200, 0, 0};
   static inline const QColor scale{0, 0, 0};
+  static inline const QColor base{0, 130, 60};  // the base point, the plan's origin
   // A second flight laid over the view to compare (dashed).
   static inline const QColor overlay{160, 0, 200};
 };
