@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
-#include <fstream>
+#include <cstring>
 #include <string_view>
 
 #include "common/fpfault.h"
+#include "common/linereader.h"
+#include "common/printable.h"
 #include "common/speedband.h"
 #include "common/telemetry.h"
 #include "navmap/core/mapform.h"
@@ -16,8 +19,13 @@ namespace navmap {
 
 namespace {
 
-// A header line longer than this is not one of navsim's.
+// A header line longer than this is not one of navsim's (its header is some
+// 300 bytes), and neither is a longer row (some 800 bytes at most): reading
+// stops there, so that a file of any size without a line end costs no more.
 constexpr size_t kMaxHeaderLength = 4096;
+constexpr size_t kMaxRowLength = 4096;
+// How much of a field a message quotes.
+constexpr size_t kQuotedLength = 40;
 
 // Splits one line into its fields (RFC 4180: a field may be quoted, a quote
 // within it doubled). False when a quoted field is left open.
@@ -56,30 +64,52 @@ bool toReal(const std::string& s, double& v) {
   return ec == std::errc() && end == s.data() + s.size() && !s.empty();
 }
 
-bool getLine(std::istream& in, std::string& line) {
-  if (!std::getline(in, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
+// A text of the file as a message shows it: its start, quoted, with every
+// byte that could act on a terminal escaped.
+std::string quoted(const std::string& text) {
+  std::string q = "'";
+  q += nav::printable(text.substr(0, kQuotedLength));
+  q += text.size() > kQuotedLength ? "...'" : "'";
+  return q;
+}
+
+std::string openProblem(int error) {
+  if (error == EISDIR) return "cannot be opened: a folder";
+  if (error == EINVAL) return "cannot be opened: not a plain file";
+  return std::string("cannot be opened: ") + std::strerror(error);
 }
 
 }  // namespace
 
 TelemetryTrack readTelemetryTrack(const std::string& path) {
+  // The number parser's own flags (a value beyond the range of doubles) are
+  // not a fault of the click: the file's values are checked here instead.
+  nav::FpFlagsGuard keepFlags;
   TelemetryTrack track;
-  const std::string name = "telemetry file '" + path + "': ";
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    track.problem = name + "cannot be opened";
+  const std::string name = "telemetry file '" + nav::printable(path) + "': ";
+  nav::LineReader in(path);
+  if (in.error()) {
+    track.problem = name + openProblem(in.error());
     return track;
   }
   std::string line;
-  if (!getLine(in, line)) {
-    track.problem = name + "empty";
-    return track;
+  switch (in.next(line, kMaxHeaderLength)) {
+    case nav::LineReader::Result::Line:
+      break;
+    case nav::LineReader::Result::End:
+      track.problem = name + "empty";
+      return track;
+    case nav::LineReader::Result::TooLong:
+      track.problem = name + "no header row of telemetry columns (no line end in its first " +
+                      std::to_string(kMaxHeaderLength) + " bytes)";
+      return track;
+    case nav::LineReader::Result::ReadError:
+      track.problem = name + "read error: " + std::strerror(in.error());
+      return track;
   }
   if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
   std::vector<std::string> header;
-  if (line.size() > kMaxHeaderLength || !splitFields(line, header)) {
+  if (!splitFields(line, header)) {
     track.problem = name + "no header row of telemetry columns";
     return track;
   }
@@ -88,7 +118,7 @@ TelemetryTrack readTelemetryTrack(const std::string& path) {
   for (const std::string& h : header) {
     columns.push_back(nav::telemetryColumn(h));
     if (!columns.back()) {
-      track.problem = name + "unknown column '" + h.substr(0, 40) + "'";
+      track.problem = name + "unknown column " + quoted(h);
       return track;
     }
   }
@@ -109,23 +139,38 @@ TelemetryTrack readTelemetryTrack(const std::string& path) {
   }
 
   std::vector<std::string> fields;
-  for (size_t lineNo = 2; getLine(in, line); ++lineNo) {
+  for (size_t lineNo = 2;; ++lineNo) {
     const std::string where = name + "line " + std::to_string(lineNo) + ": ";
+    const nav::LineReader::Result r = in.next(line, kMaxRowLength);
+    if (r == nav::LineReader::Result::End) break;
+    if (r == nav::LineReader::Result::TooLong) {
+      track.problem = where + "longer than " + std::to_string(kMaxRowLength) + " bytes";
+      return track;
+    }
+    if (r == nav::LineReader::Result::ReadError) {
+      track.problem = where + "read error: " + std::strerror(in.error());
+      return track;
+    }
     if (!splitFields(line, fields) || fields.size() != header.size()) {
       track.problem = where + "expected " + std::to_string(header.size()) + " fields, found " +
                       std::to_string(fields.size());
       return track;
     }
     nav::FlightSample sample;
-    bool numbers = true;
     for (const Needed& n : needed) {
+      const std::string& field = fields[static_cast<size_t>(n.index)];
       double v = 0;
-      numbers = numbers && toReal(fields[n.index], v);
-      if (numbers) n.column->set(sample, v);
-    }
-    if (!numbers) {
-      track.problem = where + "a position or speed that is not a number";
-      return track;
+      if (!toReal(field, v)) {
+        track.problem = where + "a position or speed that is not a number: " + n.column->name + " " + quoted(field);
+        return track;
+      }
+      // nan or inf: no pixel and no colour stand for it.
+      if (!std::isfinite(v)) {
+        track.problem =
+            where + "a position or speed that is not a finite number: " + n.column->name + " " + quoted(field);
+        return track;
+      }
+      n.column->set(sample, v);
     }
     const TrackPosition p{sample.latitude, sample.longitude, sample.speed};
     // Far beyond the globe: its pixel would not be a pixel.
@@ -135,7 +180,6 @@ TelemetryTrack readTelemetryTrack(const std::string& path) {
     }
     track.points.push_back(p);
   }
-  if (in.bad()) track.problem = name + "read error";
   return track;
 }
 
