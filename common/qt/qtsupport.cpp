@@ -1,7 +1,7 @@
 #include "common/qt/qtsupport.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFontDatabase>
 #include <QImage>
 #include <QMessageBox>
@@ -11,6 +11,7 @@
 
 #include "common/bitmap.h"
 #include "common/filebytes.h"
+#include "common/outputfile.h"
 
 namespace nav {
 
@@ -26,8 +27,6 @@ QImage wrap(const Image& image) {
   return QImage(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height,
                 static_cast<qsizetype>(image.width) * 4, QImage::Format_RGB32);
 }
-
-QString fileName(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
 ErrorBoxHook& errorBoxHook() {
   static ErrorBoxHook hook;
@@ -59,16 +58,22 @@ void CanvasView::paintEvent(QPaintEvent* event) {
   for (const QRect& r : rest) painter.fillRect(r, face);
 }
 
-bool savePng(const Image& image, const std::string& path) {
+std::optional<std::string> writePng(const Image& image, const std::string& path) {
   QImage shown = wrap(image);
-  if (shown.isNull()) return false;
+  if (shown.isNull()) return std::string("no picture");
   // The same bytes whatever the screen: the resolution Qt records without one
   // (100 dots per inch), not the display's.
   constexpr int kDotsPerMeter = 3937;
   shown.setDotsPerMeterX(kDotsPerMeter);
   shown.setDotsPerMeterY(kDotsPerMeter);
-  return shown.save(fileName(path), "PNG");
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!shown.save(&buffer, "PNG")) return std::string("cannot encode the picture");
+  return writeOutputFile(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
+
+bool savePng(const Image& image, const std::string& path) { return !writePng(image, path); }
 
 std::optional<Image> loadBitmap(const std::string& path) {
   FileBytes file = readWholeFile(path);

@@ -106,9 +106,9 @@ class TrackBatch : public TempDirTest {
     BatchEnv env{[](const std::string&) -> std::optional<nav::Image> {
                    return nav::Image{1439, 602, std::vector<uint32_t>(size_t{1439} * 602, 0xFF808080u)};
                  },
-                 [this](const nav::Image& image, const std::string&) {
+                 [this](const nav::Image& image, const std::string&) -> std::optional<std::string> {
                    saved = image;
-                   return true;
+                   return std::nullopt;
                  },
                  err};
     return runBatch(options, env);
