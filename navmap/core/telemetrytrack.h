@@ -28,7 +28,8 @@ struct TelemetryTrack {
 // reason in `problem`, which names the file and the line and quotes the
 // file's text with its unprintable bytes escaped. Only a plain file is read,
 // line by line with a cap on a line's length, so a pipe never makes it wait
-// and a file of any size without a line end costs a few kilobytes.
+// and a file of any size without a line end is given up after a few
+// kilobytes.
 TelemetryTrack readTelemetryTrack(const std::string& path);
 
 // Draws the points at the scale of "View later" and puts the pen back as it
