@@ -9,7 +9,7 @@ PREFIX     ?= /usr/local
 FUZZ_BUILD ?= build-fuzz
 FUZZ_TIME  ?= 60
 
-.PHONY: all deps build test test-unit test-asan test-x run map bench install fuzz clean
+.PHONY: all deps build test test-unit test-asan test-x run map bench soak install fuzz clean
 
 all: build
 
@@ -43,6 +43,12 @@ map: build
 
 bench: build
 	@bash scripts/bench.sh $(BUILD)
+
+# A long window session stays flat: an hour of session time at the fastest
+# speed on a virtual X server (SOAK_MINUTES=5 for a short try). `make bench`
+# runs it too with SOAK=1.
+soak: build
+	@bash scripts/soak.sh $(BUILD)
 
 # The programs, their manual pages and the sample files under $(PREFIX)
 # (DESTDIR=... stages them elsewhere, as for a package).

@@ -1,9 +1,14 @@
 #include "common/telemetry.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <cstring>
+
+#include "common/fpfault.h"
+#include "common/linereader.h"
+#include "common/printable.h"
 
 namespace nav {
 
@@ -47,8 +52,13 @@ void appendTelemetryRow(std::string& out, const FlightSample& s) {
 
 namespace {
 
-// A header line longer than this is not one of navsim's.
+// A header line longer than this is not one of navsim's (its header is some
+// 300 bytes), and neither is a longer row (some 800 bytes at most): reading
+// stops there, so that a file of any size without a line end costs no more.
 constexpr size_t kMaxHeaderLength = 4096;
+constexpr size_t kMaxRowLength = 4096;
+// How much of a field a message quotes.
+constexpr size_t kQuotedLength = 40;
 
 // Splits one line into its fields (RFC 4180: a field may be quoted, a quote
 // within it doubled). False when a quoted field is left open.
@@ -87,29 +97,51 @@ bool toReal(const std::string& s, double& v) {
   return ec == std::errc() && end == s.data() + s.size() && !s.empty();
 }
 
-bool getLine(std::istream& in, std::string& line) {
-  if (!std::getline(in, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
+// A text of the file as a message shows it: its start, quoted, with every
+// byte that could act on a terminal escaped.
+std::string quoted(const std::string& text) {
+  std::string q = "'";
+  q += printable(text.substr(0, kQuotedLength));
+  q += text.size() > kQuotedLength ? "...'" : "'";
+  return q;
+}
+
+std::string openProblem(int error) {
+  if (error == EISDIR) return "cannot be opened: a folder";
+  if (error == EINVAL) return "cannot be opened: not a plain file";
+  return std::string("cannot be opened: ") + std::strerror(error);
 }
 
 }  // namespace
 
 std::string readTelemetry(const std::string& path, const std::vector<std::string_view>& needed,
                           std::string_view neededWhat, const std::function<std::string(const FlightSample&)>& row) {
-  const std::string name = "telemetry file '" + path + "': ";
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return name + "cannot be opened";
+  // The number parser's own flags (a value beyond the range of doubles) are
+  // not a fault of the click: the file's values are checked here instead.
+  FpFlagsGuard keepFlags;
+  const std::string name = "telemetry file '" + printable(path) + "': ";
+  LineReader in(path);
+  if (in.error()) return name + openProblem(in.error());
   std::string line;
-  if (!getLine(in, line)) return name + "empty";
+  switch (in.next(line, kMaxHeaderLength)) {
+    case LineReader::Result::Line:
+      break;
+    case LineReader::Result::End:
+      return name + "empty";
+    case LineReader::Result::TooLong:
+      return name + "no header row of telemetry columns (no line end in its first " +
+             std::to_string(kMaxHeaderLength) + " bytes)";
+    case LineReader::Result::ReadError:
+      return name + "read error: " + std::strerror(in.error());
+  }
   if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
   std::vector<std::string> header;
-  if (line.size() > kMaxHeaderLength || !splitFields(line, header)) return name + "no header row of telemetry columns";
+  if (!splitFields(line, header)) return name + "no header row of telemetry columns";
   // The file's columns in the table of columns.
   std::vector<const TelemetryColumn*> columns;
   for (const std::string& h : header) {
     columns.push_back(telemetryColumn(h));
-    if (!columns.back()) return name + "unknown column '" + h.substr(0, 40) + "'";
+    if (!columns.back()) return name + "unknown column " + quoted(h);
   }
   // Where the needed columns are in the file.
   std::vector<bool> isNeeded(columns.size(), false);
@@ -121,23 +153,30 @@ std::string readTelemetry(const std::string& path, const std::vector<std::string
   }
 
   std::vector<std::string> fields;
-  for (size_t lineNo = 2; getLine(in, line); ++lineNo) {
+  for (size_t lineNo = 2;; ++lineNo) {
     const std::string where = name + "line " + std::to_string(lineNo) + ": ";
+    const LineReader::Result r = in.next(line, kMaxRowLength);
+    if (r == LineReader::Result::End) break;
+    if (r == LineReader::Result::TooLong) return where + "longer than " + std::to_string(kMaxRowLength) + " bytes";
+    if (r == LineReader::Result::ReadError) return where + "read error: " + std::strerror(in.error());
     if (!splitFields(line, fields) || fields.size() != header.size())
       return where + "expected " + std::to_string(header.size()) + " fields, found " + std::to_string(fields.size());
     FlightSample sample;
     for (size_t i = 0; i < columns.size(); ++i) {
       if (!columns[i]->set) continue;
       double v = 0;
-      // A count far beyond any flight's would not fit its integer.
-      if (toReal(fields[i], v) && (columns[i]->form != ColumnForm::Integer || std::fabs(v) < 1e15))
+      // A count far beyond any flight's would not fit its integer; nan or
+      // inf stands for no value a flight has.
+      const bool number = toReal(fields[i], v);
+      if (number && std::isfinite(v) && (columns[i]->form != ColumnForm::Integer || std::fabs(v) < 1e15)) {
         columns[i]->set(sample, v);
-      else if (isNeeded[i])
-        return where + std::string(neededWhat) + " that is not a number";
+      } else if (isNeeded[i]) {
+        return where + std::string(neededWhat) + (number ? " that is not a finite number: " : " that is not a number: ") +
+               columns[i]->name + " " + quoted(fields[i]);
+      }
     }
     if (std::string refused = row(sample); !refused.empty()) return where + refused;
   }
-  if (in.bad()) return name + "read error";
   return {};
 }
 

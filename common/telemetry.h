@@ -110,7 +110,11 @@ void appendTelemetryRow(std::string& out, const FlightSample& s);
 // column's text is not kept (`run` stays empty). `row` hears each sample in
 // turn and may refuse it with a reason. Reading stops at the first problem,
 // returned with the file's name and the line; empty when the whole file was
-// read.
+// read. Needed values must be finite; other columns' nan or inf are left 0.
+// Only a plain file is read (a pipe never makes it wait), line by line with
+// a cap on a line's length (a file without a line end is given up after a
+// few kilobytes); messages quote the file's text with its unprintable bytes
+// escaped.
 std::string readTelemetry(const std::string& path, const std::vector<std::string_view>& needed,
                           std::string_view neededWhat, const std::function<std::string(const FlightSample&)>& row);
 

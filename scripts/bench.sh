@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every benchmark of a build in turn.
+# Runs every benchmark of a build in turn, then the window's CPU share, and
+# with SOAK=1 the soak (scripts/soak.sh).
 #   bash scripts/bench.sh BUILD_DIR
 set -euo pipefail
 
@@ -18,4 +19,11 @@ for b in "${benches[@]}"; do
 done
 echo "== window (navsim on a virtual X server)"
 bash "$(dirname "${BASH_SOURCE[0]}")/window-cpu.sh" "$build" || status=$?
+# The soak takes an hour of session time: only on demand.
+if [ -n "${SOAK:-}" ]; then
+  echo "== soak (a long window session)"
+  bash "$(dirname "${BASH_SOURCE[0]}")/soak.sh" "$build" || status=$?
+else
+  echo "== soak: not run (make soak, or SOAK=1 make bench)"
+fi
 exit "$status"

@@ -1,7 +1,7 @@
 #include "common/qt/qtsupport.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFontDatabase>
 #include <QImage>
 #include <QMessageBox>
@@ -11,6 +11,7 @@
 
 #include "common/bitmap.h"
 #include "common/filebytes.h"
+#include "common/outputfile.h"
 
 namespace nav {
 
@@ -26,8 +27,6 @@ QImage wrap(const Image& image) {
   return QImage(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height,
                 static_cast<qsizetype>(image.width) * 4, QImage::Format_RGB32);
 }
-
-QString fileName(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
 ErrorBoxHook& errorBoxHook() {
   static ErrorBoxHook hook;
@@ -59,17 +58,35 @@ void CanvasView::paintEvent(QPaintEvent* event) {
   for (const QRect& r : rest) painter.fillRect(r, face);
 }
 
-bool savePng(const Image& image, const std::string& path) { return saveQtPng(wrap(image), path); }
+namespace {
 
-bool saveQtPng(QImage image, const std::string& path) {
-  if (image.isNull()) return false;
+// The picture as PNG bytes, written as an output file is (a file or nothing
+// replaced whole; a FIFO with a reader or a device written in place); empty
+// when written, else why not.
+std::optional<std::string> writeQtPng(QImage image, const std::string& path) {
+  if (image.isNull()) return std::string("no picture");
   // The same bytes whatever the screen: the resolution Qt records without one
   // (100 dots per inch), not the display's.
   constexpr int kDotsPerMeter = 3937;
   image.setDotsPerMeterX(kDotsPerMeter);
   image.setDotsPerMeterY(kDotsPerMeter);
-  return image.save(fileName(path), "PNG");
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) return std::string("cannot encode the picture");
+  return writeOutputFile(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
+
+}  // namespace
+
+std::optional<std::string> writePng(const Image& image, const std::string& path) {
+  return writeQtPng(wrap(image), path);
+}
+
+bool saveQtPng(QImage image, const std::string& path) { return !writeQtPng(std::move(image), path); }
+}
+
+bool savePng(const Image& image, const std::string& path) { return !writePng(image, path); }
 
 std::optional<Image> loadBitmap(const std::string& path) {
   FileBytes file = readWholeFile(path);

@@ -30,7 +30,12 @@ class CanvasView : public QWidget {
   const Image* image_;
 };
 
-// Saves the image as PNG; false on failure.
+// Saves the image as PNG (see common/outputfile.h for what stands at the
+// path: a plain file is replaced whole, a FIFO with a reader or a character
+// device is written in place, anything else is left alone). Nothing when
+// saved, else why not.
+std::optional<std::string> writePng(const Image& image, const std::string& path);
+// The same; false on failure.
 bool savePng(const Image& image, const std::string& path);
 // The same for a picture Qt drew: the same resolution whatever the screen.
 bool saveQtPng(QImage image, const std::string& path);

@@ -1,6 +1,7 @@
 #include "navmap/app/navmap_main.h"
 
 #include <QApplication>
+#include <csignal>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -50,6 +51,9 @@ std::optional<std::string> readBatchOptions(const nav::CommandLine& cl, BatchOpt
 }  // namespace
 
 int navmapMain(int argc, char** argv) {
+  // A snapshot written into a FIFO whose reader goes away fails with EPIPE
+  // and an error line, instead of ending the program without a word.
+  std::signal(SIGPIPE, SIG_IGN);
   nav::CommandLine cl = commandLine();
   if (const std::optional<int> status = cl.parse(argc, argv)) return *status;
   BatchOptions batch;  // its telemetry file serves the window too
@@ -57,7 +61,7 @@ int navmapMain(int argc, char** argv) {
     if (const std::optional<std::string> reason = readBatchOptions(cl, batch)) return cl.usageError(*reason);
   }
   if (const std::optional<std::string> reason = readTelemetryOption(cl, batch.telemetry)) return cl.usageError(*reason);
-  if (cl.batch()) return runBatch(batch, {nav::loadBitmap, nav::savePng, std::cerr});
+  if (cl.batch()) return runBatch(batch, {nav::loadBitmap, nav::writePng, std::cerr});
 
   std::unique_ptr<QApplication> app = nav::openDisplay("navmap", argc, argv);
   if (!app) return 2;

@@ -1,6 +1,7 @@
 #include "navmap/core/batch.h"
 
 #include "common/click.h"
+#include "common/printable.h"
 #include "common/raster.h"
 #include "navmap/core/telemetrytrack.h"
 
@@ -20,9 +21,11 @@ int runBatch(const BatchOptions& options, const BatchEnv& env) {
       result = 1;
     }
   }
-  if (options.snapshot && !env.savePng(canvas.image(), *options.snapshot)) {
-    env.err << "error: cannot write " << *options.snapshot << '\n';
-    result = 1;
+  if (options.snapshot) {
+    if (const std::optional<std::string> why = env.writePng(canvas.image(), *options.snapshot)) {
+      env.err << "error: cannot write the snapshot '" << nav::printable(*options.snapshot) << "': " << *why << '\n';
+      result = 1;
+    }
   }
   return result;
 }

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "common/canvas.h"
-#include <optional>
 #include "navmap/core/buttons.h"
 #include "navmap/core/mapform.h"
 
@@ -26,8 +25,8 @@ namespace navmap {
 
 struct BatchEnv {
   BitmapLoader loadBitmap;
-  // Saves the canvas image as PNG; false on failure.
-  std::function<bool(const nav::Image&, const std::string&)> savePng;
+  // Saves the canvas image as PNG; nothing when saved, else why not.
+  std::function<std::optional<std::string>(const nav::Image&, const std::string&)> writePng;
   std::ostream& err;
 };
 

@@ -23,8 +23,13 @@ struct TelemetryTrack {
 
 // Reads a telemetry table: a header naming the columns navsim writes (the
 // latitude, longitude and speed columns must be there, no unknown column may
-// be), then rows of as many comma-separated fields. Reading stops at the
-// first row that does not fit, with the reason in `problem`.
+// be), then rows of as many comma-separated fields, each position and speed
+// a finite number. Reading stops at the first row that does not fit, with the
+// reason in `problem`, which names the file and the line and quotes the
+// file's text with its unprintable bytes escaped. Only a plain file is read,
+// line by line with a cap on a line's length, so a pipe never makes it wait
+// and a file of any size without a line end is given up after a few
+// kilobytes.
 TelemetryTrack readTelemetryTrack(const std::string& path);
 
 // Draws the points at the scale of "View later" and puts the pen back as it

@@ -1,9 +1,15 @@
 // navmap's command line, run as a user runs it: one table of command lines
 // with the exit status and the first line the program prints.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "programrun.h"
@@ -39,6 +45,7 @@ TEST(NavmapCommandLine, EachCommandLineGivesItsStatusAndFirstLine) {
       {{"--batch", "--batch", "--press", "init"}, 2, "navmap: --batch given twice", true},
       {{"--batch", "--press", "init", "extra"}, 2, "navmap: unexpected argument 'extra'", true},
       {{"--batch", "--boards", "x.so", "--press", "init"}, 2, "navmap: unknown option '--boards'", true},
+      {{"--batch", "--cursor", "c.txt", "--press", "init"}, 2, "navmap: unknown option '--cursor'", true},
       {{"--telemetry", "t.csv"}, 2,
        "navmap: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); --batch runs without one"},
       {{"--batch", "--press", "init", "--telemetry"}, 2, "navmap: --telemetry needs a value", true},
@@ -73,6 +80,56 @@ TEST(NavmapCommandLine, EachCommandLineGivesItsStatusAndFirstLine) {
       EXPECT_EQ(ran.err, "");
     }
   }
+}
+
+// Paths that are not plain files never make navmap wait nor get replaced: a
+// FIFO as the telemetry file is an error at once, as the snapshot it is
+// written in place when a reader holds it open and refused when none does.
+TEST(NavmapCommandLine, FifosNeitherHangNorGetReplaced) {
+  Folder folder;
+  folder.write("cheminspatial.txt", "0 0 0 0 0 0 0 0 0 0\n");
+  std::filesystem::copy_file(NAV_SOURCE_DIR "/sample/monde4.bmp", folder.path() / "monde4.bmp");
+  const std::string csv = (folder.path() / "live.csv").string(), png = (folder.path() / "live.png").string();
+  ASSERT_EQ(::mkfifo(csv.c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo(png.c_str(), 0644), 0);
+
+  Ran ran = runProgram(NAVMAP_PROGRAM, {"--batch", "--telemetry", "live.csv", "--press", "init"}, folder.path());
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.err, "error: telemetry file 'live.csv': cannot be opened: not a plain file\n");
+
+  ran = runProgram(NAVMAP_PROGRAM, {"--batch", "--press", "view", "--snapshot", "live.png"}, folder.path());
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.err, "error: Fichier introuvable : carte.txt\nerror: cannot write the snapshot 'live.png': a FIFO with no reader\n");
+  EXPECT_TRUE(std::filesystem::is_fifo(png));
+
+  // With a reader: the picture goes through the FIFO, the same bytes as into a file.
+  const int reader = ::open(png.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  std::string got;
+  std::thread drain([&] {
+    // Until the writer has come and gone, for a minute at most.
+    char buf[1 << 16];
+    for (int waits = 0; waits < 60000;) {
+      const ssize_t n = ::read(reader, buf, sizeof buf);
+      if (n > 0) {
+        got.append(buf, static_cast<size_t>(n));
+      } else if (n == 0 && !got.empty()) {
+        break;
+      } else {
+        ++waits;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+  });
+  ran = runProgram(NAVMAP_PROGRAM, {"--batch", "--press", "view", "--snapshot", "live.png"}, folder.path());
+  drain.join();
+  ::close(reader);
+  EXPECT_EQ(ran.status, 1);  // the press, not the snapshot
+  EXPECT_EQ(ran.err, "error: Fichier introuvable : carte.txt\n");
+  EXPECT_TRUE(std::filesystem::is_fifo(png));
+  ran = runProgram(NAVMAP_PROGRAM, {"--batch", "--press", "view", "--snapshot", "file.png"}, folder.path());
+  EXPECT_EQ(got.size(), folder.read("file.png").size());
+  EXPECT_TRUE(got == folder.read("file.png"));
 }
 
 TEST(NavmapCommandLine, VersionIsTheNameAndTheBuildsVersion) {

@@ -22,10 +22,11 @@ class BatchTest : public TempDirTest {
                    if (!mapPresent) return std::nullopt;
                    return nav::Image{1439, 602, std::vector<uint32_t>(size_t{1439} * 602, 0xFF808080u)};
                  },
-                 [this](const nav::Image& image, const std::string& path) {
+                 [this](const nav::Image& image, const std::string& path) -> std::optional<std::string> {
                    saved = image;
                    savedPath = path;
-                   return saveWorks;
+                   if (saveWorks) return std::nullopt;
+                   return "No such file or directory";
                  },
                  err};
     return runBatch(options, env);
@@ -71,7 +72,7 @@ TEST_F(BatchTest, ASnapshotThatCannotBeWrittenFails) {
   writeFile("carte.txt", "0 0 0");
   saveWorks = false;
   EXPECT_EQ(run({"view"}, "no/such/dir.png"), 1);
-  EXPECT_EQ(err.str(), "error: cannot write no/such/dir.png\n");
+  EXPECT_EQ(err.str(), "error: cannot write the snapshot 'no/such/dir.png': No such file or directory\n");
 }
 
 }  // namespace

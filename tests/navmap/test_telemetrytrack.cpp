@@ -5,7 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -99,9 +106,9 @@ class TrackBatch : public TempDirTest {
     BatchEnv env{[](const std::string&) -> std::optional<nav::Image> {
                    return nav::Image{1439, 602, std::vector<uint32_t>(size_t{1439} * 602, 0xFF808080u)};
                  },
-                 [this](const nav::Image& image, const std::string&) {
+                 [this](const nav::Image& image, const std::string&) -> std::optional<std::string> {
                    saved = image;
-                   return true;
+                   return std::nullopt;
                  },
                  err};
     return runBatch(options, env);
@@ -227,6 +234,72 @@ TEST_F(TrackBatch, BadFilesAreReportedOnceAndInitStillDrawsMapAndRoute) {
     } else {
       const nav::TPoint mid = trackPixel(37.33, -101.89);
       EXPECT_EQ(pixel(mid.x, mid.y), nav::toArgb(nav::clFuchsia));
+    }
+  }
+}
+
+// Files that once stopped or hurt navmap, each now the file error of its line
+// (or of its header), after what comes before it is drawn; the message quotes
+// the file's text so that no byte of it reaches the terminal raw.
+TEST_F(TrackBatch, HostileFilesEndOnTheirLineAfterTheRowsBefore) {
+  writeFile("cheminspatial.txt", "0 0 0 0 0 0 0 0 0 0\n");
+  const std::string good = longFlight();  // 81 rows: lines 2 to 82
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  std::string escaped = header();
+  escaped.replace(escaped.find("leg"), 3, "\033[2J\033]0;x\a\r");  // clears the screen, names the terminal
+  std::string escapedField = row(47.25, -121.89, 5);
+  escapedField.replace(escapedField.find("47.25"), 5, "\x1b[31m\xc2\x9b" "2J");  // red, then a C1 control in UTF-8
+  const auto sparse = [](const std::string& name, const std::string& start) {
+    // 2 GB without a line end, holding no disk.
+    writeFile(name, start);
+    ASSERT_EQ(::truncate(name.c_str(), off_t{2} << 30), 0);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& file)> make;
+    std::string reason;
+    bool trackDrawn;  // the rows before the bad one are on the picture
+  };
+  const std::vector<Case> cases = {
+      {"nan latitude after good rows", [&](const std::string& f) { writeFile(f, good + row(nan, -101.89, 5000)); },
+       "line 83: a position or speed that is not a finite number: latitude_deg 'nan'", true},
+      {"inf speed after good rows", [&](const std::string& f) { writeFile(f, good + row(27.0, -101.89, inf)); },
+       "line 83: a position or speed that is not a finite number: speed_kmh 'inf'", true},
+      {"-nan longitude first", [&](const std::string& f) { writeFile(f, header() + row(47.0, -nan, 5) + good.substr(header().size())); },
+       "line 2: a position or speed that is not a finite number: longitude_deg '-nan'", false},
+      {"a FIFO", [](const std::string& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); },
+       "cannot be opened: not a plain file", false},
+      {"a folder", [](const std::string& f) { std::filesystem::create_directory(f); }, "cannot be opened: a folder", false},
+      {"2 GB without a line end", [&](const std::string& f) { sparse(f, ""); },
+       "no header row of telemetry columns (no line end in its first 4096 bytes)", false},
+      {"2 GB row without a line end", [&](const std::string& f) { sparse(f, good); }, "line 83: longer than 4096 bytes",
+       true},
+      {"escape sequences in the header", [&](const std::string& f) { writeFile(f, escaped + good); },
+       "unknown column '\\x1b[2J\\x1b]0;x\\x07\\x0d'", false},
+      {"escape sequences in a position", [&](const std::string& f) { writeFile(f, good + escapedField); },
+       "line 83: a position or speed that is not a number: latitude_deg '\\x1b[31m\\xc2\\x9b2J'", true},
+  };
+  ASSERT_EQ(run({"--batch", "--press", "init", "--snapshot", "plain.png"}), 0);
+  const nav::Image plain = saved;
+  const nav::TPoint mid = trackPixel(37.33, -101.89);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = std::string("hostile-") + std::to_string(&c - cases.data()) + ".csv";
+    c.make(file);
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    EXPECT_EQ(run({"--batch", "--telemetry", file, "--press", "init", "--snapshot", "s.png"}), 1);
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    const std::string e = err.str();
+    EXPECT_EQ(e, "error: telemetry file '" + file + "': " + c.reason + "\n");
+    for (char ch : e.substr(0, e.size() - 1)) EXPECT_GE(static_cast<unsigned char>(ch), 0x20) << e;
+    // Reading stops at the cap: the peak memory grows by far less than the file.
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 16 * 1024) << "kB";
+    if (c.trackDrawn) {
+      EXPECT_EQ(pixel(mid.x, mid.y), nav::toArgb(nav::clFuchsia));
+    } else {
+      EXPECT_TRUE(saved.pixels == plain.pixels);
     }
   }
 }
