@@ -84,7 +84,6 @@ std::optional<std::string> writePng(const Image& image, const std::string& path)
 }
 
 bool saveQtPng(QImage image, const std::string& path) { return !writeQtPng(std::move(image), path); }
-}
 
 bool savePng(const Image& image, const std::string& path) { return !writePng(image, path); }
 
