@@ -1,5 +1,6 @@
 #include "common/qt/qtsupport.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFontDatabase>
@@ -11,6 +12,7 @@
 
 #include "common/bitmap.h"
 #include "common/filebytes.h"
+#include "common/outputfile.h"
 
 namespace nav {
 
@@ -26,8 +28,6 @@ QImage wrap(const Image& image) {
   return QImage(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height,
                 static_cast<qsizetype>(image.width) * 4, QImage::Format_RGB32);
 }
-
-QString fileName(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
 ErrorBoxHook& errorBoxHook() {
   static ErrorBoxHook hook;
@@ -67,7 +67,14 @@ bool savePng(const Image& image, const std::string& path) {
   constexpr int kDotsPerMeter = 3937;
   shown.setDotsPerMeterX(kDotsPerMeter);
   shown.setDotsPerMeterY(kDotsPerMeter);
-  return shown.save(fileName(path), "PNG");
+  // Encoded whole, then written as every output file is (common/outputfile.h):
+  // a regular file replaced only when complete, a pipe or a device in place;
+  // the path's bytes kept as given.
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!shown.save(&buffer, "PNG")) return false;
+  return replaceFileAtomically(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 std::optional<Image> loadBitmap(const std::string& path) {
