@@ -7,6 +7,7 @@
 namespace nav {
 
 std::optional<std::string> press(const std::function<void()>& handler) {
+  fpEnsureDefaultMode();
   fpClear();
   try {
     handler();

@@ -4,11 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace nav {
 
-FileBytes readWholeFile(const std::string& path) {
+FileBytes readWholeFile(const std::string& path, size_t limit) {
   FileBytes result;
   // Not blocking: a pipe in place of the file must not hang the program.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -24,10 +25,10 @@ FileBytes readWholeFile(const std::string& path) {
   } else if (!S_ISREG(st.st_mode)) {
     result.error = EINVAL;
   } else {
-    if (st.st_size > 0) result.bytes.reserve(static_cast<size_t>(st.st_size));
+    if (st.st_size > 0) result.bytes.reserve(std::min(static_cast<size_t>(st.st_size), limit));
     char buf[1 << 16];
-    for (;;) {
-      const ssize_t n = ::read(fd, buf, sizeof buf);
+    while (result.bytes.size() < limit) {
+      const ssize_t n = ::read(fd, buf, std::min(sizeof buf, limit - result.bytes.size()));
       if (n < 0) {
         if (errno == EINTR) continue;
         result.error = errno;

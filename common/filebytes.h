@@ -15,6 +15,8 @@ struct FileBytes {
   bool ok() const { return error == 0; }
 };
 
-FileBytes readWholeFile(const std::string& path);
+// Reads the file whole, or its first `limit` bytes when it is longer (a
+// reader that uses only the start of a file: it then sees size() == limit).
+FileBytes readWholeFile(const std::string& path, size_t limit = static_cast<size_t>(-1));
 
 }  // namespace nav

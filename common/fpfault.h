@@ -32,6 +32,14 @@ inline constexpr int kFaultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
 inline void fpClear() { std::feclearexcept(FE_ALL_EXCEPT); }
 
+// The floating-point mode every computation here is written for: rounding to
+// nearest, and no trap enabled (a fault is found by its flag, above, never by
+// a signal). Foreign code may change it (a board driver's load-time
+// constructor calling fesetround or feenableexcept): every click and every
+// run starts by calling this, which puts that mode back when it was changed.
+// False when it had to.
+bool fpEnsureDefaultMode();
+
 // Throws the ClickError of a raised fault flag. When one statement raised
 // several, the division by zero is reported first, then the overflow, then the
 // invalid operation: the infinity the first two produce is what later turns

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QSocketNotifier>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <stdlib.h>
 #include <algorithm>
@@ -242,6 +243,24 @@ std::optional<int> convertPlanCommand(const nav::CommandLine& cl, int argc, char
   return convertPlan(rest[1], rest[2], stderr);
 }
 
+// Every file the command line names for writing has one of its own: no two
+// outputs share one, and none is a file the program reads or writes itself.
+// The cause of a usage error.
+std::optional<std::string> checkFiles(const nav::CommandLine& cl, const BatchOptions& batch,
+                                      const DataOptions& outputs, const SessionOptions& session) {
+  std::vector<NamedFile> written = outputFiles(outputs);
+  if (batch.snapshot && session.snapshots.empty()) written.push_back({"snapshot", *batch.snapshot});
+  for (const auto& [t, file] : session.snapshots) written.push_back({"snapshot", file});
+  if (session.viewSnapshot) written.push_back({"view-snapshot", *session.viewSnapshot});
+  if (session.journal) written.push_back({"journal", *session.journal});
+  std::vector<OwnFile> own = ownFiles();
+  if (const std::optional<std::string> cursor = cl.value("cursor")) own.push_back({*cursor, "the cursor file"});
+  if (session.replay) own.push_back({*session.replay, "the journal replayed"});
+  if (const std::optional<std::string> library = cl.value("boards"); library && !library->empty())
+    own.push_back({*library, "the board library"});
+  return checkOutputFiles(written, own);
+}
+
 // The program and its version, as a journal records them.
 std::string programVersion() { return "navsim-" + nav::versionTag(); }
 
@@ -258,6 +277,19 @@ std::optional<std::string> flyAside(const Journal& journal, FlightViewModel& mod
   std::filesystem::current_path(before, ec);
   std::filesystem::remove_all(folder, ec);
   return std::nullopt;
+}
+
+// An interrupting signal wakes the event loop through its pipe: the run in
+// progress ends after its cycle, then the window closes as if the user had
+// closed it. Empty when the handlers could not be installed.
+std::unique_ptr<QSocketNotifier> watchInterrupts(MainWindow& window) {
+  if (!installInterruptHandlers()) return nullptr;
+  auto interrupts = std::make_unique<QSocketNotifier>(interruptWakeFd(), QSocketNotifier::Read);
+  QObject::connect(interrupts.get(), &QSocketNotifier::activated, &window, [&window] {
+    drainInterruptWake();
+    if (const int sig = interruptSignal()) window.interrupt(sig);
+  });
+  return interrupts;
 }
 
 // The window in replay mode. The runs of a replay write their files as they
@@ -277,24 +309,36 @@ int replayWindow(QApplication& app, const Journal& journal, const std::string& p
     MainWindow window(form);
     auto* bar = new ReplayBar(window, journal);
     window.setReplayMode(QString::fromStdString(std::filesystem::path(path).filename().string()), bar);
+    // A signal closes the replay window as closing it by hand does.
+    const std::unique_ptr<QSocketNotifier> interrupts = watchInterrupts(window);
     window.show();
     if (flightView) window.showFlightView();
     status = app.exec();
     form.trajectoire.close();
   }
+  if (const int sig = interruptSignal()) status = interruptStatus(sig);
   std::error_code ec;
   std::filesystem::current_path(before, ec);
   std::filesystem::remove_all(folder, ec);
   return status;
 }
 
-}  // namespace
+// The program's status once standard output is complete: a console trace
+// that could not be written whole (a full disk, /dev/full, a closed pipe) is
+// an error, said in one line.
+int endStandardOutput(int status) {
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  if (flushed && !std::ferror(stdout)) return status;
+  const int error = errno;
+  std::fprintf(stderr, "navsim: cannot write standard output%s%s: the console trace is incomplete\n",
+               error ? ": " : "", error ? std::strerror(error) : "");
+  std::fflush(stderr);
+  return status == 0 ? 1 : status;
+}
 
-int navsimMain(int argc, char** argv) {
-  if (isCampaignCommand(argc, argv)) {
-    NullBoard board;
-    return campaignMain(argc, argv, board);
-  }
+// Everything but a campaign: the window, batch mode or a replay.
+int navsimSession(int argc, char** argv) {
   nav::CommandLine cl = commandLine();
   if (const std::optional<int> status = convertPlanCommand(cl, argc, argv)) return *status;
   if (const std::optional<int> status = cl.parse(argc, argv)) return *status;
@@ -306,6 +350,8 @@ int navsimMain(int argc, char** argv) {
   if (const std::optional<std::string> reason = readDataOptions(cl, outputs)) return cl.usageError(*reason);
   SessionOptions session;
   if (const std::optional<std::string> reason = readSessionOptions(cl, session)) return cl.usageError(*reason);
+  if (const std::optional<std::string> reason = checkFiles(cl, batch, outputs, session))
+    return cl.usageError(*reason);
   Journal replayed;
   if (session.replay) {
     std::string error;
@@ -326,12 +372,17 @@ int navsimMain(int argc, char** argv) {
     std::string error;
     std::unique_ptr<LibraryBoard> bound = LibraryBoard::load(*library, error);
     if (!bound) return cl.cannotStart(error);
+    if (!bound->note().empty()) std::fprintf(stderr, "navsim: warning: %s\n", bound->note().c_str());
     board = std::move(bound);
   }
 
   if (cl.batch()) {
     std::unique_ptr<FlightData> data;
     if (outputs.any()) data = std::make_unique<FlightData>(outputs, stderr);
+    // SIGINT, SIGTERM and SIGHUP end the run in progress after its cycle and
+    // stop the presses (a replay's too); the journal and the flight data are
+    // then completed as the objects below go out of scope.
+    installInterruptHandlers();
     if (session.replay) {
       // The view's flight first, so that a time outside the session is
       // refused before any file is written.
@@ -344,7 +395,9 @@ int navsimMain(int argc, char** argv) {
           return cl.usageError("--at " + session.viewAtText + " is outside the session, which lasts " + end + " s");
         }
       }
-      int status = replayBatch(replayed, {session.snapshots.empty() ? batch.snapshot : std::nullopt, session.snapshots},
+      int status = replayBatch(replayed,
+                               {session.snapshots.empty() ? batch.snapshot : std::nullopt, session.snapshots,
+                                interruptSignal},
                                *board, stdout, stderr, nav::savePng, data.get());
       if (session.viewSnapshot) {
         ensurePlotApplication();
@@ -362,10 +415,6 @@ int navsimMain(int argc, char** argv) {
       }
       return status;
     }
-    // SIGINT, SIGTERM and SIGHUP end the run in progress after its cycle and
-    // stop the presses; the journal and the flight data are then completed
-    // as the objects below go out of scope.
-    installInterruptHandlers();
     batch.interruptSignal = interruptSignal;
     JournalRecorder journal;
     if (session.journal) {
@@ -446,17 +495,7 @@ int navsimMain(int argc, char** argv) {
     window.host().setBoard(*board);
     if (journal.isOpen()) window.setRecorder(&journal);
     window.host().snapshotsAt(session.snapshots);
-    // An interrupting signal wakes the event loop through its pipe: the run
-    // in progress ends after its cycle, then the window closes as if the
-    // user had closed it.
-    std::unique_ptr<QSocketNotifier> interrupts;
-    if (installInterruptHandlers()) {
-      interrupts = std::make_unique<QSocketNotifier>(interruptWakeFd(), QSocketNotifier::Read);
-      QObject::connect(interrupts.get(), &QSocketNotifier::activated, &window, [&window] {
-        drainInterruptWake();
-        if (const int sig = interruptSignal()) window.interrupt(sig);
-      });
-    }
+    const std::unique_ptr<QSocketNotifier> interrupts = watchInterrupts(window);
     window.show();
     if (flightView) window.showFlightView();
     status = app->exec();
@@ -465,6 +504,21 @@ int navsimMain(int argc, char** argv) {
   form.trajectoire.close();
   if (const int sig = interruptSignal()) status = interruptStatus(sig);
   return status;
+}
+
+}  // namespace
+
+int navsimMain(int argc, char** argv) {
+  if (isCampaignCommand(argc, argv)) {
+    NullBoard board;
+    return campaignMain(argc, argv, board);
+  }
+  // A reader that goes away (a pipe named as an output, standard output into
+  // a pipe) makes the writes fail with EPIPE, each output then saying so
+  // once, instead of ending the program. Not for a campaign: the programs it
+  // starts would inherit it.
+  std::signal(SIGPIPE, SIG_IGN);
+  return endStandardOutput(navsimSession(argc, argv));
 }
 
 }  // namespace navsim

@@ -30,9 +30,12 @@ class NullBoard final : public Board {
 //   int32_t OpenDevice(int32_t address);
 //   void OutputAnalogChannel(int32_t channel, int32_t value);
 // Each call passes straight through. The library's code runs between the
-// steps of a cycle, so the floating-point environment (fault flags, rounding)
-// is put back as it was after every call: whatever the library computes
-// cannot end a run or change its arithmetic.
+// steps of a cycle, so the floating-point environment (fault flags, rounding,
+// traps) is put back as it was after every call, and after loading the
+// library too (its load-time constructors): whatever the library computes or
+// sets cannot end a run or change its arithmetic. Standard output holds the
+// console trace alone: what the library prints, while loading or in a call,
+// goes to standard error.
 class LibraryBoard final : public Board {
  public:
   // Loads the library (a name without a '/' is searched for as the dynamic
@@ -44,6 +47,10 @@ class LibraryBoard final : public Board {
   LibraryBoard(const LibraryBoard&) = delete;
   LibraryBoard& operator=(const LibraryBoard&) = delete;
 
+  // What to tell the user about the library once it is loaded (it changed
+  // the floating-point mode as it loaded), or empty.
+  const std::string& note() const { return note_; }
+
   int32_t setCurrentDevice(int32_t address) override;
   int32_t openDevice(int32_t address) override;
   void outputAnalogChannel(int32_t channel, int32_t value) override;
@@ -54,6 +61,8 @@ class LibraryBoard final : public Board {
   LibraryBoard() = default;
 
   void* handle_ = nullptr;
+  int console_ = -1;  // a copy of standard output, put back after each call
+  std::string note_;
   SelectFn setCurrentDevice_ = nullptr;
   SelectFn openDevice_ = nullptr;
   OutputFn outputAnalogChannel_ = nullptr;

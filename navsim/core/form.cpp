@@ -43,8 +43,8 @@ TForm1::TForm1()
   carte.reportTo(&writeWarnings);
 }
 
-nav::FileBytes TForm1::readFile(const std::string& name) {
-  return files ? files->read(name) : nav::readWholeFile(name);
+nav::FileBytes TForm1::readFile(const std::string& name, size_t limit) {
+  return files ? files->read(name, limit) : nav::readWholeFile(name, limit);
 }
 
 double TForm1::readEdit(int n) {

@@ -154,7 +154,8 @@ struct SimulatorState {
 class FileSource {
  public:
   virtual ~FileSource() = default;
-  virtual nav::FileBytes read(const std::string& name) = 0;
+  // At most `limit` bytes of the file (see nav::readWholeFile).
+  virtual nav::FileBytes read(const std::string& name, size_t limit) = 0;
 };
 
 class TForm1 : public SimulatorState {
@@ -197,7 +198,7 @@ class TForm1 : public SimulatorState {
   // Where the plan commands read; the working folder when none is set.
   FileSource* files = nullptr;
   // Reads a file for a plan command through `files`.
-  nav::FileBytes readFile(const std::string& name);
+  nav::FileBytes readFile(const std::string& name, size_t limit);
 
   // ---- Click handlers ----
   void Button1Click();  // "start": the flight run

@@ -235,6 +235,7 @@ double propellantUsed(const TForm1& f, double factor, double dt) {
 }
 
 RunInProgress::RunInProgress(TForm1& f, const RunProgram& program) : f_(f), program_(program) {
+  nav::fpEnsureDefaultMode();
   nav::fpClear();
   try {
     program.setUp(f, r_);

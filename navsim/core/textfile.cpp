@@ -1,14 +1,11 @@
 #include "navsim/core/textfile.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 namespace navsim {
 namespace {
@@ -44,53 +41,10 @@ bool pwriteAll(int fd, std::string_view data) {
 // Opening for writing never waits: a pipe in place of a file fails at once.
 constexpr int kWriteFlags = O_WRONLY | O_CLOEXEC | O_NONBLOCK;
 
-struct SplitPath {
-  std::string dir;
-  std::string base;
-};
-
-SplitPath splitPath(const std::string& path) {
-  if (auto slash = path.rfind('/'); slash != std::string::npos)
-    return {path.substr(0, slash == 0 ? 1 : slash), path.substr(slash + 1)};
-  return {".", path};
-}
-
-// The temporary files of `base` are named ".<base>.XXXXXX", the six last
-// characters chosen by mkstemp.
-bool isTemporaryOf(const char* entry, const std::string& base) {
-  const size_t n = std::strlen(entry);
-  if (n != base.size() + 8 || entry[0] != '.' || entry[base.size() + 1] != '.') return false;
-  if (std::memcmp(entry + 1, base.data(), base.size()) != 0) return false;
-  for (size_t i = n - 6; i < n; ++i) {
-    const char c = entry[i];
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
-  }
-  return true;
-}
-
-// Removes the temporary files of `base` that a killed program left behind.
-// A writer holds a lock on its temporary file until it is renamed into place,
-// so one that is being written is left alone.
-void removeStaleTemporaries(const SplitPath& p) {
-  DIR* dir = ::opendir(p.dir.c_str());
-  if (!dir) return;
-  const int dfd = ::dirfd(dir);
-  while (const dirent* e = ::readdir(dir)) {
-    if (!isTemporaryOf(e->d_name, p.base)) continue;
-    const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) continue;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-      ::unlinkat(dfd, e->d_name, 0);
-    ::close(fd);
-  }
-  ::closedir(dir);
-}
-
 }  // namespace
 
 std::string WriteWarnings::message(const std::string& fileName, int error) {
-  return "Impossible d'écrire le fichier " + fileName + " : " + std::strerror(error);
+  return "Impossible d'écrire le fichier " + fileName + " : " + nav::outputErrorText(error);
 }
 
 void WriteWarnings::say(const std::string& fileName, int error) {
@@ -172,8 +126,15 @@ void TextFile::rewriteWhole(std::string_view content) {
         return;
       }
       succeeded();
-      wholeFd_ = ::open(name_.c_str(), kWriteFlags);
-      wholeSize_ = content.size();
+      // Kept open for the next contents when it is a plain file; a pipe or
+      // a device is written in place each time, as above.
+      const int kept = ::open(name_.c_str(), kWriteFlags);
+      if (kept >= 0 && ::fstat(kept, &st) == 0 && S_ISREG(st.st_mode)) {
+        wholeFd_ = kept;
+        wholeSize_ = content.size();
+      } else if (kept >= 0) {
+        ::close(kept);
+      }
       return;
     }
   }
@@ -198,43 +159,6 @@ void TextFile::release() {
   if (wholeFd_ >= 0) ::close(wholeFd_);
   wholeFd_ = -1;
   wholeSize_ = 0;
-}
-
-bool replaceFileAtomically(const std::string& path, std::string_view content, int* error) {
-  int unused;
-  int& err = error ? *error : unused;
-  err = 0;
-  // A file that may not be written is left alone, as opening it would fail.
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && ::access(path.c_str(), W_OK) != 0) {
-    err = errno;
-    return false;
-  }
-  const SplitPath p = splitPath(path);
-  removeStaleTemporaries(p);
-  const std::string tmpl = p.dir + "/." + p.base + ".XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) {
-    err = errno;
-    return false;
-  }
-  // Held until the file is renamed into place: see removeStaleTemporaries.
-  ::flock(fd, LOCK_EX);
-  // Keep the permissions an ordinary new file would get.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  bool ok = writeAll(fd, content);
-  if (ok && ::rename(name.data(), path.c_str()) == 0) {
-    ::close(fd);
-    return true;
-  }
-  err = errno;
-  ::unlink(name.data());
-  ::close(fd);
-  return false;
 }
 
 }  // namespace navsim

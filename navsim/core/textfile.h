@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/outputfile.h"
+
 namespace navsim {
 
 // Where the text files say that a file could not be written.
@@ -84,10 +86,8 @@ class TextFile {
   bool failing_ = false;  // the last write failed and was said
 };
 
-// Writes `content` to `path` through a temporary file in the same folder
-// renamed over it. False, with `path` untouched and `error` (when given) set
-// to the system's error number, when that fails. Temporary files of the same
-// name left by a killed program are removed first.
-bool replaceFileAtomically(const std::string& path, std::string_view content, int* error = nullptr);
+// Writes `content` to `path` through a temporary file renamed over it, or in
+// place for a pipe or a device (common/outputfile.h).
+using nav::replaceFileAtomically;
 
 }  // namespace navsim

@@ -1,5 +1,6 @@
 #include "navsim/data/flightdata.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <filesystem>
 
 #include "common/fpfault.h"
+#include "common/outputfile.h"
 #include "navsim/core/buttons.h"
 #include "navsim/core/form.h"
 #include "navsim/core/geoposition.h"
@@ -26,9 +28,22 @@ namespace {
 constexpr long kCyclesPerRecord = 300;  // the position record's period: rows are written then
 constexpr long kCyclesPerSecond = 5;    // one NMEA fix per simulated second
 
-// Empty when a file can be created in the folder of `path`; the reason otherwise.
+// Empty when the session file `path` can be written; the reason otherwise.
+// A pipe or a device is written in place; a file (through a link, the link's
+// target) is replaced through a new file in its folder, which must take one.
 std::string folderProblem(const std::string& path) {
-  std::filesystem::path dir = std::filesystem::path(path).parent_path();
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) return {};
+    if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+  }
+  std::filesystem::path target = path;
+  std::error_code ec;
+  if (std::filesystem::is_symlink(target, ec)) {
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(target, ec);
+    if (!ec) target = resolved;
+  }
+  std::filesystem::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
   if (::access(dir.c_str(), W_OK) != 0) return std::strerror(errno);
   return {};
@@ -98,10 +113,14 @@ FlightData::FlightData(const DataOptions& options, std::FILE* err) : err_(err) {
     const std::string& path = *options.paths[i];
     switch (format.kind) {
       case OutputKind::Rows: {
-        std::FILE* file = std::fopen(path.c_str(), "wb");
+        // Never waits: a pipe that no program reads is said and left out.
+        const int fd = nav::openOutputStream(path);
+        std::FILE* file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
         if (!file) {
-          warnOnce(format.option, std::string("cannot write the ") + format.what + " '" + path + "': " +
-                                      std::strerror(errno));
+          const int error = errno;
+          if (fd >= 0) ::close(fd);
+          warnOnce(format.option,
+                   std::string("cannot write the ") + format.what + " '" + path + "': " + nav::outputErrorText(error));
           break;
         }
         rowsFiles_.push_back({&format, path, file, format.header()});
@@ -151,7 +170,8 @@ void FlightData::writeRows(RowsFile& out) {
   out.rows.clear();
   if (!ok) {
     warnOnce(out.format->option,
-             std::string("cannot write the ") + out.format->what + " '" + out.path + "': " + std::strerror(errno));
+             std::string("cannot write the ") + out.format->what + " '" + out.path + "': " + std::strerror(errno) +
+                 " (nothing more is written to it; the run goes on)");
     std::fclose(out.file);
     out.file = nullptr;
   }

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "navsim/data/sessionfiles.h"
 
 namespace navsim {
@@ -13,7 +15,7 @@ namespace {
 
 // The outputs, in the order they are opened, written after a run and warned about.
 const OutputFormat kOutputFormats[] = {
-    {.option = "telemetry", .extensions = nullptr, .kind = OutputKind::Rows, .what = "telemetry file",
+    {.option = "telemetry", .extensions = ".csv", .kind = OutputKind::Rows, .what = "telemetry file",
      .value = "FILE.csv", .help = "write one row per cycle of every run to FILE.csv",
      .header = nav::telemetryHeader, .row = nav::appendTelemetryRow},
     {.option = "track", .extensions = ".kml", .kind = OutputKind::SessionFile, .what = "track file",
@@ -122,6 +124,61 @@ std::optional<std::string> setDataOption(std::string_view name, const std::strin
     return std::nullopt;
   }
   return "the " + std::string(name) + " must be a " + kindsOf(o.formats, name) + " file: '" + value + "'";
+}
+
+std::vector<OwnFile> ownFiles() {
+  std::vector<OwnFile> files = {
+      {"cheminspatial.txt", "the flight plan"},
+      {"Table1.txt", "the flight plan's export"},
+      {"monde4.bmp", "navmap's world map"},
+      {"carte.txt", "the position file"},
+      {"trajectoire.txt", "the trajectory log"},
+  };
+  for (int i = 1; i <= 8; ++i) files.push_back({"mot" + std::to_string(i) + ".txt", "an engine command file"});
+  return files;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  const bool hasA = ::stat(a.c_str(), &sa) == 0, hasB = ::stat(b.c_str(), &sb) == 0;
+  if (hasA && hasB) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  if (hasA != hasB) return false;
+  namespace fs = std::filesystem;
+  std::error_code ea, eb;
+  const fs::path na = fs::weakly_canonical(fs::absolute(a, ea), ea);
+  const fs::path nb = fs::weakly_canonical(fs::absolute(b, eb), eb);
+  return !ea && !eb && na == nb;
+}
+
+namespace {
+
+bool isCharacterDevice(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+std::string named(const NamedFile& f) { return "--" + f.option + " '" + f.path + "'"; }
+
+}  // namespace
+
+std::optional<std::string> checkOutputFiles(const std::vector<NamedFile>& outputs, const std::vector<OwnFile>& own) {
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    for (const OwnFile& o : own)
+      if (sameFile(outputs[i].path, o.path))
+        return named(outputs[i]) + " names " + o.what + " '" + o.path + "'; give the output another file";
+    if (isCharacterDevice(outputs[i].path)) continue;
+    for (size_t j = 0; j < i; ++j)
+      if (sameFile(outputs[j].path, outputs[i].path))
+        return named(outputs[j]) + " and " + named(outputs[i]) + " name the same file; give each output its own";
+  }
+  return std::nullopt;
+}
+
+std::vector<NamedFile> outputFiles(const DataOptions& o) {
+  std::vector<NamedFile> files;
+  for (size_t i = 0; i < o.formats.size(); ++i)
+    if (o.paths[i] && o.formats[i].kind != OutputKind::NmeaStream) files.push_back({o.formats[i].option, *o.paths[i]});
+  return files;
 }
 
 }  // namespace navsim

@@ -26,7 +26,7 @@ enum class OutputKind {
 struct OutputFormat {
   const char* option;      // the command-line option, without "--"
   const char* extensions;  // the file kinds it takes, lower case, separated by
-                           // spaces (".png .svg"); null: any file name, or HOST:PORT
+                           // spaces (".png .svg"); null: HOST:PORT
   OutputKind kind;
   const char* what;  // in messages: "telemetry file", "track file", "plot"
   // For --help, on the first row of an option: the value's name and one line.
@@ -62,6 +62,36 @@ std::vector<std::string> dataOptionNames(std::span<const OutputFormat> formats =
 // the option does not write, a target that is not HOST:PORT, the same output
 // given twice.
 std::optional<std::string> setDataOption(std::string_view name, const std::string& value, DataOptions& o);
+
+// A file named on the command line: the option (without "--") and the path,
+// with what it is in messages.
+struct NamedFile {
+  std::string option;  // "telemetry", "track", "snapshot", "journal"
+  std::string path;
+};
+
+// The files of the working folder that the program itself reads or writes
+// (the plan, its export, the world map, the position file, the trajectory
+// log, the engine files), each with what it is.
+struct OwnFile {
+  std::string path;
+  std::string what;  // "the flight plan"
+};
+std::vector<OwnFile> ownFiles();
+
+// Whether two paths name the same file: the same device and inode where both
+// exist (through links too), else the same absolute path once normalised.
+bool sameFile(const std::string& a, const std::string& b);
+
+// The cause of a usage error when an output names the same file as another
+// output (a character device such as /dev/null excepted: writing it twice
+// loses nothing), or a file of `own` (the program's own files, the cursor
+// file, a journal replayed, ...). Empty when every output has a file of its
+// own.
+std::optional<std::string> checkOutputFiles(const std::vector<NamedFile>& outputs, const std::vector<OwnFile>& own);
+
+// The outputs of `o` that write files, as NamedFile (the NMEA target is not a file).
+std::vector<NamedFile> outputFiles(const DataOptions& o);
 
 // Splits "HOST:PORT" ("[v6]:PORT" too); false when it is malformed.
 bool splitHostPort(std::string_view target, std::string& host, std::string& port);

@@ -339,8 +339,8 @@ void JournalRecorder::press(const Button& button, const std::array<std::string, 
   flush();
 }
 
-nav::FileBytes JournalRecorder::read(const std::string& name) {
-  nav::FileBytes file = nav::readWholeFile(name);
+nav::FileBytes JournalRecorder::read(const std::string& name, size_t limit) {
+  nav::FileBytes file = nav::readWholeFile(name, limit);
   if (file.ok())
     line("file " + name + " " + quoteText(file.bytes));
   else

@@ -121,7 +121,7 @@ class JournalRecorder final : public RunHost, public FileSource, public SessionR
   const std::string& problem() const { return problem_; }
 
   // FileSource
-  nav::FileBytes read(const std::string& name) override;
+  nav::FileBytes read(const std::string& name, size_t limit) override;
 
   // RunHost, forwarded to the real host
   uint32_t tick() override { return inner_->tick(); }

@@ -54,6 +54,7 @@ bool ReplayHost::stopRequested() {
 
 // The recorded run was ended by a signal to the program after its last cycle.
 bool ReplayHost::interruptRequested() {
+  if (interruptSignal && interruptSignal() != 0) return true;
   return press_ && press_->end == JournalEnd::Interrupted && cycles_ >= press_->cycles;
 }
 
@@ -106,11 +107,14 @@ SessionReplay::~SessionReplay() {
   if (f_.files == this) f_.files = nullptr;
 }
 
-nav::FileBytes SessionReplay::read(const std::string& name) {
+nav::FileBytes SessionReplay::read(const std::string& name, size_t limit) {
   if (press_) {
     while (nextFile_ < press_->files.size()) {
       const JournalFile& file = press_->files[nextFile_++];
-      if (file.name == name) return file.content;
+      if (file.name != name) continue;
+      nav::FileBytes content = file.content;
+      if (content.bytes.size() > limit) content.bytes.resize(limit);
+      return content;
     }
   }
   return nav::FileBytes{{}, ENOENT};
@@ -180,6 +184,7 @@ bool SessionReplay::nextCycle() {
       return true;
     }
     if (next_ >= journal_.presses.size()) return false;
+    if (host_.interruptSignal && host_.interruptSignal() != 0) return false;
     startPress(journal_.presses[next_++]);
     // A run whose set-up left it no cycle to fly ends at once.
     if (run_ && !run_->flying()) {
@@ -274,6 +279,7 @@ int replayBatch(const Journal& journal, const ReplayOptions& options, Board& boa
 
   int status = 0;
   ReplayHost host(canvas, board, out);
+  host.interruptSignal = options.interruptSignal;
   TForm1 form;
   form.observer = observer;
   size_t errorsShown = 0;
@@ -307,6 +313,7 @@ int replayBatch(const Journal& journal, const ReplayOptions& options, Board& boa
   }
   for (int n = 1; n <= kMemoBoxes; ++n) std::fprintf(out, "Memo%d: %s\n", n, memoLine(form.memoN(n)).c_str());
   std::fflush(out);
+  if (const int sig = options.interruptSignal ? options.interruptSignal() : 0) status = 128 + sig;
   return status;
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,6 +68,11 @@ class ReplayHost final : public RunHost {
   State state() const { return {press_, cycles_, next_, current_, status_, now_}; }
   void setState(const State& s);
 
+  // A signal asking the program to end (interrupt.h), or 0; none by
+  // default. When one comes, the run in progress ends after its cycle as the
+  // recorded interruption would, and no later press is replayed.
+  std::function<int()> interruptSignal{};
+
   // For the status line: the run in progress.
   RunKind kind = RunKind::Start;
   char separator = '.';
@@ -114,7 +120,7 @@ class SessionReplay final : public FileSource {
   void restore(const Checkpoint& c, nav::RasterCanvas* canvas);
 
   // FileSource: a press's recorded files, by name in the order read.
-  nav::FileBytes read(const std::string& name) override;
+  nav::FileBytes read(const std::string& name, size_t limit) override;
 
  private:
   void startPress(const JournalPress& press);
@@ -138,10 +144,12 @@ class SessionReplay final : public FileSource {
 // outputs (engine files, position file, log, console on `out`, then the memo
 // lines as batch mode prints them). The canvas is saved to `snapshot` at the
 // end, and to each file of `snapshots` as it stood at that session time. The
-// result is batch mode's: 0, or 1 when a press or a snapshot failed.
+// result is batch mode's: 0, or 1 when a press or a snapshot failed, or 128 +
+// the signal that ended the replay (`interruptSignal`, as in batch mode).
 struct ReplayOptions {
   std::optional<std::string> snapshot;
   std::vector<std::pair<double, std::string>> snapshots;
+  std::function<int()> interruptSignal{};
 };
 int replayBatch(const Journal& journal, const ReplayOptions& options, Board& board, std::FILE* out, std::FILE* err,
                 const PngWriter& savePng, FlightObserver* observer);

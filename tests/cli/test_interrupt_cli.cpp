@@ -155,5 +155,37 @@ TEST(NavsimInterrupted, ASignalEndsThePacedRunAndCompletesEveryOutput) {
   }
 }
 
+// A batch replay takes the signals as a batch session does: the replayed run
+// ends after its cycle, the outputs are completed, the status is 128 + the
+// signal.
+TEST(NavsimInterrupted, ASignalEndsABatchReplayToo) {
+  Folder folder;
+  fs::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", folder.path() / "Table1.txt");
+  // A whole three-hour run, recorded in simulated time.
+  const Ran recorded = runProgram(
+      NAVSIM_PROGRAM,
+      {"--batch", "--fast", "--press", "conversion", "--press", "plan", "--press", "start", "--altitude", "0",
+       "--north", "0", "--east", "0", "--speed", "0", "--heading", "0", "--vspeed", "0", "--oxidiser", "3000",
+       "--fuel", "60", "--journal", "j.navjournal"},
+      folder.path());
+  ASSERT_EQ(recorded.status, 0) << recorded.err;
+  Folder again;
+  std::vector<std::string> replay = {"--batch", "--replay", (folder.path() / "j.navjournal").string()};
+  replay.insert(replay.end(), kOutputs.begin(), kOutputs.end());
+  const Ran ran = runProgram(NAVSIM_PROGRAM, replay, again.path(), {}, [&](int pid, const fs::path& out) {
+    signalDuringRun(pid, out, SIGTERM, 1, false);
+  });
+  EXPECT_EQ(ran.status, 128 + SIGTERM) << ran.err;
+  EXPECT_EQ(ran.err, "");
+  EXPECT_NE(ran.out.find("Memo17: "), std::string::npos);
+  // Ended before the recorded end (54000 cycles), every output whole.
+  const long last = lastTelemetryCycle(again.read("t.csv"));
+  EXPECT_GT(last, 0);
+  EXPECT_LT(last, 54000);
+  EXPECT_TRUE(wellFormed(again.path() / "t.kml", "kml"));
+  EXPECT_TRUE(wellFormed(again.path() / "t.gpx", "gpx"));
+  EXPECT_EQ(again.read("p.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
 }  // namespace
 }  // namespace nav::cli

@@ -132,12 +132,12 @@ TEST_F(HostileFiles, ARunGoesOnPastFilesItCannotWriteAndSaysEachOnce) {
   ASSERT_EQ(::mkfifo("mot7.txt", 0644), 0);
   run(900);  // three position records
   EXPECT_EQ(warnings.about("mot3.txt"), 1);
-  EXPECT_EQ(warnings.about("mot7.txt"), 0);  // a pipe is replaced by the file
+  EXPECT_EQ(warnings.about("mot7.txt"), 1);  // a pipe without a reader is never replaced
   EXPECT_EQ(warnings.about("trajectoire.txt"), 1);
   EXPECT_EQ(warnings.about("carte.txt"), 1);
-  EXPECT_EQ(warnings.heard.size(), 3u);
-  for (int i : {1, 2, 4, 5, 6, 7, 8}) EXPECT_EQ(readFile("mot" + std::to_string(i) + ".txt").size(), 12u) << i;
-  EXPECT_EQ(readFile("mot7.txt"), "     0.000\r\n");
+  EXPECT_EQ(warnings.heard.size(), 4u);
+  EXPECT_TRUE(fs::is_fifo("mot7.txt"));
+  for (int i : {1, 2, 4, 5, 6, 8}) EXPECT_EQ(readFile("mot" + std::to_string(i) + ".txt").size(), 12u) << i;
   EXPECT_TRUE(fs::is_directory("mot3.txt"));
 
   // Once the way is clear the files are written again, and a new failure is

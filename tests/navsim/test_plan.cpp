@@ -225,5 +225,39 @@ TEST(PlanCommands, SayWhatTheyDid) {
   EXPECT_EQ(f.commandNote, "Table1.txt illisible : cheminspatial.txt inchangé");
 }
 
+// A plan file of 2 GB (sparse: the sample, then zeros) is taken up to the
+// read limit only: "conversion" writes that much, at the limit's last line
+// end, and both commands say that the rest was left.
+TEST(PlanCommands, AHugePlanFileIsReadUpToTheLimitAndSaidSo) {
+  const std::string table = readFile(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt");
+  const std::string sample = readFile(std::string(NAV_SOURCE_DIR) + "/sample/cheminspatial.txt");
+  constexpr size_t kLimit = 64 * 1024;
+  TempDir dir;
+  // The sample, then lines of numbers past the limit, then a sparse tail.
+  std::string text = table;
+  while (text.size() < kLimit + 100) text += "0\t0\t0\t0\t0\t0\t0\t0\t0\t0\r\n";
+  writeFile("Table1.txt", text);
+  std::filesystem::resize_file("Table1.txt", 2ull << 30);
+  TForm1 f;
+  f.Button5Click();
+  EXPECT_EQ(f.commandNote,
+            "cheminspatial.txt écrit depuis Table1.txt : « plan de vol en txt » le charge ; Table1.txt trop long : "
+            "seuls ses 64 Kio premiers sont convertis");
+  const std::string written = readFile("cheminspatial.txt");
+  EXPECT_LE(written.size(), kLimit);
+  EXPECT_GT(written.size(), kLimit - 40);
+  EXPECT_EQ(written.back(), '\n');
+  EXPECT_EQ(written.substr(0, sample.size()), sample);
+  std::filesystem::resize_file("cheminspatial.txt", 2ull << 30);
+  f.Button4Click();
+  EXPECT_EQ(f.commandNote,
+            "plan chargé : 5 étapes (cheminspatial.txt) ; fichier trop long : seuls ses 64 Kio premiers sont lus");
+  // A file of exactly the limit is read whole, without a word.
+  writeFile("Table1.txt", std::string(kLimit - 2, ' ') + "\r\n");
+  f.Button5Click();
+  EXPECT_EQ(f.commandNote, "cheminspatial.txt écrit depuis Table1.txt : « plan de vol en txt » le charge");
+  EXPECT_EQ(readFile("cheminspatial.txt").size(), kLimit);
+}
+
 }  // namespace
 }  // namespace navsim

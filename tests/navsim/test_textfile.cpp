@@ -4,10 +4,14 @@
 #include "navsim/core/textfile.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "fakehost.h"
 
@@ -134,6 +138,58 @@ TEST(TextFile, ReplacementInAMissingFolderFailsAndWritesNothing) {
   EXPECT_TRUE(replaceFileAtomically("./plan.txt", "x"));
   EXPECT_EQ(readFile("plan.txt"), "x");
   EXPECT_EQ(filesInFolder(), 1u);
+}
+
+// A name that stands for something other than a regular file is never
+// renamed over: a pipe or a device is written in place, a link to a file
+// keeps its place and its target gets the content, and a pipe that no program
+// reads fails at once.
+TEST(TextFile, ReplacementWritesPipesAndDevicesInPlaceAndKeepsLinks) {
+  TempDir dir;
+  // A link to a device: written in place, the link and the device stay.
+  std::filesystem::create_symlink("/dev/null", "null.txt");
+  EXPECT_TRUE(replaceFileAtomically("null.txt", "x"));
+  EXPECT_EQ(std::filesystem::read_symlink("null.txt"), "/dev/null");
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+  // A link to a file: the target replaced, the link kept.
+  std::filesystem::create_directory("d");
+  writeFile("d/plan.txt", "old");
+  std::filesystem::create_symlink("d/plan.txt", "plan.txt");
+  EXPECT_TRUE(replaceFileAtomically("plan.txt", "new"));
+  EXPECT_TRUE(std::filesystem::is_symlink("plan.txt"));
+  EXPECT_EQ(readFile("d/plan.txt"), "new");
+  // A pipe without a reader: refused at once, the pipe stays.
+  ASSERT_EQ(::mkfifo("pipe.txt", 0644), 0);
+  int error = 0;
+  EXPECT_FALSE(replaceFileAtomically("pipe.txt", "x", &error));
+  EXPECT_EQ(error, ENXIO);
+  EXPECT_EQ(nav::outputErrorText(error), "a pipe that no program reads");
+  // With a reader: written in place, more than a pipe holds at once.
+  const int reader = ::open("pipe.txt", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const std::string big(200000, 'p');
+  std::string got;
+  std::thread drain([&] {
+    char buf[8192];
+    for (int idle = 0; idle < 200;) {
+      pollfd p{reader, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) {
+        ++idle;
+        continue;
+      }
+      const ssize_t n = ::read(reader, buf, sizeof buf);
+      if (n > 0) got.append(buf, static_cast<size_t>(n));
+      if (n == 0 && !got.empty()) break;  // the writer closed it
+    }
+  });
+  EXPECT_TRUE(replaceFileAtomically("pipe.txt", big, &error)) << error;
+  drain.join();
+  ::close(reader);
+  EXPECT_EQ(got, big);
+  EXPECT_TRUE(std::filesystem::is_fifo("pipe.txt"));
+  // A folder is refused.
+  EXPECT_FALSE(replaceFileAtomically("d", "x", &error));
+  EXPECT_EQ(error, EISDIR);
 }
 
 }  // namespace

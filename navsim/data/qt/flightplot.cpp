@@ -12,7 +12,6 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScatterSeries>
 #include <QSvgGenerator>
 #include <QVBoxLayout>
@@ -25,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "common/outputfile.h"
+#include "common/speedband.h"
 #include "navsim/data/flightview.h"
 #include "navsim/data/qt/flightcolours.h"
 
@@ -491,17 +492,17 @@ QImage renderPlot(const FlightSession& session) {
 bool writePlot(const FlightSession& session, const std::string& path, std::string& error) {
   ensurePlotApplication();
   QuietQt quiet;
-  QSaveFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::WriteOnly)) {
-    error = file.errorString().toStdString();
-    return false;
-  }
-  const bool svg = QString::fromStdString(path).endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  const std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
+  const bool svg = ext.size() == 4 && ext[0] == '.' && (ext[1] | 0x20) == 's' && (ext[2] | 0x20) == 'v' &&
+                   (ext[3] | 0x20) == 'g';
   bool ok = true;
   if (svg) {
     std::unique_ptr<QWidget> figure = buildFigure(session);
     QSvgGenerator generator;
-    generator.setOutputDevice(&file);
+    generator.setOutputDevice(&buffer);
     generator.setSize(QSize(kPlotWidth, kPlotHeight));
     generator.setViewBox(QRect(0, 0, kPlotWidth, kPlotHeight));
     generator.setTitle(QStringLiteral("navsim flight"));
@@ -509,10 +510,17 @@ bool writePlot(const FlightSession& session, const std::string& path, std::strin
     figure->render(&painter);
     ok = painter.end();
   } else {
-    ok = renderPlot(session).save(&file, "PNG");
+    ok = renderPlot(session).save(&buffer, "PNG");
   }
-  if (!ok || !file.commit()) {
-    error = ok ? file.errorString().toStdString() : "cannot render the plot";
+  if (!ok) {
+    error = "cannot render the plot";
+    return false;
+  }
+  // The whole picture to the file named, its bytes kept as given: see
+  // common/outputfile.h for a pipe or a device.
+  int err = 0;
+  if (!nav::replaceFileAtomically(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), &err)) {
+    error = nav::outputErrorText(err);
     return false;
   }
   return true;

@@ -1,11 +1,12 @@
 #include "navsim/data/qt/trackfiles.h"
 
 #include <QDateTime>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QString>
 #include <QXmlStreamWriter>
 #include <charconv>
 
+#include "common/outputfile.h"
 #include "common/speedband.h"
 #include "navsim/data/qt/flightplot.h"
 
@@ -31,23 +32,28 @@ QString runName(const FlightSession::RunTrack& run, size_t index) {
   return QStringLiteral("run %1: %2").arg(index + 1).arg(QString::fromStdString(run.kind));
 }
 
-// Writes the document through `body` into a temporary file that replaces
-// `path` only once it is complete.
+// Writes the document through `body`, then the whole of it to `path`
+// (common/outputfile.h: a regular file is replaced only once the document is
+// complete; a pipe or a device is written in place). The path's bytes are
+// kept as given, whatever their encoding.
 template <typename Body>
 bool saveXml(const std::string& path, std::string& error, Body body) {
-  QSaveFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::WriteOnly)) {
-    error = file.errorString().toStdString();
-    return false;
-  }
-  QXmlStreamWriter xml(&file);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QXmlStreamWriter xml(&buffer);
   xml.setAutoFormatting(true);
   xml.setAutoFormattingIndent(1);
   xml.writeStartDocument();
   body(xml);
   xml.writeEndDocument();
-  if (xml.hasError() || !file.commit()) {
-    error = file.errorString().toStdString();
+  if (xml.hasError()) {
+    error = "cannot write the document";
+    return false;
+  }
+  int err = 0;
+  if (!nav::replaceFileAtomically(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), &err)) {
+    error = nav::outputErrorText(err);
     return false;
   }
   return true;
