@@ -25,9 +25,10 @@ class PlanFiles final : public FileSource {
  public:
   explicit PlanFiles(const PlanDocument& plan)
       : table1_(writePlan(plan, PlanFormat::Table1)), chemin_(conversionOf(table1_)) {}
-  nav::FileBytes read(const std::string& name) override {
-    if (name == "cheminspatial.txt") return {chemin_, 0};
-    if (name == "Table1.txt") return {table1_, 0};
+  nav::FileBytes read(const std::string& name, size_t limit) override {
+    const auto upTo = [&](const std::string& bytes) { return nav::FileBytes{bytes.substr(0, limit), 0}; };
+    if (name == "cheminspatial.txt") return upTo(chemin_);
+    if (name == "Table1.txt") return upTo(table1_);
     return {{}, ENOENT};
   }
 

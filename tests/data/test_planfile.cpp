@@ -40,7 +40,7 @@ PlanDocument read(std::string_view bytes, PlanFormat f) {
 class Bytes final : public FileSource {
  public:
   explicit Bytes(std::string b) : b_(std::move(b)) {}
-  nav::FileBytes read(const std::string&) override { return {b_, 0}; }
+  nav::FileBytes read(const std::string&, size_t limit) override { return {b_.substr(0, limit), 0}; }
 
  private:
   std::string b_;
