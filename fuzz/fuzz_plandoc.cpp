@@ -16,7 +16,7 @@ namespace {
 class Bytes final : public navsim::FileSource {
  public:
   std::string bytes;
-  nav::FileBytes read(const std::string&) override { return {bytes, 0}; }
+  nav::FileBytes read(const std::string&, size_t limit) override { return {bytes.substr(0, limit), 0}; }
 };
 
 }  // namespace
