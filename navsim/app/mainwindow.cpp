@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QEventLoop>
 #include <QPushButton>
 #include <QTimer>
@@ -44,6 +46,23 @@ namespace navsim {
 namespace {
 
 enum class Kind { Button, Edit, Memo, Label };
+
+// A readout box's new text, as setPlainText leaves it (no undo step, the
+// cursor at the start) but in one edit of the document, laid out once:
+// setPlainText empties the document and fills it again, and lays the text
+// out several times over.
+void replaceText(QPlainTextEdit* memo, const QString& text) {
+  QTextDocument* doc = memo->document();
+  const bool undo = doc->isUndoRedoEnabled();
+  doc->setUndoRedoEnabled(false);  // clears the undo steps too
+  QTextCursor all(doc);
+  all.select(QTextCursor::Document);
+  all.insertText(text);
+  doc->setUndoRedoEnabled(undo);
+  doc->setModified(false);
+  const QTextCursor shown = memo->textCursor();
+  if (shown.position() != 0 || shown.hasSelection()) memo->moveCursor(QTextCursor::Start);
+}
 
 struct ControlDesign {
   const char* name;
@@ -561,7 +580,7 @@ void MainWindow::showModel() {
     std::string text = m.text();
     if (text == memoTexts_[i]) continue;
     memoTexts_[i] = std::move(text);
-    memos_[i]->setPlainText(QString::fromStdString(memoTexts_[i]));
+    replaceText(memos_[i], QString::fromStdString(memoTexts_[i]));
   }
   if (canvas_.version() != canvasVersion_) {
     canvasVersion_ = canvas_.version();
