@@ -300,8 +300,9 @@ TEST_F(NavsimWindow, RunDisablesInputShowsItsWorkAndDefersAClose) {
 
 // A readout's new text during a run shows as a box filled afresh with it
 // shows it (the window changes the text in place), with no undo step and the
-// cursor at the start.
-TEST_F(NavsimWindow, ReadoutsShowEachNewTextAsAFreshOne) {
+// cursor at the start; the status line takes the whole width under the panel
+// whatever its text, and room for a second line when it has one.
+TEST_F(NavsimWindow, ReadoutsAndStatusLineShowEachNewTextAsAFreshOne) {
   window->show();
   auto* memo = control<QPlainTextEdit>("Memo11");
   QPlainTextEdit fresh(memo->parentWidget());
@@ -311,6 +312,7 @@ TEST_F(NavsimWindow, ReadoutsShowEachNewTextAsAFreshOne) {
   fresh.show();
   memo->moveCursor(QTextCursor::End);  // where a click in the box would leave it
   const char* texts[] = {"3", "-1234,5", "", "12\n34", "7,25"};
+  const int oneLine = window->statusLine()->height();
   window->click([&] {
     for (const char* text : texts) {
       form.memoN(11).set(text);
@@ -320,7 +322,12 @@ TEST_F(NavsimWindow, ReadoutsShowEachNewTextAsAFreshOne) {
       EXPECT_EQ(memo->grab().toImage(), fresh.grab().toImage()) << text;
       EXPECT_FALSE(memo->document()->isUndoAvailable()) << text;
       EXPECT_EQ(memo->textCursor().position(), 0) << text;
+      QCoreApplication::processEvents();
+      EXPECT_EQ(window->statusLine()->width(), window->statusLine()->parentWidget()->width());
     }
+    window->host().status("une note\nsur deux lignes");
+    QCoreApplication::processEvents();
+    EXPECT_GT(window->statusLine()->height(), oneLine);
   }, RunKind::Start);
 }
 
