@@ -3,7 +3,8 @@
 # server: the window's figures of the benchmarks (batch mode's is bench_run's
 # PacedRun). Prints "window_cpu_percent=P", the main window alone, then
 # "window_cpu_with_view_percent=P" once F3 has opened the flight view beside
-# it, each over SECONDS of flight (default 20).
+# it, each over SECONDS of flight (default 20), each followed by a line against
+# its goal (at most 1 % alone, 2 % with the view), and the machine's load.
 # Usage: bash scripts/window-cpu.sh [BUILD_DIR] [SECONDS]
 # Skips (status 0, with a message) where Xvfb or xdotool is missing.
 set -euo pipefail
@@ -43,22 +44,24 @@ sleep 3  # past the start alignment
 
 ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 hz="$(getconf CLK_TCK)"
-# The CPU share over SECONDS, printed as NAME=P.
+# The CPU share over SECONDS, printed as NAME=P, then against the goal GOAL (%).
 measure() {
-  local c0 c1 t0 t1
+  local c0 c1 t0 t1 share
   c0="$(ticks)"
   t0="$(date +%s.%N)"
   sleep "$seconds"
   c1="$(ticks)"
   t1="$(date +%s.%N)"
-  awk -v name="$1" -v c="$((c1 - c0))" -v hz="$hz" -v t0="$t0" -v t1="$t1" \
-    'BEGIN { printf "%s=%.2f over %.1f s\n", name, 100 * c / hz / (t1 - t0), t1 - t0 }'
+  share="$(awk -v c="$((c1 - c0))" -v hz="$hz" -v t0="$t0" -v t1="$t1" 'BEGIN { printf "%.2f", 100 * c / hz / (t1 - t0) }')"
+  awk -v name="$1" -v p="$share" -v t0="$t0" -v t1="$t1" 'BEGIN { printf "%s=%s over %.1f s\n", name, p, t1 - t0 }'
+  awk -v what="$3" -v p="$share" -v goal="$2" -v load="$(cut -d' ' -f1 /proc/loadavg)" -v cores="$(nproc)" \
+    'BEGIN { printf "%s: %.2f %% of a core (goal: at most %g %%, %s; load %s on %s cores)\n", what, p, goal, p <= goal ? "met" : "NOT met", load, cores }'
 }
-measure window_cpu_percent
+measure window_cpu_percent 1 "main window alone during a paced run"
 
 # The flight view beside it: F3 in the main window, then a few seconds for
 # it to open and catch up with the flight.
 xdotool key --window "$win" F3
 xsession_window "navsim — vue de vol" >/dev/null
 sleep 3
-measure window_cpu_with_view_percent
+measure window_cpu_with_view_percent 2 "main window and flight view during a paced run"

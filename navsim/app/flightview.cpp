@@ -45,6 +45,21 @@ namespace {
 // At most about this many points a line: a long session is thinned evenly.
 constexpr size_t kMaxPoints = 3000;
 
+// The time axis's end while a run flies: the next multiple of a round step
+// (1, 2 or 5 times a power of ten, at least a quarter of the flight) past its
+// end, so that the axis, whose every change lays out and measures all the
+// labels of the four graphs again, changes a few times a flight and not at
+// every refresh. It never shrinks as the flight grows.
+double liveTimeAxisEnd(double duration) {
+  double step = 1;
+  for (double decade = 1; step * 4 < duration; decade *= 10)
+    for (double m : {1.0, 2.0, 5.0}) {
+      step = m * decade;
+      if (step * 4 >= duration) break;
+    }
+  return (std::floor(duration / step) + 1) * step;
+}
+
 // What the mouse does in every graph, after the graph's own tooltip.
 const QString kChartMouseTip = QStringLiteral(
     "\nUn clic montre cet instant (en relecture, la barre de relecture y va). Un glissé choisit un "
@@ -358,14 +373,18 @@ FlightViewWindow::FlightViewWindow(FlightViewModel& model, QWidget* parent) : QW
   resize(1300, 800);
 
   poll_.setInterval(kRefreshMs);
-  connect(&poll_, &QTimer::timeout, this, &FlightViewWindow::refresh);
+  // Nothing to draw while the window is hidden; showing it refreshes it.
+  connect(&poll_, &QTimer::timeout, this, [this] {
+    if (isVisible()) refresh();
+  });
   poll_.start();
 }
 
 void FlightViewWindow::refresh() {
   if (beforeRefresh) beforeRefresh();
-  if (model_.revision() != shownRevision_) {
+  if (model_.revision() != shownRevision_ || model_.inRun() != shownInRun_) {
     shownRevision_ = model_.revision();
+    shownInRun_ = model_.inRun();
     // The plot areas move only when a value axis's labels change.
     const bool valuesMoved = rebuildSeries();
     showCursor();
@@ -390,6 +409,8 @@ bool FlightViewWindow::rebuildSeries() {
   };
   double end = std::max(model_.duration(), 1.0);
   if (!overlay_.empty()) end = std::max(end, overlayShift() + overlay_.back().time - overlay_.front().time);
+  // A flight in progress reaches past its end; a finished one fills the axis.
+  if (model_.inRun()) end = liveTimeAxisEnd(end);
   for (size_t gi = 0; gi < graphs().size(); ++gi) {
     const Graph& g = graphs()[gi];
     QChart* chart = charts_[gi]->chart();
@@ -441,7 +462,7 @@ bool FlightViewWindow::rebuildSeries() {
     const double pad = (hi - lo) * 0.05;
     auto* ax = static_cast<QValueAxis*>(chart->axes(Qt::Horizontal).first());
     auto* ay = static_cast<QValueAxis*>(chart->axes(Qt::Vertical).first());
-    ax->setRange(0, end);
+    if (ax->min() != 0 || ax->max() != end) ax->setRange(0, end);
     // The round range worked out on an axis of no chart, where a change
     // lays nothing out; the graph's axis changes only when it differs (each
     // change lays out and measures every label again).

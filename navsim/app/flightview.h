@@ -147,6 +147,7 @@ class FlightViewWindow final : public QWidget {
   QSplitter* view_ = nullptr;
   QTimer poll_;
   long shownRevision_ = -1;
+  bool shownInRun_ = false;  // the time axis as for a flight in progress
   double shownCursor_ = -1;
   bool shownFollowing_ = true;
 };

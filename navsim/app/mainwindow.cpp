@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QEventLoop>
 #include <QPushButton>
 #include <QTimer>
@@ -45,6 +47,58 @@ namespace navsim {
 namespace {
 
 enum class Kind { Button, Edit, Memo, Label };
+
+// Holds the status line in its place under the panel. The label's text
+// changes at every cycle of a run, and a label in a layout that changes its
+// text has the whole status bar and window laid out again; in here it
+// has not. The place takes the label's sizes, so that a layout laid out
+// for another reason gives it the room it had in the bar's layout; a
+// change of its number of lines lays the bar out again at once.
+class StatusPlace final : public QWidget {
+ public:
+  explicit StatusPlace(QLabel* label) : label_(label) {
+    label->setParent(this);
+    setSizePolicy(label->sizePolicy());
+    lines_ = label->text().count(u'\n');
+  }
+  QSize sizeHint() const override { return label_->sizeHint(); }
+  QSize minimumSizeHint() const override { return label_->minimumSizeHint(); }
+  void setText(const QString& text) {
+    label_->setText(text);
+    const qsizetype lines = text.count(u'\n');
+    if (lines != lines_) {
+      lines_ = lines;
+      updateGeometry();
+    }
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    label_->setGeometry(rect());
+  }
+
+ private:
+  QLabel* label_;
+  qsizetype lines_ = 0;
+};
+
+// A readout box's new text, as setPlainText leaves it (no undo step, the
+// cursor at the start) but in one edit of the document, laid out once:
+// setPlainText empties the document and fills it again, and lays the text
+// out several times over.
+void replaceText(QPlainTextEdit* memo, const QString& text) {
+  QTextDocument* doc = memo->document();
+  const bool undo = doc->isUndoRedoEnabled();
+  doc->setUndoRedoEnabled(false);  // clears the undo steps too
+  QTextCursor all(doc);
+  all.select(QTextCursor::Document);
+  all.insertText(text);
+  doc->setUndoRedoEnabled(undo);
+  doc->setModified(false);
+  const QTextCursor shown = memo->textCursor();
+  if (shown.position() != 0 || shown.hasSelection()) memo->moveCursor(QTextCursor::Start);
+}
 
 struct ControlDesign {
   const char* name;
@@ -297,7 +351,8 @@ MainWindow::MainWindow(TForm1& form, QWidget* parent)
   status_->setObjectName(QStringLiteral("status"));
   status_->setToolTip(QStringLiteral("Ce que fait la fenêtre : le vol en cours, comment il a fini, "
                                      "ce qu'a donné la dernière commande."));
-  rows->addWidget(status_);
+  statusPlace_ = new StatusPlace(status_);
+  rows->addWidget(statusPlace_);
   auto* bar = new QWidget;
   bar->setObjectName(QStringLiteral("timebar"));
   rows->addWidget(bar);
@@ -570,7 +625,7 @@ void MainWindow::showModel() {
     std::string text = m.text();
     if (text == memoTexts_[i]) continue;
     memoTexts_[i] = std::move(text);
-    memos_[i]->setPlainText(QString::fromStdString(memoTexts_[i]));
+    replaceText(memos_[i], QString::fromStdString(memoTexts_[i]));
   }
   if (canvas_.version() != canvasVersion_) {
     canvasVersion_ = canvas_.version();
@@ -718,7 +773,7 @@ RunMoment MainWindow::moment(double t) const { return {run_, t, form_.ivoy, form
 
 void MainWindow::setStatus(const QString& text) {
   statusText_ = text;
-  status_->setText(note_.isEmpty() ? text : text + QStringLiteral(" — ") + note_);
+  static_cast<StatusPlace*>(statusPlace_)->setText(note_.isEmpty() ? text : text + QStringLiteral(" — ") + note_);
 }
 
 void MainWindow::setNote(std::string_view text) {

@@ -219,6 +219,7 @@ class MainWindow : public QMainWindow {
   nav::CanvasView* view_ = nullptr;
   QScrollArea* area_ = nullptr;
   QLabel* status_ = nullptr;
+  QWidget* statusPlace_ = nullptr;  // holds status_ (mainwindow.cpp)
   WindowHost host_;
   std::array<QPushButton*, 5> buttons_{};
   std::array<QLineEdit*, 8> edits_{};

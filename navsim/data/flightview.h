@@ -94,6 +94,8 @@ class FlightViewModel final : public FlightObserver {
   const ViewRun* reference() const;
   // Session time of the last sample; 0 before any.
   double duration() const { return samples_.empty() ? 0 : samples_.back().time; }
+  // Whether a run is flying: it has had a cycle and has not ended.
+  bool inRun() const { return inRun_; }
 
   // The time cursor: it follows the latest sample until it is set, and again
   // after followLatest(). Always within 0 .. duration().

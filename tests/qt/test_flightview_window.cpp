@@ -158,10 +158,20 @@ TEST_F(FlightViewWindowTest, GraphsShareOneTimeAxisWithTheCursorAndMarks) {
   follow->click();
   EXPECT_NEAR(w.charts().front()->cursorTime(), 200.0, 1e-6);
 
-  // The flight goes on: the time axis grows with it.
-  fly(3, 50);
-  w.refresh();
+  // The flight goes on: while it flies, the time axis reaches past it to a
+  // round end (the next hundred seconds past 200 s) and stays there rather
+  // than changing at every refresh; when the run ends, the axis ends with it.
   auto* ax = static_cast<QValueAxis*>(first->chart()->axes(Qt::Horizontal).first());
+  std::vector<double> ends;
+  host.onCycleEnd = [&] {
+    w.refresh();
+    EXPECT_GT(ax->max(), model.duration());
+    if (ends.empty() || ends.back() != ax->max()) ends.push_back(ax->max());
+  };
+  fly(3, 50);
+  host.onCycleEnd = nullptr;
+  EXPECT_EQ(ends, std::vector<double>{300.0});
+  w.refresh();
   EXPECT_NEAR(ax->max(), 210.0, 1e-6);
   EXPECT_NEAR(first->cursorTime(), 210.0, 1e-6);
 }

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -294,6 +296,39 @@ TEST_F(NavsimWindow, RunDisablesInputShowsItsWorkAndDefersAClose) {
   const QImage shown = window->canvasView()->grab().toImage();
   EXPECT_EQ(shown.pixel(270, 110), nav::toArgb(nav::clGreen));
   EXPECT_EQ(shown.pixel(600, 520), nav::toArgb(nav::clBtnFace));
+}
+
+// A readout's new text during a run shows as a box filled afresh with it
+// shows it (the window changes the text in place), with no undo step and the
+// cursor at the start; the status line takes the whole width under the panel
+// whatever its text, and room for a second line when it has one.
+TEST_F(NavsimWindow, ReadoutsAndStatusLineShowEachNewTextAsAFreshOne) {
+  window->show();
+  auto* memo = control<QPlainTextEdit>("Memo11");
+  QPlainTextEdit fresh(memo->parentWidget());
+  fresh.setGeometry(memo->geometry().translated(0, 300));
+  fresh.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  fresh.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  fresh.show();
+  memo->moveCursor(QTextCursor::End);  // where a click in the box would leave it
+  const char* texts[] = {"3", "-1234,5", "", "12\n34", "7,25"};
+  const int oneLine = window->statusLine()->height();
+  window->click([&] {
+    for (const char* text : texts) {
+      form.memoN(11).set(text);
+      window->host().cycleEnd();
+      fresh.setPlainText(QString::fromUtf8(text));
+      EXPECT_EQ(memo->toPlainText(), QString::fromUtf8(text));
+      EXPECT_EQ(memo->grab().toImage(), fresh.grab().toImage()) << text;
+      EXPECT_FALSE(memo->document()->isUndoAvailable()) << text;
+      EXPECT_EQ(memo->textCursor().position(), 0) << text;
+      QCoreApplication::processEvents();
+      EXPECT_EQ(window->statusLine()->width(), window->statusLine()->parentWidget()->width());
+    }
+    window->host().status("une note\nsur deux lignes");
+    QCoreApplication::processEvents();
+    EXPECT_GT(window->statusLine()->height(), oneLine);
+  }, RunKind::Start);
 }
 
 // A signal to the program during a run: the host asks the run to end, and
