@@ -52,7 +52,7 @@ if grep -q '^NAV_SANITIZE:BOOL=ON$' "$build/CMakeCache.txt" 2>/dev/null; then
   slow=3
   export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}log_path=$work/sanitizer"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}log_path=$work/sanitizer:print_stacktrace=1"
-  export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$root/scripts/lsan.supp"
+  export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$root/scripts/lsan.supp:print_suppressions=0"
   export XSESSION_WINDOW_WAIT=45
   echo "xcheck: sanitized build"
 fi
@@ -293,7 +293,7 @@ done
 
 if [ -n "$sanitized" ]; then
   xsession_stop
-  ! sanitizer_reports || fail "a sanitizer reported a fault (above)"
+  if compgen -G "$work/sanitizer.*" >/dev/null; then fail "a sanitizer reported a fault (its report follows)"; fi
   echo "xcheck: no sanitizer report"
 fi
 
