@@ -9,7 +9,7 @@ PREFIX     ?= /usr/local
 FUZZ_BUILD ?= build-fuzz
 FUZZ_TIME  ?= 60
 
-.PHONY: all deps build test test-unit test-asan test-x run map bench soak install fuzz clean
+.PHONY: all deps build asan test test-unit test-asan test-x test-x-asan run map bench soak install fuzz clean
 
 all: build
 
@@ -20,20 +20,29 @@ build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-test: test-unit test-asan test-x
+test: test-unit test-asan test-x test-x-asan
 
 test-unit: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-# The unit tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
-test-asan: deps
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNAV_SANITIZE=ON -DNAV_WITH_QT=OFF -DNAV_WITH_BENCH=OFF >/dev/null
+# The programs and every test under AddressSanitizer and UndefinedBehaviorSanitizer
+# (a Debug build; a fault stops the program). Leaks inside the system's own
+# libraries are suppressed as scripts/lsan.supp says, and nothing else.
+asan: deps
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNAV_SANITIZE=ON -DNAV_WITH_QT=ON -DNAV_WITH_BENCH=OFF >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The unit tests, the window tests and the programs' command lines once more, sanitized.
+test-asan: asan
+	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # navsim on a virtual X server, driven with the real pointer (skipped without Xvfb).
 test-x: build
 	@bash scripts/xcheck.sh $(BUILD)
+
+# The same X check with the sanitized programs.
+test-x-asan: asan
+	@bash scripts/xcheck.sh $(ASAN_BUILD)
 
 run: build
 	@bash scripts/run.sh navsim

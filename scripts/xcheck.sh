@@ -21,6 +21,10 @@
 #      plan; Ctrl+Z gives back the first verdict (needs ImageMagick's import
 #      to read the pixels).
 # Usage: bash scripts/xcheck.sh [BUILD_DIR]   (default build/)
+# With a sanitized build (make test-x-asan), a report of AddressSanitizer,
+# LeakSanitizer or UndefinedBehaviorSanitizer from any program is a failure;
+# leaks inside the system's own libraries are suppressed as scripts/lsan.supp
+# says, and the waits are longer for the slower programs.
 # Skips (status 0, with a message) where Xvfb, xdotool or xmessage is missing.
 set -euo pipefail
 
@@ -44,10 +48,35 @@ cd "$work"
 export XDG_CONFIG_HOME="$work/config"
 export XDG_DATA_HOME="$work/data"  # the window's journals
 
+# A sanitized build writes its reports into sanitizer.<pid> in the check's
+# folder rather than on standard error, so that none goes unseen.
+slow=1
+sanitized=""
+if grep -q '^NAV_SANITIZE:BOOL=ON$' "$build/CMakeCache.txt" 2>/dev/null; then
+  sanitized=1
+  slow=3
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}log_path=$work/sanitizer"
+  export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}log_path=$work/sanitizer:print_stacktrace=1"
+  export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$root/scripts/lsan.supp:print_suppressions=0"
+  export XSESSION_WINDOW_WAIT=45
+  echo "xcheck: sanitized build"
+fi
+# Prints the sanitizers' reports; false when there is none.
+sanitizer_reports() {
+  local f found=1
+  for f in "$work"/sanitizer.*; do
+    [ -s "$f" ] || continue
+    sed "s|^|xcheck: $(basename "$f"): |" "$f" >&2
+    found=0
+  done
+  return $found
+}
+
 fail() {
   echo "xcheck: FAILED: $*" >&2
   [ -s stderr.txt ] && sed "s/^/xcheck: stderr: /" stderr.txt >&2
   for e in */stderr.txt; do [ -s "$e" ] && sed "s|^|xcheck: $e: |" "$e" >&2; done 2>/dev/null || true
+  [ -z "$sanitized" ] || sanitizer_reports || true
   ps aux | grep "[b]in/navsim" >&2 || true
   rm -rf /tmp/xcheck-work && cp -r "$work" /tmp/xcheck-work 2>/dev/null && echo "xcheck: its folder is copied to /tmp/xcheck-work" >&2
   if command -v import >/dev/null; then import -window root "$work/screen.png" 2>/dev/null && cp "$work/screen.png" /tmp/xcheck-failure.png && echo "xcheck: screen saved in /tmp/xcheck-failure.png" >&2; fi
@@ -58,7 +87,7 @@ fail() {
 wait_growth() {
   local before
   before="$(xsession_lines console.txt)"
-  for _ in $(seq $(($2 * 10))); do
+  for _ in $(seq $(($2 * 10 * slow))); do
     [ "$(($(xsession_lines console.txt) - before))" -ge "$1" ] && return 0
     sleep 0.1
   done
@@ -67,7 +96,7 @@ wait_growth() {
 
 # True when the console trace stays the same for $1 seconds after a short settling time.
 stays_still() {
-  sleep 1
+  sleep "$slow"
   local before
   before="$(xsession_lines console.txt)"
   sleep "$1"
@@ -145,7 +174,7 @@ start_run
 xsession_point "$win" 20 520
 xdotool key F3
 view=""
-for _ in $(seq 100); do
+for _ in $(seq $((100 * slow))); do
   view="$(xdotool search --onlyvisible --name "vue de vol" 2>/dev/null | head -n 1 || true)"
   [ -n "$view" ] && break
   sleep 0.1
@@ -215,7 +244,7 @@ record_session() {
 wait_file_growth() {  # $1 lines more in $2 within $3 s
   local before
   before="$(xsession_lines "$2")"
-  for _ in $(seq $(($3 * 10))); do
+  for _ in $(seq $(($3 * 10 * slow))); do
     [ "$(($(xsession_lines "$2") - before))" -ge "$1" ] && return 0
     sleep 0.1
   done
@@ -333,7 +362,7 @@ if command -v import >/dev/null && command -v convert >/dev/null; then
   cmp -s editor/first.png editor/dragged.png && fail "the waypoint dragged with the pointer did not change the preview"
   echo "xcheck: a waypoint dragged in the plan editor changed the flown preview"
   xdotool key ctrl+s
-  sleep 0.5
+  sleep "$slow"
   [ -s editor/cheminspatial.txt ] || fail "Ctrl+S in the plan editor wrote no cheminspatial.txt"
   cmp -s editor/Table1.txt "$root/sample/Table1.txt" && fail "Ctrl+S in the plan editor did not write the dragged plan"
   xdotool key ctrl+z
@@ -344,6 +373,12 @@ if command -v import >/dev/null && command -v convert >/dev/null; then
   echo "xcheck: Ctrl+S wrote the plan, Ctrl+Z gave back the first preview"
 else
   echo "xcheck: plan editor skipped, ImageMagick's import is not installed (bash scripts/setup.sh installs it)"
+fi
+
+if [ -n "$sanitized" ]; then
+  xsession_stop
+  if compgen -G "$work/sanitizer.*" >/dev/null; then fail "a sanitizer reported a fault (its report follows)"; fi
+  echo "xcheck: no sanitizer report"
 fi
 
 if [ -n "${XCHECK_SCREENSHOT:-}" ] && command -v import >/dev/null; then

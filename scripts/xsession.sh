@@ -48,10 +48,11 @@ xsession_stop() {
   xsession_pids=()
 }
 
-# The id of the first visible window named $1, waiting up to 15 s for it.
+# The id of the first visible window named $1, waiting up to 15 s for it
+# (XSESSION_WINDOW_WAIT seconds when set).
 xsession_window() {
   local id=""
-  for _ in $(seq 150); do
+  for _ in $(seq $((${XSESSION_WINDOW_WAIT:-15} * 10))); do
     id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)"
     [ -n "$id" ] && break
     sleep 0.1

@@ -417,7 +417,10 @@ void MainWindow::createControls() {
                   click(
                       [this, &button] {
                         if (recorder_) recorder_->press(button, form_.edit);
-                        (form_.*button.handler)();
+                        // Called on a local reference: on a reference member in a lambda,
+                        // GCC's -fsanitize=undefined checks a wrong address for the window.
+                        TForm1& form = form_;
+                        (form.*button.handler)();
                       },
                       button.run);
                 });

@@ -197,6 +197,13 @@ TEST(CampaignEngines, LocalSummaryReportAndResume) {
 }
 
 // A case that runs past case_timeout is stopped and reported; the others go on.
+// The sanitized programs (make test-asan) start and fly several times slower:
+// the short case then needs more than a second, the whole flight still far more.
+#ifdef __SANITIZE_ADDRESS__
+constexpr const char* kCaseTimeout = "5";
+#else
+constexpr const char* kCaseTimeout = "1";
+#endif
 TEST(CampaignEngines, ACaseOutOfTimeIsReportedAndTheRestGoOn) {
   Folder f;
   fs::copy_file(kSource + "/sample/Table1.txt", f.path() / "Table1.txt");
@@ -204,7 +211,7 @@ TEST(CampaignEngines, ACaseOutOfTimeIsReportedAndTheRestGoOn) {
   // its cursor at 10 s.
   f.write("stop.txt", "10 270 110\n");
   f.write("slow.toml",
-          "plans = [\"Table1.txt\"]\ncursors = [\"\", \"stop.txt\"]\ncase_timeout = 1\n"
+          "plans = [\"Table1.txt\"]\ncursors = [\"\", \"stop.txt\"]\ncase_timeout = " + std::string(kCaseTimeout) + "\n"
           "[initial]\naltitude = 0\nnorth = 0\neast = 0\nspeed = 0\nheading = 0\nvspeed = 0\nfuel = 60\n"
           "[grid]\noxidiser = [3000]\n"
           "[keep]\noutputs = [\"telemetry\", \"track\", \"plot\", \"engines\", \"log\", \"console\"]\n");
@@ -212,8 +219,9 @@ TEST(CampaignEngines, ACaseOutOfTimeIsReportedAndTheRestGoOn) {
   EXPECT_EQ(r.status, 1) << r.err;
   const std::string summary = f.read("out/summary.csv");
   if (summary.find("\n1,Table1.txt,,0,0,0,0,0,0,3000,60,time_limit,") != std::string::npos)
-    GTEST_SKIP() << "skipped: this machine flew the whole flight with every output within 1 s";
-  EXPECT_NE(summary.find("\n1,Table1.txt,,0,0,0,0,0,0,3000,60,timeout,no end within 1 s,"), std::string::npos)
+    GTEST_SKIP() << "skipped: this machine flew the whole flight with every output within " << kCaseTimeout << " s";
+  EXPECT_NE(summary.find("\n1,Table1.txt,,0,0,0,0,0,0,3000,60,timeout,no end within " + std::string(kCaseTimeout) + " s,"),
+            std::string::npos)
       << summary;
   EXPECT_NE(summary.find("\n2,Table1.txt,stop.txt,0,0,0,0,0,0,3000,60,cursor_stop,,ground,10.399999999999995,1,"), std::string::npos)
       << summary;
