@@ -200,7 +200,7 @@ TEST(CompareFlights, TelemetryProblemsNameTheirLine) {
       {"a good table", header + "start,0.2,1,0,0,1,3000,500\r\nstart,0.4,1,0,0,2,3000,500\r\n", "", 2},
       {"a second run", header + "start,0.2,1,0,0,1,3000,500\r\nold,0.2,1,0,0,2,3000,500\r\n", "", 2},
       {"an altitude that is not one", header + "start,0.2,1,0,0,1,3000,500\r\nstart,0.4,1,0,0,x,3000,500\r\n",
-       "line 3: a time, position or mass that is not a number", 1},
+       "line 3: a time, position or mass that is not a number: altitude_m 'x'", 1},
       {"no fuel column", "run,t_s,leg,north_m,east_m,altitude_m,oxidiser_kg\r\nstart,0.2,1,0,0,1,3000\r\n",
        "missing column 'fuel_kg'", 0},
       {"a run from time 0", header + "start,0.2,1,0,0,1,3000,500\r\nold,0,1,0,0,2,3000,500\r\n",
