@@ -6,12 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "../common/fifodrain.h"
 #include "programrun.h"
 
 namespace nav::cli {
@@ -105,24 +104,9 @@ TEST(NavmapCommandLine, FifosNeitherHangNorGetReplaced) {
   // With a reader: the picture goes through the FIFO, the same bytes as into a file.
   const int reader = ::open(png.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  std::string got;
-  std::thread drain([&] {
-    // Until the writer has come and gone, for a minute at most.
-    char buf[1 << 16];
-    for (int waits = 0; waits < 60000;) {
-      const ssize_t n = ::read(reader, buf, sizeof buf);
-      if (n > 0) {
-        got.append(buf, static_cast<size_t>(n));
-      } else if (n == 0 && !got.empty()) {
-        break;
-      } else {
-        ++waits;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-    }
-  });
+  FifoDrain drain(reader, 60000);  // a minute at most
   ran = runProgram(NAVMAP_PROGRAM, {"--batch", "--press", "view", "--snapshot", "live.png"}, folder.path());
-  drain.join();
+  const std::string got = drain.bytes();
   ::close(reader);
   EXPECT_EQ(ran.status, 1);  // the press, not the snapshot
   EXPECT_EQ(ran.err, "error: Fichier introuvable : carte.txt\n");

@@ -9,11 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <thread>
+
+#include "fifodrain.h"
 
 namespace nav {
 namespace {
@@ -81,25 +81,9 @@ TEST_F(OutputFileTest, AFifoWithAReaderIsWrittenInPlace) {
   ASSERT_GE(reader, 0);
   // More than a pipe holds: the writer waits for the reader as it reads.
   const std::string bytes(1 << 20, 'p');
-  std::string got;
-  std::thread drain([&] {
-    // Until the writer has come and gone (an end of file before it came is
-    // only the absence of a writer), for ten seconds at most.
-    char buf[1 << 16];
-    for (int waits = 0; waits < 10000;) {
-      const ssize_t n = ::read(reader, buf, sizeof buf);
-      if (n > 0) {
-        got.append(buf, static_cast<size_t>(n));
-      } else if (n == 0 && !got.empty()) {
-        break;
-      } else {
-        ++waits;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-    }
-  });
+  FifoDrain drain(reader, 10000);
   EXPECT_EQ(writeOutputFile(path("live.png"), bytes), std::nullopt);
-  drain.join();
+  const std::string got = drain.bytes();
   ::close(reader);
   EXPECT_EQ(got.size(), bytes.size());
   EXPECT_TRUE(fs::is_fifo(path("live.png")));
