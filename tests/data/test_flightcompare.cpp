@@ -20,6 +20,7 @@
 #include "navsim/core/observer.h"
 #include "navsim/data/flightdata.h"
 #include "navsim/data/outputs.h"
+#include "samplefixture.h"
 
 namespace navsim {
 namespace {
@@ -29,18 +30,9 @@ using testing::TempDir;
 
 // The sample plan flown 300 cycles by the start run, then 50 by the old one,
 // with the telemetry table written to t.csv and the view's model listening.
-struct RecordedFlight : ::testing::Test {
-  TempDir dir;
-  FakeHost host;
-  TForm1 f;
+struct RecordedFlight : ::testing::Test, testing::SampleLoaded {
   FlightViewModel view;
   RecordedFlight() {
-    std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
-    host.keepConsole = false;
-    f.host = &host;
-    f.edit = {"0", "0", "0", "0", "0", "0", "3000", "500"};
-    f.Button5Click();
-    f.Button4Click();
     DataOptions o{.formats = outputFormats()};
     EXPECT_EQ(setDataOption("telemetry", "t.csv", o), std::nullopt);
     FlightData data(o, stderr);
@@ -48,15 +40,9 @@ struct RecordedFlight : ::testing::Test {
     both.add(&data);
     both.add(&view);
     f.observer = &both;
-    fly(1, 300);
-    fly(2, 50);
+    press(1, 300);
+    press(2, 50);
     f.observer = nullptr;
-  }
-  void fly(int n, long cycles) {
-    host.closeAfter = host.cycles + cycles;
-    nav::fpClear();
-    if (n == 1) f.Button1Click();
-    if (n == 2) f.Button2Click();
   }
 };
 

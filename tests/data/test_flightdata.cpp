@@ -35,6 +35,7 @@
 #include "navsim/core/run.h"
 #include "navsim/data/nmea.h"
 #include "navsim/data/outputs.h"
+#include "samplefixture.h"
 
 namespace navsim {
 namespace {
@@ -125,27 +126,12 @@ double num(const std::string& s) {
 }
 
 // The sample plan, loaded, with the sample's initial conditions typed.
-struct FlightDataSample : ::testing::Test {
-  TempDir dir;
-  FakeHost host;
-  TForm1 f;
+struct FlightDataSample : ::testing::Test, testing::SampleLoaded {
   ErrStream err;
-  FlightDataSample() {
-    std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
-    host.keepConsole = false;
-    f.host = &host;
-    f.edit = {"0", "0", "0", "0", "0", "0", "3000", "500"};
-    f.Button5Click();
-    f.Button4Click();
-  }
   // Presses button n (1..3) for `cycles` cycles with `data` watching.
   void fly(FlightData* data, int n, long cycles) {
     f.observer = data;
-    host.closeAfter = host.cycles + cycles;
-    nav::fpClear();
-    if (n == 1) f.Button1Click();
-    if (n == 2) f.Button2Click();
-    if (n == 3) f.Button3Click();
+    press(n, cycles);
   }
 };
 
