@@ -362,6 +362,14 @@ PlanEditor::PlanEditor(PreviewSource source, QWidget* parent) : QMainWindow(pare
 
 PlanEditor::~PlanEditor() {
   if (cancel_) cancel_->store(true);
+  // What calls back into this editor goes while the editor is whole: the undo
+  // stack says it is clean as it goes, and the table asks its model, which
+  // asks the editor (the base classes would delete them later, on an editor
+  // no longer whole).
+  undo_->disconnect(this);
+  delete undo_;
+  delete table_;
+  delete model_;
 }
 
 void PlanEditor::createActions() {

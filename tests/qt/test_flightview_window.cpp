@@ -478,12 +478,14 @@ TEST(FlightViewReplay, FollowsTheReplayBarBothWays) {
         break;
       }
     ASSERT_NE(apart, nullptr);
-    clickAt(plan, pixel(*apart).toPoint());
+    // The click gives the view a new scene: the point is kept by value.
+    const QPointF clicked = pixel(*apart);
+    clickAt(plan, clicked.toPoint());
     EXPECT_LT(bar->timeline().time(), 59.0);
     const ViewSample* now = model.atCursor();
     ASSERT_NE(now, nullptr);
     EXPECT_NEAR(model.cursor(), bar->timeline().time(), 1e-6);
-    EXPECT_LE(QLineF(plan->toWidget(now->east, now->north), pixel(*apart)).length(), PlanView::kPickPixels + 1);
+    EXPECT_LE(QLineF(plan->toWidget(now->east, now->north), clicked).length(), PlanView::kPickPixels + 1);
     // Away from the track a click does nothing.
     const double before = bar->timeline().time();
     clickAt(plan, QPoint(3, 3));
