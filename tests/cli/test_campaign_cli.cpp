@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -197,30 +200,34 @@ TEST(CampaignEngines, LocalSummaryReportAndResume) {
 }
 
 // A case that runs past case_timeout is stopped and reported; the others go on.
-// The sanitized programs (make test-asan) start and fly several times slower:
-// the short case then needs more than a second, the whole flight still far more.
-#ifdef __SANITIZE_ADDRESS__
-constexpr const char* kCaseTimeout = "5";
-#else
-constexpr const char* kCaseTimeout = "1";
-#endif
+// The limit is chosen from the short case's own time on this machine, as it
+// is loaded now (a sanitized build flies several times slower): three times
+// that, in whole seconds. The whole flight with every output takes some
+// twelve times the short case.
 TEST(CampaignEngines, ACaseOutOfTimeIsReportedAndTheRestGoOn) {
   Folder f;
   fs::copy_file(kSource + "/sample/Table1.txt", f.path() / "Table1.txt");
   // Case 1: a whole 10800 s flight writing every output; case 2: stopped by
   // its cursor at 10 s.
   f.write("stop.txt", "10 270 110\n");
-  f.write("slow.toml",
-          "plans = [\"Table1.txt\"]\ncursors = [\"\", \"stop.txt\"]\ncase_timeout = " + std::string(kCaseTimeout) + "\n"
-          "[initial]\naltitude = 0\nnorth = 0\neast = 0\nspeed = 0\nheading = 0\nvspeed = 0\nfuel = 60\n"
-          "[grid]\noxidiser = [3000]\n"
-          "[keep]\noutputs = [\"telemetry\", \"track\", \"plot\", \"engines\", \"log\", \"console\"]\n");
+  const std::string campaign =
+      "plans = [\"Table1.txt\"]\ncursors = [\"\", \"stop.txt\"]\n"
+      "[initial]\naltitude = 0\nnorth = 0\neast = 0\nspeed = 0\nheading = 0\nvspeed = 0\nfuel = 60\n"
+      "[grid]\noxidiser = [3000]\n"
+      "[keep]\noutputs = [\"telemetry\", \"track\", \"plot\", \"engines\", \"log\", \"console\"]\n";
+  f.write("short.toml", campaign);
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(runProgram(NAVSIM_PROGRAM, {"--campaign-case", "short.toml", "--case", "2", "--out", "short"}, f.path()).status, 0);
+  const double shortSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const std::string limit = std::to_string(std::max(1, static_cast<int>(std::ceil(3 * shortSeconds))));
+
+  f.write("slow.toml", "case_timeout = " + limit + "\n" + campaign);
   const Ran r = runProgram(NAVSIM_PROGRAM, {"--campaign", "slow.toml", "--out", "out"}, f.path());
   EXPECT_EQ(r.status, 1) << r.err;
   const std::string summary = f.read("out/summary.csv");
   if (summary.find("\n1,Table1.txt,,0,0,0,0,0,0,3000,60,time_limit,") != std::string::npos)
-    GTEST_SKIP() << "skipped: this machine flew the whole flight with every output within " << kCaseTimeout << " s";
-  EXPECT_NE(summary.find("\n1,Table1.txt,,0,0,0,0,0,0,3000,60,timeout,no end within " + std::string(kCaseTimeout) + " s,"),
+    GTEST_SKIP() << "skipped: this machine flew the whole flight with every output within " << limit << " s";
+  EXPECT_NE(summary.find("\n1,Table1.txt,,0,0,0,0,0,0,3000,60,timeout,no end within " + limit + " s,"),
             std::string::npos)
       << summary;
   EXPECT_NE(summary.find("\n2,Table1.txt,stop.txt,0,0,0,0,0,0,3000,60,cursor_stop,,ground,10.399999999999995,1,"), std::string::npos)
