@@ -844,8 +844,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  // A plan being edited is asked about first: keeping its edits keeps the
+  // window open. A signal does not wait for an answer.
+  if (planEditor_ && !interruptRequested_ && !planEditor_->close()) {
+    event->ignore();
+    return;
+  }
+  if (planEditor_ && interruptRequested_) planEditor_->hide();
   if (flightView_) flightView_->close();
-  if (planEditor_) planEditor_->close();
   event->accept();
 }
 

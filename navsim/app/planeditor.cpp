@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,8 @@
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
+#include <QPushButton>
+#include <QMessageBox>
 #include <QSaveFile>
 #include <QSettings>
 #include <QSpinBox>
@@ -395,6 +398,7 @@ void PlanEditor::createActions() {
   action("ouvrir", QStringLiteral("ouvrir"),
          QStringLiteral("Lit un plan : Table1.txt, cheminspatial.txt ou un fichier .waypoints (QGC WPL 110)"),
          {QKeySequence::Open}, [this] {
+           if (!letEditsGo()) return;
            const QString path = QFileDialog::getOpenFileName(
                this, QStringLiteral("ouvrir un plan"), folder_,
                QStringLiteral("plans (Table1.txt cheminspatial.txt *.txt *.waypoints);;tous les fichiers (*)"));
@@ -509,6 +513,53 @@ bool PlanEditor::save() {
   undo_->setClean();
   status_->setText(QStringLiteral("Table1.txt et cheminspatial.txt écrits : « plan de vol en txt » les charge"));
   return true;
+}
+
+namespace {
+
+PlanEditor::UnsavedEdits askTheUser(QWidget* parent) {
+  QMessageBox box(QMessageBox::Warning, parent->windowTitle(),
+                  QStringLiteral("Le plan a des modifications qui ne sont pas enregistrées."), QMessageBox::NoButton,
+                  parent);
+  box.setInformativeText(QStringLiteral("Les enregistrer dans Table1.txt et cheminspatial.txt ?"));
+  QPushButton* save = box.addButton(QStringLiteral("enregistrer"), QMessageBox::AcceptRole);
+  save->setToolTip(QStringLiteral("Écrit Table1.txt et cheminspatial.txt dans le dossier de travail, puis continue"));
+  QPushButton* drop = box.addButton(QStringLiteral("abandonner"), QMessageBox::DestructiveRole);
+  drop->setToolTip(QStringLiteral("Continue sans écrire : les modifications sont perdues"));
+  QPushButton* keep = box.addButton(QStringLiteral("annuler"), QMessageBox::RejectRole);
+  keep->setToolTip(QStringLiteral("Reste sur le plan, modifications comprises"));
+  box.setDefaultButton(save);
+  box.setEscapeButton(keep);
+  box.exec();
+  if (box.clickedButton() == save) return PlanEditor::UnsavedEdits::Save;
+  if (box.clickedButton() == drop) return PlanEditor::UnsavedEdits::Drop;
+  return PlanEditor::UnsavedEdits::Keep;
+}
+
+}  // namespace
+
+bool PlanEditor::letEditsGo() {
+  if (undo_->isClean()) return true;
+  switch ((askUnsaved_ ? askUnsaved_ : askTheUser)(this)) {
+    case UnsavedEdits::Save:
+      return save();
+    case UnsavedEdits::Drop:
+      return true;
+    case UnsavedEdits::Keep:
+      break;
+  }
+  return false;
+}
+
+void PlanEditor::closeEvent(QCloseEvent* event) {
+  if (!letEditsGo()) {
+    event->ignore();
+    return;
+  }
+  // Edits dropped: opened again, the editor shows the plan as last read or
+  // saved.
+  if (!undo_->isClean() && undo_->cleanIndex() >= 0) undo_->setIndex(undo_->cleanIndex());
+  event->accept();
 }
 
 bool PlanEditor::exportTo(const QString& path) {

@@ -114,6 +114,17 @@ class PlanEditor final : public QMainWindow {
   // Writes the plan as .waypoints or .gpx, by the name's extension.
   bool exportTo(const QString& path);
 
+  // What to do with edits not yet saved when the plan is about to be left
+  // (the window closed, another plan opened).
+  enum class UnsavedEdits { Save, Drop, Keep };
+  // Asks the user by default, in a box with three buttons; tests answer in
+  // its place.
+  using UnsavedEditsQuestion = std::function<UnsavedEdits(QWidget* parent)>;
+  void setUnsavedEditsQuestion(UnsavedEditsQuestion question) { askUnsaved_ = std::move(question); }
+  // True when there is nothing unsaved, or the user saved it (and the save
+  // worked) or chose to drop it; false keeps the plan as it is.
+  bool letEditsGo();
+
   const PlanDocument& document() const { return doc_; }
   QUndoStack& undoStack() { return *undo_; }
   QString workingFolder() const { return folder_; }
@@ -170,8 +181,10 @@ class PlanEditor final : public QMainWindow {
   void showProfile();
   int currentRow() const;
   void setTitle();
+  void closeEvent(QCloseEvent* event) override;
 
   PreviewSource source_;
+  UnsavedEditsQuestion askUnsaved_;
   PlanDocument doc_;
   std::vector<PlanCheck> checks_;
   struct Refusal {

@@ -13,10 +13,12 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTimer>
 #include <QUndoStack>
 #include <gtest/gtest.h>
 
@@ -324,6 +326,70 @@ TEST_F(PlanEditorTest, AFileThatCannotBeReadKeepsThePlan) {
   EXPECT_EQ(editor->undoStack().count(), 1);
 }
 
+// Edits not yet saved are asked about before the window closes: "annuler"
+// keeps the window and the edits, "abandonner" closes without writing and
+// shows the saved plan when opened again, "enregistrer" writes and closes.
+// A plan without edits closes without a question.
+TEST_F(PlanEditorTest, UnsavedEditsAreAskedAboutBeforeTheWindowCloses) {
+  using Answer = PlanEditor::UnsavedEdits;
+  const std::string sample = readFile(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt");
+  int asked = 0;
+  Answer answer = Answer::Keep;
+  editor->setUnsavedEditsQuestion([&](QWidget*) {
+    ++asked;
+    return answer;
+  });
+  EXPECT_TRUE(editor->close());
+  EXPECT_EQ(asked, 0);
+  editor->show();
+
+  const Values opened = valuesOf(editor->document());
+  struct Case {
+    Answer answer;
+    bool closes;
+    bool written;
+  };
+  for (const Case& c : {Case{Answer::Keep, false, false}, Case{Answer::Drop, true, false}, Case{Answer::Save, true, true}}) {
+    SCOPED_TRACE(static_cast<int>(c.answer));
+    ASSERT_TRUE(editor->moveWaypoint(1, 1000, 2000));
+    const Values edited = valuesOf(editor->document());
+    answer = c.answer;
+    asked = 0;
+    EXPECT_EQ(editor->close(), c.closes);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(editor->isVisible(), !c.closes);
+    EXPECT_EQ(readFile("Table1.txt") != sample, c.written);
+    EXPECT_EQ(valuesOf(editor->document()), c.answer == Answer::Drop ? opened : edited);
+    editor->show();
+    if (c.answer == Answer::Keep) editor->undoStack().undo();  // the next case starts from the opened plan
+  }
+  EXPECT_TRUE(errors.empty());
+}
+
+// The question itself: a box with three answers, each with its tooltip;
+// "annuler" keeps the window.
+TEST_F(PlanEditorTest, TheQuestionBoxOffersThreeAnswers) {
+  ASSERT_TRUE(editor->moveWaypoint(1, 1000, 2000));
+  QStringList buttons;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    QAbstractButton* keep = nullptr;
+    for (QAbstractButton* b : box->buttons()) {
+      buttons << b->text();
+      EXPECT_FALSE(b->toolTip().isEmpty()) << b->text().toStdString();
+      if (b->text() == QStringLiteral("annuler")) keep = b;
+    }
+    ASSERT_NE(keep, nullptr);
+    keep->click();
+  });
+  EXPECT_FALSE(editor->close());
+  buttons.sort();
+  EXPECT_EQ(buttons, QStringList({QStringLiteral("abandonner"), QStringLiteral("annuler"), QStringLiteral("enregistrer")}));
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_EQ(editor->undoStack().count(), 1);
+}
+
 // The preview appears after the plan opens and changes after an edit; two
 // edits in a row cancel the first one's preview, and only the last is shown.
 TEST_F(PlanEditorTest, PreviewFollowsTheEdits) {
@@ -360,8 +426,11 @@ TEST_F(PlanEditorTest, EveryControlHasATooltip) {
     if (!w->isVisible() || !(qobject_cast<QAbstractButton*>(w) || qobject_cast<QAbstractSpinBox*>(w))) continue;
     EXPECT_FALSE(w->toolTip().isEmpty()) << w->objectName().toStdString();
   }
-  for (QAction* a : editor->findChildren<QAction*>())
-    if (!a->objectName().isEmpty()) EXPECT_FALSE(a->toolTip().isEmpty()) << a->objectName().toStdString();
+  for (QAction* a : editor->findChildren<QAction*>()) {
+    if (!a->objectName().isEmpty()) {
+      EXPECT_FALSE(a->toolTip().isEmpty()) << a->objectName().toStdString();
+    }
+  }
   for (QWidget* w : {static_cast<QWidget*>(editor->table()), static_cast<QWidget*>(editor->planView()),
                      static_cast<QWidget*>(editor->profileView())})
     EXPECT_FALSE(w->toolTip().isEmpty());
@@ -399,6 +468,19 @@ TEST(PlanEditorWindow, OpensFromTheMainWindowAndTheFlightView) {
   ASSERT_TRUE(editor->moveWaypoint(0, 10, 10));
   EXPECT_TRUE(conditions->text().contains(QStringLiteral("altitude 456 m")));
 
+  // Closing the main window asks about the unsaved edit first; keeping it
+  // keeps both windows open.
+  int asked = 0;
+  PlanEditor::UnsavedEdits answer = PlanEditor::UnsavedEdits::Keep;
+  editor->setUnsavedEditsQuestion([&](QWidget*) {
+    ++asked;
+    return answer;
+  });
+  EXPECT_FALSE(window.close());
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(editor->isVisible());
+  answer = PlanEditor::UnsavedEdits::Drop;
   editor->close();
   window.showFlightView();
   auto* button = window.flightView()->findChild<QPushButton*>(QStringLiteral("editerPlan"));
