@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QSettings>
 #include <QSpinBox>
 #include <QSplitter>
@@ -33,6 +32,7 @@
 
 #include "common/fpfault.h"
 #include "common/localereal.h"
+#include "common/outputfile.h"
 #include "common/qt/qtsupport.h"
 #include "navsim/app/mainwindow.h"
 #include "navsim/app/planprofile.h"
@@ -569,12 +569,10 @@ bool PlanEditor::exportTo(const QString& path) {
   if (format != PlanFormat::Waypoints && format != PlanFormat::Gpx) {
     error = path + QStringLiteral(" : exporter écrit un fichier .waypoints ou .gpx");
   } else {
-    const std::string bytes = writePlan(doc_, *format);
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-                                             static_cast<qint64>(bytes.size()) ||
-        !f.commit())
-      error = path + QStringLiteral(" : ") + f.errorString();
+    // Written as every output a user names is: replaced whole, or written
+    // in place when the name is a pipe or a device.
+    if (const std::optional<std::string> failed = nav::writeOutputFile(path.toStdString(), writePlan(doc_, *format)))
+      error = path + QStringLiteral(" : ") + QString::fromStdString(*failed);
   }
   if (!error.isEmpty()) {
     nav::showErrorBox(this, error.toStdString());

@@ -20,7 +20,10 @@
 #include <QTableView>
 #include <QTimer>
 #include <QUndoStack>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cfenv>
 #include <cmath>
@@ -31,6 +34,7 @@
 
 #include "common/fpfault.h"
 #include "common/qt/qtsupport.h"
+#include "../common/fifodrain.h"
 #include "fakehost.h"
 #include "navsim/app/flightview.h"
 #include "navsim/app/mainwindow.h"
@@ -388,6 +392,35 @@ TEST_F(PlanEditorTest, TheQuestionBoxOffersThreeAnswers) {
   EXPECT_EQ(buttons, QStringList({QStringLiteral("abandonner"), QStringLiteral("annuler"), QStringLiteral("enregistrer")}));
   EXPECT_TRUE(editor->isVisible());
   EXPECT_EQ(editor->undoStack().count(), 1);
+}
+
+// "exporter" writes the plan as the output writer writes every named output:
+// a file whole, a pipe that a program reads in place (it stays a pipe); a
+// folder in the name's place or an unknown extension is an error box naming
+// the file.
+TEST_F(PlanEditorTest, ExportsLikeEveryOutput) {
+  ASSERT_TRUE(editor->exportTo(QStringLiteral("plan.waypoints")));
+  EXPECT_EQ(readFile("plan.waypoints"), writePlan(editor->document(), PlanFormat::Waypoints));
+
+  ASSERT_EQ(::mkfifo("live.gpx", 0600), 0);
+  const int fd = ::open("live.gpx", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  {
+    FifoDrain reader(fd, 5000);
+    EXPECT_TRUE(editor->exportTo(QStringLiteral("live.gpx")));
+    EXPECT_EQ(reader.bytes(), writePlan(editor->document(), PlanFormat::Gpx));
+  }
+  ::close(fd);
+  EXPECT_TRUE(std::filesystem::is_fifo("live.gpx"));
+  EXPECT_TRUE(errors.empty());
+
+  std::filesystem::create_directory("dossier.gpx");
+  for (const char* name : {"dossier.gpx", "plan.csv"}) {
+    errors.clear();
+    EXPECT_FALSE(editor->exportTo(QString::fromLatin1(name)));
+    ASSERT_EQ(errors.size(), 1u) << name;
+    EXPECT_EQ(errors[0].rfind(name, 0), 0u) << errors[0];
+  }
 }
 
 // The preview appears after the plan opens and changes after an edit; two
