@@ -54,8 +54,8 @@ const std::array<EditorColumn, 7> kEditorColumns = {{
 }};
 
 QString legEndWords(double code) {
-  if (code >= 1 && code <= 6 && code == std::floor(code))
-    return QStringLiteral("%1 : %2").arg(static_cast<int>(code)).arg(QString::fromUtf8(legEndName(static_cast<int>(code))));
+  if (legEndOf(code))
+    return QStringLiteral("%1 : %2").arg(static_cast<int>(code)).arg(QString::fromUtf8(legEndName(code)));
   return QStringLiteral("%1 : ne termine jamais l'étape").arg(code);
 }
 
@@ -218,7 +218,7 @@ void PlanTableModel::reset() {
 QWidget* LegEndDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
   auto* box = new QComboBox(parent);
   box->setToolTip(QStringLiteral("Ce qui termine l'étape : choisir dans la liste"));
-  for (int code = 1; code <= 6; ++code) box->addItem(legEndWords(code), static_cast<double>(code));
+  for (int code = kFirstLegEnd; code <= kLastLegEnd; ++code) box->addItem(legEndWords(code), static_cast<double>(code));
   return box;
 }
 
@@ -714,7 +714,7 @@ void PlanEditor::showScene() {
     const PlanLeg& l = doc_.legs[i];
     const int leg = static_cast<int>(i) + 1;
     scene.waypoints.push_back({leg, l.at(kPlanNorth), l.at(kPlanEast)});
-    if (endsOnDistance(static_cast<int>(l.at(kPlanLegEnd))))
+    if (endsWithinCircle(static_cast<int>(l.at(kPlanLegEnd))))
       scene.captures.push_back({leg, l.at(kPlanNorth), l.at(kPlanEast), l.at(kPlanCapture)});
   }
   scene.base = QPointF(0, 0);

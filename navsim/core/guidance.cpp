@@ -10,6 +10,32 @@
 
 namespace navsim {
 
+std::optional<LegEnd> legEndOf(double value) {
+  if (!(value >= kFirstLegEnd && value <= kLastLegEnd) || value != std::floor(value)) return std::nullopt;
+  return static_cast<LegEnd>(static_cast<int>(value));
+}
+
+bool endsWithinCircle(int code) {
+  return code == static_cast<int>(LegEnd::Within3D) || code == static_cast<int>(LegEnd::WithinHorizontal) ||
+         code == static_cast<int>(LegEnd::WithinAndSlow);
+}
+
+bool usesCaptureDistance(int code) { return endsWithinCircle(code) || code == static_cast<int>(LegEnd::AtAltitude); }
+
+const char* legEndName(double value) {
+  const std::optional<LegEnd> code = legEndOf(value);
+  if (!code) return "code inconnu : ne finit jamais";
+  switch (*code) {
+    case LegEnd::Within3D: return "à portée du point (3D)";
+    case LegEnd::WithinHorizontal: return "à portée du point (horizontale)";
+    case LegEnd::AtAltitude: return "à l'altitude prévue";
+    case LegEnd::OnHeading: return "au cap visé";
+    case LegEnd::WithinAndSlow: return "à portée et lent";
+    case LegEnd::Hold: return "jamais (dernière étape)";
+  }
+  return "code inconnu : ne finit jamais";
+}
+
 int planLegCount(const TForm1& f) {
   int legs = 0;
   for (int row = 1; row <= kPlanRows; ++row) {

@@ -4,6 +4,8 @@
 // leg-end tests. The plan table itself (`voyage`) is part of the simulator
 // state (form.h); the plan commands fill it (plan.cpp).
 
+#include <optional>
+
 #include "navsim/core/form.h"
 #include "navsim/core/run.h"
 
@@ -34,8 +36,23 @@ enum class LegEnd : int {
   WithinAndSlow = 5,     // horizontally within the capture distance, forward speed under the limit
   Hold = 6,              // never ends: the last leg of a plan
 };
+inline constexpr int kFirstLegEnd = static_cast<int>(LegEnd::Within3D);
+inline constexpr int kLastLegEnd = static_cast<int>(LegEnd::Hold);
 // Whether a plan row ends on `code` (the code is stored as a real).
 inline bool endsOn(const double* leg, LegEnd code) { return leg[kPlanLegEnd] == static_cast<int>(code); }
+// The code a plan value stands for, when it is one of LegEnd's (a whole
+// number from kFirstLegEnd to kLastLegEnd); nothing else, which never ends
+// its leg.
+std::optional<LegEnd> legEndOf(double value);
+// Whether a leg ends within its capture distance of its waypoint, so that a
+// capture circle can be drawn around it (not the altitude's capture).
+bool endsWithinCircle(int code);
+// Whether a leg's end uses its capture distance: within the circle, or at
+// the planned altitude.
+bool usesCaptureDistance(int code);
+// A code in words, as the plan editor's list and the exported route say it
+// (French); a value that is no code is "code inconnu : ne finit jamais".
+const char* legEndName(double value);
 
 // The legs of the loaded plan: its rows from the first up to the first hold
 // row (counted) or to the last row before an all-zero one. 0 for an empty

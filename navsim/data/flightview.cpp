@@ -11,11 +11,6 @@
 
 namespace navsim {
 
-bool endsOnDistance(int code) {
-  return code == static_cast<int>(LegEnd::Within3D) || code == static_cast<int>(LegEnd::WithinHorizontal) ||
-         code == static_cast<int>(LegEnd::WithinAndSlow);
-}
-
 void FlightViewModel::takePlan(const TForm1& f) {
   nav::FpFlagsGuard keepFlags;
   std::vector<ViewLeg> legs;
@@ -96,7 +91,7 @@ void FlightViewModel::runEnded(const TForm1& f, const Run&) {
 std::vector<CaptureCircle> FlightViewModel::captureCircles() const {
   std::vector<CaptureCircle> out;
   for (const ViewLeg& l : legs_)
-    if (endsOnDistance(l.to.code) && l.to.capture > 0)
+    if (endsWithinCircle(l.to.code) && l.to.capture > 0)
       out.push_back({l.to.leg, l.to.north, l.to.east, l.to.capture});
   return out;
 }

@@ -66,9 +66,6 @@ struct TimeSpan {
   double from = 0, to = 0;
 };
 
-// Whether a leg-end code ends its leg on a distance to the waypoint.
-bool endsOnDistance(int code);
-
 class FlightViewModel final : public FlightObserver {
  public:
   void runStarted(const TForm1& f, RunKind kind) override;

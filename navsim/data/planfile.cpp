@@ -333,9 +333,7 @@ std::string writeGpx(const PlanDocument& doc) {
     xmlTextWriterWriteAttribute(w, x("lon"), x(shortest(lon).c_str()));
     xmlTextWriterWriteElement(w, x("ele"), x(shortest(leg.at(kPlanAltitude)).c_str()));
     xmlTextWriterWriteElement(w, x("name"), x(legName(static_cast<int>(i)).c_str()));
-    const double code = leg.at(kPlanLegEnd);
-    const int known = code >= 1 && code <= 6 && code == std::floor(code) ? static_cast<int>(code) : 0;
-    const std::string desc = "fin : " + std::string(legEndName(known)) + ", capture " +
+    const std::string desc = "fin : " + std::string(legEndName(leg.at(kPlanLegEnd))) + ", capture " +
                              shortest(leg.at(kPlanCapture)) + " m";
     xmlTextWriterWriteElement(w, x("desc"), x(desc.c_str()));
     xmlTextWriterEndElement(w);
@@ -541,12 +539,11 @@ std::vector<PlanCheck> checkPlan(const PlanDocument& doc) {
       continue;
     }
     const double code = leg.at(kPlanLegEnd);
-    const bool known = code == std::floor(code) && code >= 1 && code <= 6;
-    if (!known)
+    if (!legEndOf(code))
       out.push_back({i, kPlanLegEnd, false,
-                     name + " : code de fin " + frenchNumber(code) + " hors de 1 à 6 : l'étape ne finit jamais"});
-    const bool onDistance = code == 1 || code == 2 || code == 3 || code == 5;
-    if (onDistance && leg.at(kPlanCapture) <= 0)
+                     name + " : code de fin " + frenchNumber(code) + " hors de " + std::to_string(kFirstLegEnd) + " à " +
+                         std::to_string(kLastLegEnd) + " : l'étape ne finit jamais"});
+    if (legEndOf(code) && usesCaptureDistance(static_cast<int>(code)) && leg.at(kPlanCapture) <= 0)
       out.push_back({i, kPlanCapture, false,
                      name + " : distance de capture de " + frenchNumber(leg.at(kPlanCapture)) +
                          " m sur une étape qui finit à une distance : elle ne finit sans doute jamais"});
@@ -662,18 +659,6 @@ std::optional<std::string> moveWaypoint(PlanDocument& doc, int leg, double north
 
 std::optional<std::string> setAltitude(PlanDocument& doc, int leg, double altitude) {
   return setValue(doc, leg, kPlanAltitude, altitude);
-}
-
-const char* legEndName(int code) {
-  switch (code) {
-    case 1: return "à portée du point (3D)";
-    case 2: return "à portée du point (horizontale)";
-    case 3: return "à l'altitude prévue";
-    case 4: return "au cap visé";
-    case 5: return "à portée et lent";
-    case 6: return "jamais (dernière étape)";
-  }
-  return "code inconnu : ne finit jamais";
 }
 
 }  // namespace navsim

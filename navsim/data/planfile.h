@@ -181,7 +181,4 @@ std::optional<std::string> moveLeg(PlanDocument& doc, int from, int to);
 std::optional<std::string> moveWaypoint(PlanDocument& doc, int leg, double north, double east);
 std::optional<std::string> setAltitude(PlanDocument& doc, int leg, double altitude);
 
-// The leg-end codes in words, for a list in the table (French); code 1..6.
-const char* legEndName(int code);
-
 }  // namespace navsim

@@ -185,11 +185,6 @@ TEST_F(FlightViewSample, CursorAndSpanStayWithinTheFlight) {
   EXPECT_EQ(view.captureCircles()[0].radius, 123);
 }
 
-TEST(FlightView, CaptureCirclesBelongToLegsThatEndOnADistance) {
-  for (int code = 0; code <= 7; ++code)
-    EXPECT_EQ(endsOnDistance(code), code == 1 || code == 2 || code == 5) << code;
-}
-
 TEST(FlightView, AnEmptyViewHasNoSampleAtItsCursor) {
   FlightViewModel view;
   EXPECT_EQ(view.atCursor(), nullptr);

@@ -181,6 +181,37 @@ TEST(PlanLegs, CountedUpToTheHoldOrTheFirstEmptyRow) {
 
 // Each plan command tells the user what it did, in the command note only:
 // nothing on standard error, no file touched beyond what the command writes.
+// What each plan value means as a leg-end code: a code or none, a capture
+// circle around the waypoint (drawn by the plot and the views), a capture
+// distance used at all (checked by the plan editor), its words.
+TEST(PlanLegs, LegEndCodesAndWhatTheyUse) {
+  struct Row {
+    double value;
+    bool code, circle, capture;
+    const char* words;
+  };
+  const Row rows[] = {
+      {0, false, false, false, "code inconnu : ne finit jamais"},
+      {1, true, true, true, "à portée du point (3D)"},
+      {2, true, true, true, "à portée du point (horizontale)"},
+      {3, true, false, true, "à l'altitude prévue"},
+      {4, true, false, false, "au cap visé"},
+      {5, true, true, true, "à portée et lent"},
+      {6, true, false, false, "jamais (dernière étape)"},
+      {7, false, false, false, "code inconnu : ne finit jamais"},
+      {2.5, false, false, false, "code inconnu : ne finit jamais"},
+      {-1, false, false, false, "code inconnu : ne finit jamais"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.value);
+    EXPECT_EQ(legEndOf(r.value).has_value(), r.code);
+    const int code = static_cast<int>(r.value);
+    EXPECT_EQ(r.code && endsWithinCircle(code), r.circle);
+    EXPECT_EQ(r.code && usesCaptureDistance(code), r.capture);
+    EXPECT_STREQ(legEndName(r.value), r.words);
+  }
+}
+
 TEST(PlanCommands, SayWhatTheyDid) {
   const std::string sample = readFile(std::string(NAV_SOURCE_DIR) + "/sample/cheminspatial.txt");
   const std::string table = readFile(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt");

@@ -26,6 +26,7 @@
 
 #include "common/outputfile.h"
 #include "common/speedband.h"
+#include "navsim/core/guidance.h"
 #include "navsim/data/flightview.h"
 #include "navsim/data/qt/flightcolours.h"
 
@@ -221,7 +222,7 @@ QChart* planChart(const FlightSession& session, QSizeF plotSize, QRectF& plotAre
       n.add(p.north);
     }
   for (const Waypoint& w : session.plan) {
-    const bool circle = endsOnDistance(w.code);
+    const bool circle = endsWithinCircle(w.code);
     const double c = circle ? std::fabs(w.capture) : 0;
     e.add(w.east - c);
     e.add(w.east + c);
@@ -240,7 +241,7 @@ QChart* planChart(const FlightSession& session, QSizeF plotSize, QRectF& plotAre
   // Capture circles of the legs that end on a distance.
   bool first = true;
   for (const Waypoint& w : session.plan) {
-    if (!endsOnDistance(w.code) || !(w.capture > 0)) continue;
+    if (!endsWithinCircle(w.code) || !(w.capture > 0)) continue;
     auto* s = new QLineSeries;
     QList<QPointF> pts;
     for (int k = 0; k <= 72; ++k) {
