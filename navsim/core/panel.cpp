@@ -6,6 +6,7 @@
 
 #include "navsim/core/panel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "navsim/core/stages.h"
@@ -97,8 +98,7 @@ void drawEngineBars(TForm1& f, TColor orange, bool tradedBars) {
     // 800 +- 7e5, the differences below 2e7) and every top is within the
     // 32-bit range, so every check sees the flags the first one sees.
     const auto small = [](double m) { return std::isless(std::fabs(m), 1e7); };
-    if (small(f.motzag) && small(f.motzad) && small(f.motzdg) && small(f.motzdd) && small(f.motxag) &&
-        small(f.motxad) && small(f.motxrg) && small(f.motxrd))
+    if (std::all_of(kEngines.begin(), kEngines.end(), [&](nav::Real TForm1::*engine) { return small(f.*engine); }))
       return fpCheck();
     // Otherwise the same arithmetic and checks as below, in the same order.
     fpCheck();
