@@ -10,7 +10,7 @@ have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok
 # Flight data: Qt Charts (and the OpenGL module its CMake files ask for) and
 # Qt SVG for the plot; gpsbabel and xmllint read the track files back in the tests.
 # fonts-wine: a free Tahoma-compatible font, the one the windows' captions are laid out for.
-# imagemagick: the virtual-X check reads the plan editor's pixels, and the scripts make the pictures.
+# imagemagick: the virtual-X check reads the plan editor's pixels and the status line, and the scripts make the pictures.
 for pkg in cmake make g++ clang libclang-rt-dev qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev locales xvfb xauth \
            xdotool x11-utils qt6-charts-dev qt6-svg-dev libqt6opengl6-dev gpsbabel libxml2-utils fonts-wine \
            libtomlplusplus-dev libxml2-dev parallel rsync slurm-wlm munge openssh-client imagemagick; do

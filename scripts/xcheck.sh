@@ -19,7 +19,19 @@
 #      it on the folder's Table1.txt; the first waypoint, dragged with the
 #      real pointer, changes the flown preview's verdict; Ctrl+S writes the
 #      plan; Ctrl+Z gives back the first verdict (needs ImageMagick's import
-#      to read the pixels).
+#      to read the pixels);
+#   7. the status line, read from screenshots of its strip (ImageMagick's
+#      import): "plan de vol en txt" and "conversion" in a folder without plan
+#      files each change it, with nothing on the console and no file written;
+#      a box that is not a number, the focus being on another box: after the
+#      error box, closed with Return, the status line names that box (another
+#      box, another line), and a number typed without a click replaces its
+#      text (the focus and the selection are on it), so "start" flies;
+#   8. the speeds: the sample flown from the same boxes, the pointer still on
+#      "start", at ×10 and at ×1, each paused with F4 at the same cycle past
+#      the first position record, then stopped with Échap, leaves the same
+#      files byte for byte (console, engine files, position files, journal,
+#      telemetry, panel snapshot).
 # Usage: bash scripts/xcheck.sh [BUILD_DIR]   (default build/)
 # With a sanitized build (make test-x-asan), a report of AddressSanitizer,
 # LeakSanitizer or UndefinedBehaviorSanitizer from any program is a failure;
@@ -373,6 +385,143 @@ if command -v import >/dev/null && command -v convert >/dev/null; then
   echo "xcheck: Ctrl+S wrote the plan, Ctrl+Z gave back the first preview"
 else
   echo "xcheck: plan editor skipped, ImageMagick's import is not installed (bash scripts/setup.sh installs it)"
+fi
+
+# 7. The status line, read from the screen: the strip just above the time bar,
+# which stays the same while no run flies.
+if command -v import >/dev/null && command -v convert >/dev/null; then
+  mkdir status
+  (cd status && exec "$bin" --altitude 0 --north 0 --east 0 --speed 0 --heading 0 --vspeed 0 --oxidiser 3000 \
+    --fuel 500 >console.txt 2>stderr.txt) &
+  navsim_pid=$!
+  xsession_pids+=("$navsim_pid")
+  win="$(xsession_window "pilotage annexe KLYM1")" || fail "navsim's window did not appear for the status line"
+  sleep 0.5
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  status_shot() {  # the status line into status-$1.png, beside the program's folder
+    import -window "$win" -crop "${WIDTH}x14+0+$((HEIGHT - 35))" +repage "status-$1.png"
+  }
+  # Waits until the status line differs from status-$1.png; status-$2.png is
+  # the new one.
+  status_changed() {
+    for _ in $(seq $((20 * slow))); do
+      sleep 0.25
+      status_shot "$2"
+      cmp -s "status-$1.png" "status-$2.png" || return 0
+    done
+    return 1
+  }
+  # True while no error box is shown.
+  no_error_box() {
+    [ -z "$(xdotool search --onlyvisible --name '^navsim$' 2>/dev/null || true)" ]
+  }
+  xsession_point "$win" 20 520
+  status_shot ready
+  [ "$(convert status-ready.png -format %k info:)" -gt 1 ] ||
+    fail "the status line's strip shows no text (has the window's layout changed?)"
+  files="$(cd status && ls -l --time-style=+%s.%N --ignore=stderr.txt)"
+  xsession_click "$win" 504 177  # plan de vol en txt
+  xsession_point "$win" 20 520
+  status_changed ready plan || fail "the status line did not change after « plan de vol en txt » without a plan file"
+  xsession_click "$win" 144 177  # conversion
+  xsession_point "$win" 20 520
+  status_changed plan conversion || fail "the status line did not change from « plan de vol en txt » to « conversion »"
+  [ ! -s status/console.txt ] || fail "the plan commands wrote to the console: $(head -c 200 status/console.txt)"
+  [ "$(cd status && ls -l --time-style=+%s.%N --ignore=stderr.txt)" = "$files" ] || fail "the plan commands changed the folder's files"
+  echo "xcheck: « plan de vol en txt » and « conversion » without plan files each changed the status line, with nothing on the console and no file written"
+
+  # A box that is not a number while the focus is on another box. Then, with
+  # no click on any box, a number typed must land in the bad box and replace
+  # its whole text. Both boxes hold the same text, so that only the box's name
+  # tells their status lines apart.
+  last=conversion
+  for bad in "376 210 altitude" "376 263 north"; do
+    set -- $bad
+    xsession_type "$win" "$1" "$2" abc
+    xsession_click "$win" 376 322  # the east box takes the focus
+    xsession_point "$win" 20 520
+    xsession_click "$win" 157 122  # start
+    box="$(xsession_window navsim)" || fail "no error box for the $3 box that is not a number"
+    xsession_click "$box" 20 20
+    xdotool key Return
+    for _ in $(seq $((50 * slow))); do no_error_box && break; sleep 0.1; done
+    no_error_box || fail "Return did not close the error box"
+    xsession_point "$win" 20 520
+    status_changed "$last" "bad-$3" || fail "the status line did not name the $3 box that is not a number"
+    last="bad-$3"
+    xdotool type --delay 20 0
+    xsession_click "$win" 157 122  # start
+    xsession_point "$win" 20 520
+    (cd status && wait_growth 5 5) || fail "the run did not fly after a number was typed without a click into the $3 box ($(no_error_box || echo "an error box again"))"
+    no_error_box || fail "an error box after a number was typed into the $3 box"
+    xdotool key Escape
+    (cd status && stays_still 1.5) || fail "the run went on after Échap"
+  done
+  echo "xcheck: a box that is not a number (altitude, then north) took the focus with its text selected: a number typed without a click replaced it and the run flew; the status line named each box"
+  xsession_stop_program "$navsim_pid"
+else
+  echo "xcheck: status line skipped, ImageMagick is not installed (bash scripts/setup.sh installs it)"
+fi
+
+# 8. The speeds: the same flight at ×10 and at ×1, each paused with F4 at
+# the same cycle and stopped there with Échap, leaves the same files. A cycle
+# takes 0.2 s at ×1, time enough to pause it at a given cycle; at ×10 the pause
+# comes a few cycles after the one asked for, so that run is flown first.
+speed_files=(console.txt t.csv j.nj at.png mot1.txt mot2.txt mot3.txt mot4.txt mot5.txt mot6.txt mot7.txt mot8.txt
+  carte.txt trajectoire.txt cheminspatial.txt)
+# Flies the sample plan in folder $1 at the speed of key $2, pauses the run
+# once it has flown $3 cycles, then stops it and closes the window; the cycles
+# flown when it paused in $paused_at.
+speed_session() {
+  mkdir "$1"
+  cp "$root/sample/Table1.txt" "$1/"
+  (cd "$1" && exec "$bin" --journal j.nj --telemetry t.csv --snapshot at.png --at 30 --altitude 0 --north 0 \
+    --east 0 --speed 0 --heading 0 --vspeed 0 --oxidiser 3000 --fuel 60 >console.txt 2>stderr.txt) &
+  navsim_pid=$!
+  xsession_pids+=("$navsim_pid")
+  win="$(xsession_window "pilotage annexe KLYM1")" || fail "navsim's window did not appear for the run at $2"
+  sleep 0.5
+  xsession_click "$win" 144 177  # conversion
+  xsession_click "$win" 504 177  # plan de vol en txt
+  # The pointer stays on "start" (in no zone) from the press to the end: the
+  # run reads it there from its first cycle, whatever the speed.
+  xsession_point "$win" 157 122
+  xdotool key "$2"
+  xsession_click "$win" 157 122  # start
+  local n deadline=$((SECONDS + ($3 / 5 + 30) * slow))
+  while n="$(xsession_lines "$1/console.txt")" && [ "$n" -lt "$3" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the run at $2 flew only $n of $3 cycles in time"
+    if [ $(($3 - n)) -gt 5 ]; then sleep 0.1; else sleep 0.005; fi
+  done
+  xdotool key F4
+  (cd "$1" && stays_still 1) || fail "the run at $2 went on after F4 (pause)"
+  paused_at="$(xsession_lines "$1/console.txt")"
+  xdotool key Escape
+  (cd "$1" && stays_still 1) || fail "the paused run at $2 went on after Échap"
+  xsession_stop_program "$navsim_pid"
+}
+speed_session speed10 F8 301
+cycles10=$paused_at
+speed_session speed1 F5 "$cycles10"
+cycles1=$paused_at
+if [ "$cycles1" -eq "$cycles10" ]; then
+  for f in "${speed_files[@]}"; do
+    [ -e "speed10/$f" ] || fail "the run at ×10 left no $f"
+    cmp -s "speed10/$f" "speed1/$f" || fail "the runs at ×10 and ×1, stopped at the same cycle, left different $f"
+  done
+  echo "xcheck: at ×10 and at ×1, paused at cycle $cycles10 and stopped, the sample left the same files byte for byte (${#speed_files[@]} files, $(wc -l <speed1/console.txt) console lines)"
+else
+  # The pause at ×1 came late (a loaded machine): the files written as the
+  # run goes must agree on the cycles both flew.
+  common=$((cycles10 < cycles1 ? cycles10 : cycles1))
+  cmp -s <(head -n "$common" speed10/console.txt) <(head -n "$common" speed1/console.txt) ||
+    fail "the runs at ×10 and ×1 wrote different consoles within their first $common cycles"
+  cmp -s <(head -n $((common + 1)) speed10/t.csv) <(head -n $((common + 1)) speed1/t.csv) ||
+    fail "the runs at ×10 and ×1 wrote different telemetry within their first $common cycles"
+  for f in at.png carte.txt trajectoire.txt cheminspatial.txt; do
+    cmp -s "speed10/$f" "speed1/$f" || fail "the runs at ×10 and ×1 left different $f"
+  done
+  echo "xcheck: at ×10 and at ×1 the sample wrote the same files over the first $common cycles (the pause at ×1 came at cycle $cycles1, not $cycles10: the whole files were not compared)"
 fi
 
 if [ -n "$sanitized" ]; then

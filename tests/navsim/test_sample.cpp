@@ -1,12 +1,14 @@
 // The sample flight shipped in sample/ flies as the README describes it: each
 // claim is a sentence of the README, checked against a run of the sample plan
-// with the README's initial conditions and cursor file.
+// with the README's initial conditions and cursor file. The claims on its
+// speed are in navsim's manual page too.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@ using testing::writeFile;
 struct Sample {
   double t, z, north, east;
   int leg;
+  double horizontalKmh;
 };
 
 struct SampleFlight : ::testing::Test {
@@ -40,7 +43,9 @@ struct SampleFlight : ::testing::Test {
     const std::string cursor = readFile(sample + "curseur.txt");
     ASSERT_NE(cursor.find("\n1200 270 110\n"), std::string::npos);
     host.cursorAt = [](double t) { return t >= 1200 - 1e-6 ? nav::TPoint{270, 110} : nav::TPoint{-1, -1}; };
-    host.onCycleEnd = [&] { track().push_back({f.t, f.z, f.xabs, f.yabs, f.ivoy}); };
+    host.onCycleEnd = [&] {
+      track().push_back({f.t, f.z, f.xabs, f.yabs, f.ivoy, std::sqrt(f.vx * f.vx + f.vy * f.vy) * 3.6});
+    };
     f.Button5Click();
     f.Button4Click();
     ASSERT_EQ(readFile("cheminspatial.txt"), readFile(sample + "cheminspatial.txt"));
@@ -75,9 +80,11 @@ struct SampleFlight : ::testing::Test {
 
 TEST_F(SampleFlight, DoesWhatTheReadmeSays) {
   const std::string readme = readFile(std::string(NAV_SOURCE_DIR) + "/README.md");
+  const std::string manual = readFile(std::string(NAV_SOURCE_DIR) + "/man/navsim.1");
   struct Claim {
     const char* text;  // as the README words it
     std::function<bool()> holds;
+    bool inManual = false;  // the manual page's example says it in the same words
   };
   auto between = [](double v, double lo, double hi) { return lo <= v && v <= hi; };
   auto altitudes = [](double from, double to) {
@@ -85,6 +92,20 @@ TEST_F(SampleFlight, DoesWhatTheReadmeSays) {
     for (const Sample& s : track())
       if (from <= s.t && s.t < to) lo = std::min(lo, s.z), hi = std::max(hi, s.z);
     return std::pair{lo, hi};
+  };
+  // The lowest and highest horizontal speed from `from` up to `to`, and the
+  // time of the highest.
+  struct Speeds {
+    double lo = 1e9, hi = -1, hiAt = -1;
+  };
+  auto speeds = [](double from, double to) {
+    Speeds v;
+    for (const Sample& s : track())
+      if (from <= s.t && s.t < to) {
+        v.lo = std::min(v.lo, s.horizontalKmh);
+        if (s.horizontalKmh > v.hi) v.hi = s.horizontalKmh, v.hiAt = s.t;
+      }
+    return v;
   };
   const Claim claims[] = {
       {"passes 150 m at about t = 26 s", [&] { return between(legStart(2), 25, 28); }},
@@ -96,6 +117,30 @@ TEST_F(SampleFlight, DoesWhatTheReadmeSays) {
       {"3 km north and 3 km east (reached at about t = 265 s)", [&] { return between(legStart(3), 260, 270); }},
       {"6 km north (at about t = 530 s)", [&] { return between(legStart(4), 525, 535); }},
       {"back over the base (at about t = 990 s)", [&] { return between(legStart(5), 985, 995); }},
+      {"horizontal speed is 60 km/h up to the base", [&] {
+         // The fourth number of each leg before the last.
+         std::istringstream plan(readFile(std::string(NAV_SOURCE_DIR) + "/sample/cheminspatial.txt"));
+         std::string line;
+         for (int leg = 1; leg <= 4; ++leg) {
+           double north, east, altitude, speed;
+           if (!std::getline(plan, line) || !(std::istringstream(line) >> north >> east >> altitude >> speed) ||
+               speed != 60)
+             return false;
+         }
+         return true;
+       }, true},
+      {"peaks at about 112 km/h at t = 44 s", [&] {
+         const Speeds v = speeds(0, 1e9);
+         return between(v.hi, 111, 113) && between(v.hiAt, 43, 46);
+       }, true},
+      {"swings between about 20 and 100 km/h", [&] {
+         const Speeds v = speeds(50, 330);
+         return between(v.lo, 18, 25) && between(v.hi, 95, 100);
+       }},
+      {"from t = 330 s until it is back over the base it flies at 59 to 71 km/h", [&] {
+         const Speeds v = speeds(330, legStart(5));
+         return v.lo >= 59 && v.hi <= 71;
+       }, true},
       {"touches down at about t = 1083 s", [&] { return between(landing(), 1080, 1086); }},
       {"less than 250 m from the base point", [&] {
          for (const Sample& s : track())
@@ -116,6 +161,7 @@ TEST_F(SampleFlight, DoesWhatTheReadmeSays) {
   for (const Claim& c : claims) {
     SCOPED_TRACE(c.text);
     EXPECT_NE(readme.find(c.text), std::string::npos) << "the README no longer says this";
+    if (c.inManual) EXPECT_NE(manual.find(c.text), std::string::npos) << "the manual page no longer says this";
     EXPECT_TRUE(c.holds()) << "the sample flight does not do this";
   }
   // Never on the ground between the take-off and the landing.
