@@ -107,8 +107,11 @@ TEST(NavsimReplay, AnotherReleaseOrFormatIsRefusedAnotherBuildFlies) {
     const Ran ran = runProgram(NAVSIM_PROGRAM, args, folder.path());
     EXPECT_EQ(ran.status, c.status) << ran.err;
     EXPECT_EQ(ran.err, c.err);
-    if (c.status == 0) EXPECT_NE(ran.out.find("Memo1: "), std::string::npos);
-    if (c.status != 0) EXPECT_EQ(ran.out, "");
+    if (c.status == 0) {
+      EXPECT_NE(ran.out.find("Memo1: "), std::string::npos);
+    } else {
+      EXPECT_EQ(ran.out, "");
+    }
   }
 }
 

@@ -811,7 +811,7 @@ TEST_F(NavsimWindow, TimeBarSpeedsPauseAndStop) {
 // window shows at the end of each cycle of a run.
 class StatusWatch final : public SessionRecorder, public RunHost {
  public:
-  StatusWatch(JournalRecorder& journal, const MainWindow& window) : journal_(journal), window_(window) {}
+  StatusWatch(JournalRecorder& journal, MainWindow& window) : journal_(journal), window_(window) {}
 
   void press(const Button& button, const std::array<std::string, 8>& edits) override { journal_.press(button, edits); }
   RunHost& host(RunHost& real) override {
@@ -842,7 +842,7 @@ class StatusWatch final : public SessionRecorder, public RunHost {
 
  private:
   JournalRecorder& journal_;
-  const MainWindow& window_;
+  MainWindow& window_;
   RunHost* inner_ = nullptr;
 };
 
