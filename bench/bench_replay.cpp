@@ -33,7 +33,8 @@ using navsim::bench::InTempDir;
 constexpr long kCycles = 54000;  // 10800 s
 
 // The sample plan converted and loaded, then a start run of three hours with
-// the pointer moving along a row of the panel that holds no zone.
+// the pointer moving along a row of the panel that holds no zone, its speed
+// changed and paused now and then.
 std::string threeHourJournal() {
   std::string table = nav::readWholeFile(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt").bytes;
   std::string plan = table;
@@ -44,12 +45,15 @@ std::string threeHourJournal() {
     for (int i = 0; i < 8; ++i) s += "edit " + std::to_string(i + 1) + " " + quoteText(values[i]) + "\n";
     return s;
   };
-  std::string j = "navsim-journal 1\nprogram bench\nseparator .\n";
+  std::string j = "navsim-journal " + std::to_string(kJournalFormat) + "\nprogram bench\nseparator .\npace 10\n";
   j += "press conversion\n" + edits("3000", "60") + "file Table1.txt " + quoteText(table) + "\n";
   j += "press plan\n" + edits("3000", "60") + "file cheminspatial.txt " + quoteText(plan) + "\n";
-  j += "press start\n" + edits("3000", "60");
+  j += "press start\n" + edits("3000", "60") + "clock 1734430530200\n";
+  // The speed changed, and a pause, once every ten minutes of the run.
   for (long c = 1; c <= kCycles; ++c) {
     j += "c " + std::to_string(c) + " " + std::to_string(20 + c % 600) + " 470\n";
+    if (c % 3000 == 0) j += "pace " + std::string(c % 6000 ? "100" : "10") + " " + std::to_string(c) + "\n";
+    if (c % 3000 == 1500) j += "pause " + std::to_string(c) + "\nresume " + std::to_string(c) + "\n";
     if (c % 300 == 0) j += "cycles " + std::to_string(c) + "\n";
   }
   j += "end time " + std::to_string(kCycles) + "\n";

@@ -1,7 +1,7 @@
 // The session journal's reader on any text: it refuses or reads without a
-// crash; what it reads has known buttons, whole edit sets, cursor cycles in
-// order within each run, and a damage only where it stopped; and a session
-// read from it replays (up to a few thousand cycles) without a crash.
+// crash; what it reads has known buttons, whole edit sets, cursor and pace
+// cycles in order within each run, and a damage only where it stopped; and a
+// session read from it replays (up to a few thousand cycles) without a crash.
 
 #include "fuzzcheck.h"
 #include "navsim/core/board.h"
@@ -25,6 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       last = c.cycle;
     }
     FUZZ_CHECK(p.cycles >= 0);
+    long lastPace = 1;
+    for (const navsim::PaceChange& c : p.paces) {
+      FUZZ_CHECK(c.cycle >= lastPace);
+      lastPace = c.cycle;
+    }
   }
   // Replay a bounded part of the session.
   navsim::TForm1 form;

@@ -13,8 +13,9 @@
 #   5. the journal: a session flown with the pointer over the zones (reference,
 #      next leg, airbrake, stop), and one that ends on a floating-point fault
 #      and then flies "copie manuelle", each replayed in batch mode in another
-#      folder: every file and the console byte for byte, and the panel at three
-#      session times as the window saved it then;
+#      folder: every file and the console byte for byte (the GPX track's
+#      times of day included: the journal holds the runs' clocks), and the
+#      panel at three session times as the window saved it then;
 #   6. the plan editor: --edit-plan with the sample's boxes as options opens
 #      it on the folder's Table1.txt; the first waypoint, dragged with the
 #      real pointer, changes the flown preview's verdict; Ctrl+S writes the
@@ -241,11 +242,12 @@ echo "xcheck: F2 gave back the boxes of the last start, and the run flew"
 xsession_stop_program "$navsim_pid"
 cp "$root/sample/Table1.txt" .
 times=(--snapshot at.png --at 20 --at 40.2 --at 61)
+tracks=(--track t.gpx)  # its times of day come from the journal's clocks
 # Flies a session recorded in journal $1 from its folder; the steps are the
 # function $2; then closes the window.
 record_session() {
   mkdir -p "$1"
-  (cd "$1" && cp ../Table1.txt . && exec "$bin" --journal j.nj "${times[@]}" >console.txt 2>stderr.txt) &
+  (cd "$1" && cp ../Table1.txt . && exec "$bin" --journal j.nj "${times[@]}" "${tracks[@]}" >console.txt 2>stderr.txt) &
   navsim_pid=$!
   xsession_pids+=("$navsim_pid")
   win="$(xsession_window "pilotage annexe KLYM1")" || fail "navsim's window did not appear for the journal"
@@ -314,16 +316,18 @@ record_session f fault_session
 for s in z f; do
   [ -s "$s/j.nj" ] || fail "session $s left no journal"
   mkdir "$s-replay"
-  (cd "$s-replay" && "$bin" --batch --replay "../$s/j.nj" "${times[@]}" >console.txt 2>stderr.txt) || true
+  (cd "$s-replay" && "$bin" --batch --replay "../$s/j.nj" "${times[@]}" "${tracks[@]}" >console.txt 2>stderr.txt) || true
   head -n -17 "$s-replay/console.txt" >"$s-replay/trace.txt"
   cmp -s "$s/console.txt" "$s-replay/trace.txt" || fail "session $s: the replay's console differs ($(wc -l <"$s/console.txt") and $(wc -l <"$s-replay/trace.txt") lines)"
-  for f in mot1.txt mot2.txt mot3.txt mot4.txt mot5.txt mot6.txt mot7.txt mot8.txt carte.txt trajectoire.txt cheminspatial.txt at-20.png at-40.2.png at-61.png; do
+  for f in mot1.txt mot2.txt mot3.txt mot4.txt mot5.txt mot6.txt mot7.txt mot8.txt carte.txt trajectoire.txt cheminspatial.txt at-20.png at-40.2.png at-61.png t.gpx; do
     if [ -e "$s/$f" ] || [ -e "$s-replay/$f" ]; then
       cmp -s "$s/$f" "$s-replay/$f" || fail "session $s: the replay's $f differs"
     fi
   done
   [ -e "$s/at-40.2.png" ] || fail "session $s: the window saved no panel at 40.2 s"
-  echo "xcheck: session $s replayed byte for byte ($(wc -l <"$s/console.txt") console lines, $(grep -c '^c ' "$s/j.nj") cursor changes, panel at three times)"
+  [ -e "$s/t.gpx" ] || fail "session $s: the window wrote no GPX track"
+  grep -q '^pace 10 [0-9]*$' "$s/j.nj" || fail "session $s: the journal holds no change of speed to x10"
+  echo "xcheck: session $s replayed byte for byte ($(wc -l <"$s/console.txt") console lines, $(grep -c '^c ' "$s/j.nj") cursor changes, panel at three times, the GPX track with its times)"
 done
 
 # 6. The plan editor.

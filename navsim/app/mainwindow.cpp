@@ -397,6 +397,7 @@ void MainWindow::setRecorder(SessionRecorder* recorder) {
   recorder_ = recorder;
   form_.host = recorder ? &recorder->host(host_) : &host_;
   form_.files = recorder ? &recorder->files() : nullptr;
+  if (recorder) recorder->pace(host_.clock().scale(), host_.clock().paused());
 }
 
 void MainWindow::createControls() {
@@ -556,6 +557,7 @@ void MainWindow::setSpeed(int scale) {
   host_.clock().setScale(scale);
   for (QAction* a : speeds_->actions())
     if (a->data().toInt() == scale) a->setChecked(true);
+  if (recorder_) recorder_->pace(scale, host_.clock().paused());
   showRunProgress();
 }
 
@@ -563,6 +565,7 @@ void MainWindow::setPaused(bool paused) {
   if (!running_) paused = false;
   host_.clock().setPaused(paused);
   pause_->setChecked(paused);
+  if (recorder_) recorder_->pace(host_.clock().scale(), paused);
   showRunProgress();
 }
 
@@ -785,17 +788,10 @@ void MainWindow::setNote(std::string_view text) {
   setStatus(statusText_);
 }
 
-QString MainWindow::speedText() const {
-  const int scale = host_.clock().scale();
-  if (scale == 1) return {};
-  if (scale == ScaledTick::kNoLimit) return QStringLiteral(", au plus vite");
-  return QStringLiteral(", ×") + QString::number(scale);
-}
-
 void MainWindow::showRunProgress() {
   if (!running_ || stopRequested_) return;
   setStatus(QString::fromStdString(runProgressText(moment(form_.t), form_.decimalSeparator,
-                                                   speedText().toStdString(), host_.clock().paused())));
+                                                   paceText(host_.clock().scale()), host_.clock().paused())));
 }
 
 void MainWindow::showRunEnd(RunEnd why, double t, std::string_view message) {

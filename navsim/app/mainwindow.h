@@ -211,8 +211,6 @@ class MainWindow : public QMainWindow {
   void setStatus(const QString& text);
   // The run in progress at run time t, as the status line shows it.
   RunMoment moment(double t) const;
-  // ", ×10", ", au plus vite" or nothing at ×1.
-  QString speedText() const;
 
   TForm1& form_;
   nav::RasterCanvas canvas_;

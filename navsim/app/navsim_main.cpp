@@ -356,6 +356,10 @@ int navsimSession(int argc, char** argv) {
   if (session.replay) {
     std::string error;
     if (!readJournal(*session.replay, replayed, error)) return cl.cannotStart(error);
+    // Another release may compute other cycles: its journal is not flown.
+    const std::string tag = nav::versionTag();
+    if (const std::optional<std::string> problem = releaseProblem(replayed, tag.substr(0, tag.find('+'))))
+      return cl.cannotStart("journal '" + *session.replay + "': " + *problem);
     if (!replayed.damage.empty())
       std::fprintf(stderr, "navsim: journal '%s': %s; the session replays up to there\n", session.replay->c_str(),
                    replayed.damage.c_str());
@@ -395,9 +399,15 @@ int navsimSession(int argc, char** argv) {
           return cl.usageError("--at " + session.viewAtText + " is outside the session, which lasts " + end + " s");
         }
       }
+      // The outputs write the time of day of the runs recorded.
+      std::optional<int64_t> recordedStart;
+      if (data)
+        data->runStartMs = [&recordedStart, own = data->runStartMs](double runTime) {
+          return recordedStart ? *recordedStart : own(runTime);
+        };
       int status = replayBatch(replayed,
                                {session.snapshots.empty() ? batch.snapshot : std::nullopt, session.snapshots,
-                                interruptSignal},
+                                interruptSignal, [&recordedStart](std::optional<int64_t> ms) { recordedStart = ms; }},
                                *board, stdout, stderr, nav::savePng, data.get());
       if (session.viewSnapshot) {
         ensurePlotApplication();
@@ -421,6 +431,8 @@ int navsimSession(int argc, char** argv) {
       std::string error;
       if (!journal.open(*session.journal, programVersion(), nav::localeDecimalSeparator(), error))
         return cl.cannotStart(error);
+      // The journal records the runs' wall-clock start that the outputs write.
+      if (data) data->runStartMs = [&journal](double runTime) { return journal.runStartMs(runTime); };
     }
     return runBatch(batch, *board, stdout, stderr, nav::savePng, data.get(), journal.isOpen() ? &journal : nullptr);
   }
@@ -480,6 +492,7 @@ int navsimSession(int argc, char** argv) {
     }
     if (journal.open(path, programVersion(), form.decimalSeparator, error)) {
       if (!session.journal) pruneJournals(std::filesystem::path(path).parent_path(), path);
+      if (data) data->runStartMs = [&journal](double runTime) { return journal.runStartMs(runTime); };
     } else {
       std::fprintf(stderr, "navsim: warning: %s (the session is not recorded)\n", error.c_str());
     }

@@ -62,6 +62,10 @@ class SessionRecorder {
   // The host the runs should use, standing for `real`.
   virtual RunHost& host(RunHost& real) = 0;
   virtual FileSource& files() = 0;
+  // The window's speed (ScaledTick's scale) and pause, told at first and
+  // whenever either changes: the status line shows them, the cycles never
+  // depend on them.
+  virtual void pace(int /*scale*/, bool /*paused*/) {}
 };
 
 }  // namespace navsim

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "navsim/core/buttons.h"
+#include "navsim/core/clocks.h"
 
 namespace navsim {
 
@@ -25,6 +26,12 @@ std::string runState(const RunMoment& m, char sep) {
   text += ", altitude " + statusNumber(m.z, 0, sep) + " m";
   if (m.z <= 0) text += " (au sol)";
   return text;
+}
+
+std::string paceText(int scale) {
+  if (scale == 1) return {};
+  if (scale == ScaledTick::kNoLimit) return ", au plus vite";
+  return ", ×" + std::to_string(scale);
 }
 
 std::string runProgressText(const RunMoment& m, char sep, std::string_view pace, bool paused) {

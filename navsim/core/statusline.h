@@ -24,6 +24,9 @@ struct RunMoment {
 std::string statusNumber(double v, int decimals, char sep);
 // "t = 412,6 s, étape 3, altitude 287 m" and " (au sol)" on the ground.
 std::string runState(const RunMoment& m, char sep);
+// The window's speed as the status line says it after the run's state:
+// empty at ×1, ", ×10", or ", au plus vite" with no limit (ScaledTick's scale).
+std::string paceText(int scale);
 // "start en cours : t = …", or "start en pause, ×10 : t = …" with the
 // window's `pace` (", ×10", ", au plus vite", or empty at ×1) and pause.
 std::string runProgressText(const RunMoment& m, char sep, std::string_view pace = {}, bool paused = false);

@@ -107,6 +107,7 @@ FlightData::FlightData(const DataOptions& options, std::FILE* err) : err_(err) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
   };
+  runStartMs = [this](double runTime) { return wallClockMs() - std::llround(runTime * 1000); };
   for (size_t i = 0; i < options.formats.size(); ++i) {
     const OutputFormat& format = options.formats[i];
     if (!options.paths[i]) continue;
@@ -186,7 +187,7 @@ void FlightData::cycle(const TForm1& f, const Run& r) {
   nav::FpFlagsGuard keepFlags;
   try {
     if (cycles_ == 0) {
-      runStartMs_ = wallClockMs() - std::llround(f.t * 1000);
+      runStartMs_ = runStartMs(f.t);
       if (!sessionFiles_.empty()) session_.runs.push_back({std::string(kind_), runStartMs_, {}});
     }
     ++cycles_;

@@ -85,6 +85,11 @@ class FlightData final : public FlightObserver {
   const FlightSession& session() const { return session_; }
   // The wall clock, ms since 1970 UTC (tests set a fixed one).
   std::function<int64_t()> wallClockMs;
+  // The wall-clock start of the run in progress, ms since 1970 UTC, asked at
+  // its first cycle with the run time then (s): by default the wall clock less
+  // that time. A recorded session takes its journal's, which records it; a
+  // replay the one its journal holds. The track files and NMEA write it.
+  std::function<int64_t(double runTime)> runStartMs;
 
  private:
   // A per-cycle output: its file and the rows not yet written.

@@ -7,11 +7,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+
+#include "navsim/core/clocks.h"
 
 namespace navsim {
 
@@ -85,6 +89,17 @@ template <typename Int>
 bool whole(std::string_view s, Int& v) {
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   return ec == std::errc() && end == s.data() + s.size() && !s.empty();
+}
+
+// The speeds of the window's time bar, as a pace line writes them.
+std::string scaleWord(int scale) { return scale == ScaledTick::kNoLimit ? "max" : std::to_string(scale); }
+
+bool scaleOf(std::string_view word, int& scale) {
+  if (word == "max") {
+    scale = ScaledTick::kNoLimit;
+    return true;
+  }
+  return whole(word, scale) && scale >= 1 && scale <= 1000000;
 }
 
 }  // namespace
@@ -175,6 +190,7 @@ bool parseJournal(std::string_view text, Journal& journal, std::string& error) {
   size_t pos = 0;
   long lineNo = 0;
   bool header = false;
+  Pace pace;  // in effect now: a run starts with it
   std::vector<std::string_view> w;
   std::string bytes;
   const auto damaged = [&](const std::string& why) {
@@ -198,11 +214,12 @@ bool parseJournal(std::string_view text, Journal& journal, std::string& error) {
     if (!header) {
       int format = 0;
       if (w.size() != 2 || w[0] != kJournalMagic || !whole(w[1], format)) break;
-      if (format != kJournalFormat) {
-        error = "a journal of format " + std::string(w[1]) + "; this program reads format " +
-                std::to_string(kJournalFormat);
+      if (format < kJournalOldestFormat || format > kJournalFormat) {
+        error = "a journal of format " + std::string(w[1]) + "; this program reads formats " +
+                std::to_string(kJournalOldestFormat) + " to " + std::to_string(kJournalFormat);
         return false;
       }
+      journal.format = format;
       header = true;
       continue;
     }
@@ -219,6 +236,7 @@ bool parseJournal(std::string_view text, Journal& journal, std::string& error) {
       if (!b) return damaged("unknown button " + quoteText(w[1].substr(0, 40)));
       journal.presses.push_back({});
       journal.presses.back().button = b;
+      journal.presses.back().pace = pace;
     } else if (key == "edit" && w.size() == 3 && press) {
       int n = 0;
       if (!whole(w[1], n) || n < 1 || n > kEditBoxes || !unquoteText(w[2], bytes)) return damaged("bad edit line");
@@ -243,6 +261,25 @@ bool parseJournal(std::string_view text, Journal& journal, std::string& error) {
       if (c.cycle <= last || c.cycle <= press->cycles) return damaged("cursor cycles out of order");
       c.over = !out;
       press->cursor.push_back(c);
+    } else if ((key == "pace" || key == "pause" || key == "resume") && journal.format >= 2 &&
+               w.size() == (key == "pace" ? 2u : 1u) + (inRun ? 1 : 0)) {
+      // With the cycle of the run in progress, or between runs for the next one.
+      Pace next = pace;
+      if (key == "pace" && !scaleOf(w[1], next.scale)) return damaged("bad pace line");
+      if (key != "pace") next.paused = key == "pause";
+      if (inRun) {
+        long cycle = 0;
+        const long last = press->paces.empty() ? 1 : press->paces.back().cycle;
+        if (!whole(w.back(), cycle) || cycle < 1) return damaged("bad pace line");
+        if (cycle < last || cycle <= press->cycles) return damaged("pace cycles out of order");
+        press->paces.push_back({cycle, next});
+      }
+      pace = next;
+    } else if (key == "clock" && journal.format >= 2 && w.size() == 2 && inRun && !press->startMs &&
+               press->cycles == 0) {
+      int64_t ms = 0;
+      if (!whole(w[1], ms)) return damaged("bad clock line");
+      press->startMs = ms;
     } else if (key == "cycles" && w.size() == 2 && inRun) {
       long n = 0;
       if (!whole(w[1], n) || n < press->cycles) return damaged("bad cycles line");
@@ -270,6 +307,21 @@ bool parseJournal(std::string_view text, Journal& journal, std::string& error) {
   return true;
 }
 
+std::string journalRelease(const Journal& journal) {
+  std::string_view p = journal.program;
+  const std::string_view name = "navsim-";
+  if (p.substr(0, name.size()) == name) p.remove_prefix(name.size());
+  return std::string(p.substr(0, p.find('+')));
+}
+
+std::optional<std::string> releaseProblem(const Journal& journal, std::string_view release) {
+  const std::string own = journalRelease(journal);
+  if (own == release) return std::nullopt;
+  const std::string its = journal.program.empty() ? std::string("names no program")
+                                                  : "was written by " + journal.program + ", release " + own;
+  return its + "; this program, release " + std::string(release) + ", replays only the journals of its release";
+}
+
 bool readJournal(const std::string& path, Journal& journal, std::string& error) {
   const nav::FileBytes file = nav::readWholeFile(path);
   if (!file.ok()) {
@@ -284,6 +336,13 @@ bool readJournal(const std::string& path, Journal& journal, std::string& error) 
 }
 
 // ---- Recording ----
+
+JournalRecorder::JournalRecorder()
+    : wallClockMs([] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+      }) {}
 
 bool JournalRecorder::open(const std::string& path, const std::string& program, char separator,
                            std::string& error) {
@@ -333,10 +392,27 @@ void JournalRecorder::press(const Button& button, const std::array<std::string, 
   line(std::string("press ") + button.name);
   for (int i = 0; i < kEditBoxes; ++i) line("edit " + std::to_string(i + 1) + " " + quoteText(edits[i]));
   cycles_ = 0;
+  inRun_ = button.isRun();
+  startMs_.reset();
   lastAt_ = {0, 0};
   lastOver_ = true;
   closeSeen_ = false;
   flush();
+}
+
+void JournalRecorder::pace(int scale, bool paused) {
+  const std::string at = inRun_ ? " " + std::to_string(cycles_ + 1) : "";
+  if (scale != pace_.scale) line("pace " + scaleWord(scale) + at);
+  if (paused != pace_.paused) line((paused ? "pause" : "resume") + at);
+  pace_ = {scale, paused};
+}
+
+int64_t JournalRecorder::runStartMs(double runTime) {
+  if (!startMs_) {
+    startMs_ = wallClockMs() - std::llround(runTime * 1000);
+    line("clock " + std::to_string(*startMs_));
+  }
+  return *startMs_;
 }
 
 nav::FileBytes JournalRecorder::read(const std::string& name, size_t limit) {
@@ -350,6 +426,7 @@ nav::FileBytes JournalRecorder::read(const std::string& name, size_t limit) {
 }
 
 nav::TPoint JournalRecorder::cursor(double t) {
+  if (cycles_ == 0) runStartMs(t);
   const nav::TPoint p = inner_->cursor(t);
   const std::optional<nav::TPoint> outside = inner_->pointerOutside();
   const nav::TPoint at = outside ? *outside : p;
@@ -376,6 +453,7 @@ bool JournalRecorder::closeRequested() { return inner_->closeRequested(); }
 
 void JournalRecorder::runEnded(RunEnd why, double t, std::string_view message) {
   inner_->runEnded(why, t, message);
+  inRun_ = false;
   const JournalEnd e = endOf(why);
   std::string text = std::string("end ") + endWord(e) + " " + std::to_string(cycles_);
   if (e == JournalEnd::Fault) text += " " + quoteText(message);

@@ -20,6 +20,14 @@ void ReplayHost::beginPress(const JournalPress& press) {
   cycles_ = 0;
   next_ = 0;
   current_ = CursorChange{};
+  nextPace_ = 0;
+  pace_ = press.pace;
+}
+
+const Pace& ReplayHost::pace() {
+  while (press_ && nextPace_ < press_->paces.size() && press_->paces[nextPace_].cycle <= cycles_)
+    pace_ = press_->paces[nextPace_++].pace;
+  return pace_;
 }
 
 nav::TPoint ReplayHost::cursor(double) {
@@ -70,6 +78,8 @@ void ReplayHost::setState(const State& s) {
   current_ = s.current;
   status_ = s.status;
   now_ = s.tick;
+  nextPace_ = s.nextPace;
+  pace_ = s.pace;
 }
 
 // ---- SessionReplay ----
@@ -139,6 +149,7 @@ void SessionReplay::startPress(const JournalPress& press) {
   }
   host_.kind = *b.run;
   host_.setStatusText(runStartText(*b.run));
+  if (runClock) runClock(press.startMs);
   try {
     nav::fpClear();
     run_ = std::make_unique<RunInProgress>(f_, runProgram(*b.run));
@@ -176,7 +187,9 @@ bool SessionReplay::nextCycle() {
       }
       ++cycles_;
       if (run_->flying()) {
-        host_.setStatusText(runProgressText({host_.kind, f_.t, f_.ivoy, f_.z}, f_.decimalSeparator));
+        const Pace& pace = host_.pace();
+        host_.setStatusText(runProgressText({host_.kind, f_.t, f_.ivoy, f_.z}, f_.decimalSeparator,
+                                            paceText(pace.scale), pace.paused));
       } else {
         finishRun();
         endRun();
@@ -293,6 +306,7 @@ int replayBatch(const Journal& journal, const ReplayOptions& options, Board& boa
   };
   {
     SessionReplay replay(journal, form, host);
+    replay.runClock = options.runClock;
     const auto saveSnapshot = [&](const std::string& path) {
       if (!(savePng && savePng(raster->image(), path))) {
         std::fprintf(err, "error: cannot write the snapshot '%s'\n", path.c_str());

@@ -51,6 +51,8 @@ class ReplayHost final : public RunHost {
   bool interruptRequested() override;
   void runEnded(RunEnd why, double t, std::string_view message) override;
 
+  // The window's pace at the end of the run's cycle flown last, as recorded.
+  const Pace& pace();
   // What the status line says now, as the window said it.
   const std::string& statusText() const { return status_; }
   void setStatusText(std::string text) { status_ = std::move(text); }
@@ -64,8 +66,10 @@ class ReplayHost final : public RunHost {
     CursorChange current;
     std::string status;
     uint32_t tick = 0;
+    size_t nextPace = 0;
+    Pace pace;
   };
-  State state() const { return {press_, cycles_, next_, current_, status_, now_}; }
+  State state() const { return {press_, cycles_, next_, current_, status_, now_, nextPace_, pace_}; }
   void setState(const State& s);
 
   // A signal asking the program to end (interrupt.h), or 0; none by
@@ -87,6 +91,8 @@ class ReplayHost final : public RunHost {
   long cycles_ = 0;
   size_t next_ = 0;
   CursorChange current_;
+  size_t nextPace_ = 0;
+  Pace pace_;
   std::string status_ = "prêt";
 };
 
@@ -122,6 +128,9 @@ class SessionReplay final : public FileSource {
   // FileSource: a press's recorded files, by name in the order read.
   nav::FileBytes read(const std::string& name, size_t limit) override;
 
+  // Told, as each run is pressed, the wall-clock start its journal recorded.
+  std::function<void(std::optional<int64_t> startMs)> runClock{};
+
  private:
   void startPress(const JournalPress& press);
   void finishRun();
@@ -146,10 +155,14 @@ class SessionReplay final : public FileSource {
 // end, and to each file of `snapshots` as it stood at that session time. The
 // result is batch mode's: 0, or 1 when a press or a snapshot failed, or 128 +
 // the signal that ended the replay (`interruptSignal`, as in batch mode).
+// `runClock` is told, as each run is pressed, the wall-clock start its
+// journal recorded (none in a format 1 journal), for the outputs that write
+// the time of day: they take it instead of the replay's clock.
 struct ReplayOptions {
   std::optional<std::string> snapshot;
   std::vector<std::pair<double, std::string>> snapshots;
   std::function<int()> interruptSignal{};
+  std::function<void(std::optional<int64_t> startMs)> runClock{};
 };
 int replayBatch(const Journal& journal, const ReplayOptions& options, Board& board, std::FILE* out, std::FILE* err,
                 const PngWriter& savePng, FlightObserver* observer);

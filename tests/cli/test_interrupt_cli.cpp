@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -64,11 +63,6 @@ bool wellFormed(const fs::path& file, const std::string& root) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str().find("</" + root + ">") != std::string::npos;
-}
-
-// A GPX text with its clock times left out.
-std::string withoutTimes(const std::string& gpx) {
-  return std::regex_replace(gpx, std::regex("<time>[^<]*</time>"), "<time/>");
 }
 
 // Waits for `cycles` console lines of the run, then for the next one (a
@@ -148,10 +142,9 @@ TEST(NavsimInterrupted, ASignalEndsThePacedRunAndCompletesEveryOutput) {
     replay.insert(replay.end(), kOutputs.begin(), kOutputs.end());
     const Ran replayed = runProgram(NAVSIM_PROGRAM, replay, again.path());
     EXPECT_EQ(replayed.status, 0) << replayed.err;
-    for (const char* file : {"t.csv", "t.kml", "p.png", "trajectoire.txt", "carte.txt", "cheminspatial.txt"})
+    // The GPX track's times of day too: the journal holds the runs' clocks.
+    for (const char* file : {"t.csv", "t.kml", "t.gpx", "p.png", "trajectoire.txt", "carte.txt", "cheminspatial.txt"})
       EXPECT_TRUE(again.read(file) == folder.read(file)) << file;
-    // The GPX track stamps its points with the clock of the flight.
-    EXPECT_EQ(withoutTimes(again.read("t.gpx")), withoutTimes(folder.read("t.gpx")));
   }
 }
 

@@ -31,6 +31,8 @@
 #include <fstream>
 #include <functional>
 #include <cmath>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -803,6 +805,99 @@ TEST_F(NavsimWindow, TimeBarSpeedsPauseAndStop) {
   EXPECT_FALSE(action("arret")->isEnabled());
   EXPECT_FALSE(host.stopRequested());
   EXPECT_EQ(host.clock().scale(), 10);
+}
+
+// Stands between the window and its journal, and keeps the status line the
+// window shows at the end of each cycle of a run.
+class StatusWatch final : public SessionRecorder, public RunHost {
+ public:
+  StatusWatch(JournalRecorder& journal, MainWindow& window) : journal_(journal), window_(window) {}
+
+  void press(const Button& button, const std::array<std::string, 8>& edits) override { journal_.press(button, edits); }
+  RunHost& host(RunHost& real) override {
+    inner_ = &journal_.host(real);
+    return *this;
+  }
+  FileSource& files() override { return journal_.files(); }
+  void pace(int scale, bool paused) override { journal_.pace(scale, paused); }
+
+  uint32_t tick() override { return inner_->tick(); }
+  void idle(uint32_t ms) override { inner_->idle(ms); }
+  nav::TPoint cursor(double t) override { return inner_->cursor(t); }
+  std::optional<nav::TPoint> pointerOutside() const override { return inner_->pointerOutside(); }
+  nav::Canvas& canvas() override { return inner_->canvas(); }
+  Board& board() override { return inner_->board(); }
+  void consoleLine(std::string_view line) override { inner_->consoleLine(line); }
+  void cycleEnd() override {
+    inner_->cycleEnd();
+    shown.push_back(window_.statusLine()->text().toStdString());
+  }
+  bool closeRequested() override { return inner_->closeRequested(); }
+  bool stopRequested() override { return inner_->stopRequested(); }
+  bool interruptRequested() override { return inner_->interruptRequested(); }
+  void runEnded(RunEnd why, double t, std::string_view message) override { inner_->runEnded(why, t, message); }
+  void status(std::string_view text) override { inner_->status(text); }
+
+  std::vector<std::string> shown;  // after each cycle
+
+ private:
+  JournalRecorder& journal_;
+  MainWindow& window_;
+  RunHost* inner_ = nullptr;
+};
+
+// A run flown at ×100, paused and resumed, then at ×10, ×5 and stopped: its
+// journal's replay shows at every cycle the status line the window showed,
+// and at the end the same end.
+TEST_F(NavsimWindow, ARunsPaceAndPauseComeBackInItsReplaysStatusLine) {
+  InTempDir dir;
+  std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/cheminspatial.txt", "cheminspatial.txt");
+  auto journal = std::make_unique<JournalRecorder>();
+  std::string error;
+  ASSERT_TRUE(journal->open("j.navjournal", "navsim-test", form.decimalSeparator, error)) << error;
+  StatusWatch watch(*journal, *window);
+  window->setRecorder(&watch);
+  control<QPushButton>("Button4")->click();
+  const char* values[8] = {"0", "0", "0", "0", "0", "0", "3000", "60"};
+  for (int i = 0; i < 8; ++i) window->editBox(i + 1)->setText(QString::fromLatin1(values[i]));
+  QCursor::setPos(window->mapToGlobal(QPoint(-50, -50)));
+  const auto action = [&](const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name)); };
+  action("vitesse100")->trigger();
+  QTimer::singleShot(100, window.get(), [&] { action("pause")->trigger(); });
+  QTimer::singleShot(160, window.get(), [&] { action("pause")->trigger(); });
+  QTimer::singleShot(220, window.get(), [&] { action("vitesse10")->trigger(); });
+  QTimer::singleShot(400, window.get(), [&] { action("vitesse5")->trigger(); });
+  QTimer::singleShot(600, window.get(), [&] { action("arret")->trigger(); });
+  ::testing::internal::CaptureStdout();
+  control<QPushButton>("Button1")->click();
+  ::testing::internal::GetCapturedStdout();
+  action("vitesse1")->trigger();
+  const std::string end = window->statusLine()->text().toStdString();
+  window->setRecorder(nullptr);
+  journal.reset();
+  ASSERT_GT(watch.shown.size(), 20u);
+
+  std::ifstream in("j.navjournal", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* line : {"\npace 100\n", "\npace 10 ", "\npace 5 ", "\npause ", "\nresume "})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text.substr(0, 1500);
+  Journal j;
+  ASSERT_TRUE(parseJournal(text, j, error)) << error;
+  std::filesystem::create_directory("replay");
+  std::filesystem::current_path("replay");
+  TForm1 fresh;
+  nav::NullCanvas canvas;
+  NullBoard board;
+  ReplayHost host(canvas, board, nullptr);
+  SessionReplay replay(j, fresh, host);
+  std::vector<std::string> replayed;
+  while (replay.nextCycle()) replayed.push_back(host.statusText());
+  ASSERT_EQ(replayed.size(), watch.shown.size());
+  // The stop asked for shows until the run's end, which the replay knows only then.
+  EXPECT_EQ(watch.shown.back(), "start : arrêt demandé");
+  for (size_t i = 0; i + 1 < replayed.size(); ++i) EXPECT_EQ(replayed[i], watch.shown[i]) << "cycle " << i + 1;
+  EXPECT_EQ(replayed.back(), end);
+  EXPECT_TRUE(errors.empty());
 }
 
 // A real start run at no limit, paused, then stopped by the stop action: the

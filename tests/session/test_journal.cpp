@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fakehost.h"
+#include "navsim/core/clocks.h"
 
 namespace navsim {
 namespace {
@@ -89,7 +90,10 @@ TEST(JournalText, BadJournalsAreRefusedOrReadUpToTheirDamage) {
       {"cursor going back", good + "c 200 1 1\n", "", "line 15: cursor cycles out of order", 1, 300},
       {"press inside a run", good + "press plan\n", "", "line 15: a press inside a run that has not ended", 1, 300},
       {"unknown button", good + "end stop 300\npress fly\n", "", "line 16: unknown button \"fly\"", 1, 300},
-      {"another version", "navsim-journal 2\nprogram x\n", "a journal of format 2; this program reads format 1", "", 0, 0},
+      {"a later format", "navsim-journal 3\nprogram x\n", "a journal of format 3; this program reads formats 1 to 2", "",
+       0, 0},
+      {"format 0", "navsim-journal 0\nprogram x\n", "a journal of format 0; this program reads formats 1 to 2", "", 0, 0},
+      {"a pace line in format 1", good + "pace 10 301\n", "", "line 15: unexpected \"pace\"", 1, 300},
       {"not a journal", "\x89PNG\r\n\x1a\n....", "not a navsim journal", "", 0, 0},
       {"a plan file", "0\t0\t300\t60\t60\t0\t20\t3\t0\t0\r\n", "not a navsim journal", "", 0, 0},
       {"empty", "", "not a navsim journal", "", 0, 0},
@@ -114,6 +118,134 @@ TEST(JournalText, BadJournalsAreRefusedOrReadUpToTheirDamage) {
     EXPECT_EQ(j.presses.back().cycles, c.cycles) << c.name;
     EXPECT_EQ(j.presses.back().cursor.size(), 1u) << c.name;
   }
+}
+
+// Format 2: the pace in effect when each run starts and its changes at their
+// cycles (a change between runs holds for the next run), the runs' clocks.
+TEST(JournalText, PaceAndClockLinesReadBackPerRun) {
+  const std::string text = "navsim-journal 2\nprogram navsim-test\nseparator .\npace 10\npress start\n" + edits() +
+                           "clock 1734449000123\nc 1 5 5\npace 2 50\npause 80\nresume 80\npace max 120\ncycles 300\n"
+                           "pause 301\nend stopped 301\nresume\npress plan\n" + edits() + "pace 100\npress manual\n" +
+                           edits() + "end time 3000\n";
+  Journal j;
+  std::string error;
+  ASSERT_TRUE(parseJournal(text, j, error)) << error;
+  EXPECT_EQ(j.damage, "");
+  EXPECT_EQ(j.format, 2);
+  ASSERT_EQ(j.presses.size(), 3u);
+  const JournalPress& start = j.presses[0];
+  EXPECT_EQ(start.pace, (Pace{10, false}));
+  EXPECT_EQ(start.startMs, 1734449000123);
+  const std::vector<std::pair<long, Pace>> expected = {
+      {50, {2, false}}, {80, {2, true}}, {80, {2, false}}, {120, {ScaledTick::kNoLimit, false}},
+      {301, {ScaledTick::kNoLimit, true}}};
+  ASSERT_EQ(start.paces.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(start.paces[i].cycle, expected[i].first) << i;
+    EXPECT_EQ(start.paces[i].pace, expected[i].second) << i;
+  }
+  // Resumed after the run, then ×100 between presses: the next run starts so.
+  EXPECT_EQ(j.presses[2].pace, (Pace{100, false}));
+  EXPECT_TRUE(j.presses[2].paces.empty());
+  EXPECT_FALSE(j.presses[2].startMs);
+
+  // Damaged pace and clock lines keep what comes before them.
+  const std::string run = "navsim-journal 2\nprogram x\nseparator .\npress start\n" + edits() + "clock 5\nc 1 5 5\n";
+  const std::vector<std::pair<std::string, std::string>> bad = {
+      {"pace 3 0\n", "line 15: bad pace line"},
+      {"pace fast 9\n", "line 15: bad pace line"},
+      {"pace 10\n", "line 15: unexpected \"pace\""},  // a run's change names its cycle
+      {"pace 10 9\npause 8\n", "line 16: pace cycles out of order"},
+      {"cycles 300\npause 300\n", "line 16: pace cycles out of order"},
+      {"clock 6\n", "line 15: unexpected \"clock\""},  // one clock per run
+      {"end time 3\nclock 6\n", "line 16: unexpected \"clock\""},
+      {"end time 3\npause 4\n", "line 16: unexpected \"pause\""},  // between runs: no cycle
+  };
+  for (const auto& [tail, damage] : bad) {
+    ASSERT_TRUE(parseJournal(run + tail, j, error)) << tail << error;
+    EXPECT_EQ(j.damage, damage) << tail;
+    ASSERT_EQ(j.presses.size(), 1u) << tail;
+    EXPECT_EQ(j.presses[0].startMs, 5) << tail;
+  }
+}
+
+// A journal of this release replays whatever its build; another release's,
+// or one that names no program, is refused with a reason naming both.
+TEST(JournalText, OnlyTheSameReleaseReplays) {
+  struct Case {
+    const char* program;
+    const char* release;  // as read from the program line
+    bool refused;
+  };
+  const Case cases[] = {
+      {"navsim-1.2.0", "1.2.0", false},
+      {"navsim-1.2.0+fcb7194-dirty", "1.2.0", false},
+      {"navsim-1.2.0+1-g00000aa", "1.2.0", false},
+      {"navsim-1.2.1+fcb7194", "1.2.1", true},
+      {"navsim-1.2", "1.2", true},
+      {"navsim-test", "test", true},
+      {"", "", true},
+  };
+  for (const Case& c : cases) {
+    Journal j;
+    j.program = c.program;
+    EXPECT_EQ(journalRelease(j), c.release) << c.program;
+    const std::optional<std::string> problem = releaseProblem(j, "1.2.0");
+    EXPECT_EQ(problem.has_value(), c.refused) << c.program;
+    if (problem && *c.program) {
+      EXPECT_EQ(*problem, "was written by " + std::string(c.program) + ", release " + c.release +
+                              "; this program, release 1.2.0, replays only the journals of its release");
+    }
+  }
+  Journal unnamed;
+  EXPECT_EQ(releaseProblem(unnamed, "1.2.0"),
+            "names no program; this program, release 1.2.0, replays only the journals of its release");
+}
+
+// The recorder writes the pace only when it changes, with the cycle it holds
+// from inside a run, and once the clock of each run.
+TEST(JournalRecorder, WritesPaceChangesAndEachRunsClock) {
+  TempDir dir;
+  testing::FakeHost real;
+  {
+    JournalRecorder rec;
+    rec.wallClockMs = [] { return int64_t{1734449000000}; };
+    std::string error;
+    ASSERT_TRUE(rec.open("j", "navsim-test", '.', error)) << error;
+    RunHost& host = rec.host(real);
+    const std::array<std::string, kEditBoxes> boxes{};
+    rec.pace(1, false);  // as at first: nothing to say
+    rec.pace(10, false);
+    rec.press(*findButton("start"), boxes);
+    host.cursor(0.2);
+    EXPECT_EQ(rec.runStartMs(0.4), 1734449000000 - 200);  // the first one holds
+    for (int cycle = 1; cycle <= 3; ++cycle) {
+      if (cycle == 2) {
+        rec.pace(10, true);
+        rec.pace(10, false);
+        rec.pace(ScaledTick::kNoLimit, false);
+      }
+      host.cursor(0.2 * cycle);
+      host.cycleEnd();
+    }
+    host.runEnded(RunEnd::TimeLimit, 0.6, {});
+    rec.pace(5, false);
+    rec.pace(5, false);
+    rec.press(*findButton("manual"), boxes);
+    host.cursor(0.2);
+    host.cycleEnd();
+    host.runEnded(RunEnd::UserStop, 0.2, {});
+  }
+  std::string text = testing::readFile("j");
+  const size_t first = text.find("pace 10\n");
+  ASSERT_NE(first, std::string::npos) << text;
+  text = text.substr(first);
+  std::string expected = "pace 10\npress start\n";
+  for (int i = 1; i <= kEditBoxes; ++i) expected += "edit " + std::to_string(i) + " \"\"\n";
+  expected += "clock 1734448999800\npause 2\nresume 2\npace max 2\nend time 3\npace 5\npress manual\n";
+  for (int i = 1; i <= kEditBoxes; ++i) expected += "edit " + std::to_string(i) + " \"\"\n";
+  expected += "clock 1734448999800\nend stopped 1\n";
+  EXPECT_EQ(text, expected);
 }
 
 TEST(JournalFolder, NewNamesDoNotCollideAndPruningKeepsTheNewest) {

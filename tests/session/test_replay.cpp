@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -19,6 +20,8 @@
 #include "fakehost.h"
 #include "navsim/core/batch.h"
 #include "navsim/core/buttons.h"
+#include "navsim/core/clocks.h"
+#include "navsim/core/statusline.h"
 #include "navsim/session/journal.h"
 #include "navsim/session/timeline.h"
 
@@ -39,9 +42,12 @@ std::map<std::string, std::string> filesOf(const fs::path& dir) {
 // `journal`; returns the console.
 // With `interruptAfter`, a SIGTERM comes during the cycle after that many
 // cycles of the session; `status` gets runBatch's result.
+// `afterCycle`, if given, is told the recorder and the session's cycles flown
+// after each cycle (where the window's speed could change).
+using AfterCycle = std::function<void(JournalRecorder&, long)>;
 std::string flyRecorded(const fs::path& dir, const fs::path& journal, const std::vector<const char*>& presses,
                         const std::array<const char*, 8>& edits, const std::string& cursor, long interruptAfter = 0,
-                        int* status = nullptr) {
+                        int* status = nullptr, const AfterCycle& afterCycle = {}) {
   fs::create_directories(dir);
   const fs::path before = fs::current_path();
   fs::current_path(dir);
@@ -53,12 +59,17 @@ std::string flyRecorded(const fs::path& dir, const fs::path& journal, const std:
   std::string error;
   EXPECT_TRUE(o.cursor.parse(cursor, error)) << error;
   long cycles = 0;
-  if (interruptAfter > 0) {
-    o.stopAfterCycle = [&cycles] { return ++cycles, false; };
-    o.interruptSignal = [&cycles, interruptAfter] { return cycles >= interruptAfter ? SIGTERM : 0; };
-  }
   JournalRecorder rec;
   EXPECT_TRUE(rec.open(journal, "navsim-test", '.', error)) << error;
+  if (interruptAfter > 0 || afterCycle) {
+    o.stopAfterCycle = [&] {
+      ++cycles;
+      if (afterCycle) afterCycle(rec, cycles);
+      return false;
+    };
+  }
+  if (interruptAfter > 0)
+    o.interruptSignal = [&cycles, interruptAfter] { return cycles >= interruptAfter ? SIGTERM : 0; };
   char* buf = nullptr;
   size_t len = 0;
   std::FILE* out = open_memstream(&buf, &len);
@@ -211,6 +222,115 @@ TEST(ReplayTimeline, AnyCycleLooksAsFlyingThereFromTheStart) {
     EXPECT_EQ(form.edit, fresh.edit) << "cycle " << c;
     EXPECT_EQ(timeline.statusText(), host.statusText()) << "cycle " << c;
   }
+  fs::current_path(root);
+}
+
+// The window's speed and pause, changed at chosen cycles of a session, show
+// on the replay's status line from the end of the cycle they came in, flying
+// on or going to a cycle through the checkpoints; a change between runs holds
+// for the next run. The cycles are those of a session flown at ×1.
+TEST(Replay, TheStatusLineShowsThePaceOfEachCycle) {
+  TempDir dir;
+  const fs::path root = fs::current_path();
+  const std::array<const char*, 8> edits = {"0", "0", "0", "0", "0", "0", "3000", "60"};
+  const std::vector<const char*> presses = {"conversion", "plan", "start", "manual"};
+  const std::string cursor = "300 270 110\n";  // the stop mark ends the start at cycle 1500
+  // Told after cycle n, a change holds from cycle n + 1 (the window's next wait).
+  const std::vector<std::pair<long, Pace>> told = {
+      {1, {10, false}},  {49, {2, false}},  {79, {2, true}},  {79, {2, false}},    {119, {2, true}},
+      {199, {ScaledTick::kNoLimit, true}}, {299, {ScaledTick::kNoLimit, false}}, {399, {1, false}},
+      {1399, {100, false}}};
+  const std::string plain = flyRecorded(root / "plain", root / "p", presses, edits, cursor);
+  const std::string paced = flyRecorded(root / "a", root / "j", presses, edits, cursor, 0, nullptr,
+                                        [&](JournalRecorder& rec, long cycle) {
+                                          for (const auto& [at, pace] : told)
+                                            if (at == cycle) rec.pace(pace.scale, pace.paused);
+                                        });
+  EXPECT_EQ(paced, plain);
+  EXPECT_EQ(filesOf(root / "a"), filesOf(root / "plain"));
+  const std::string text = testing::readFile(root / "j");
+  EXPECT_NE(text.find("\npace 2 50\npause 80\nresume 80\n"), std::string::npos) << text.substr(0, 2000);
+
+  Journal j;
+  std::string error;
+  ASSERT_TRUE(readJournal(root / "j", j, error)) << error;
+  ASSERT_EQ(j.presses.size(), 4u);
+  const long startCycles = j.presses[2].cycles;
+  ASSERT_GT(startCycles, 1400);
+  EXPECT_EQ(j.presses[3].pace, (Pace{100, false}));  // the manual copy starts at the start's last pace
+  const std::string start = runStatusName(RunKind::Start), manual = runStatusName(RunKind::Manual);
+  // The status line's words before the run's state, at session cycles.
+  const std::vector<std::pair<long, std::string>> expected = {
+      {1, start + " en cours"},
+      {2, start + " en cours, ×10"},
+      {49, start + " en cours, ×10"},
+      {50, start + " en cours, ×2"},
+      {80, start + " en cours, ×2"},
+      {119, start + " en cours, ×2"},
+      {120, start + " en pause, ×2"},
+      {199, start + " en pause, ×2"},
+      {200, start + " en pause, au plus vite"},
+      {250, start + " en pause, au plus vite"},
+      {300, start + " en cours, au plus vite"},
+      {400, start + " en cours"},
+      {1399, start + " en cours"},
+      {1400, start + " en cours, ×100"},
+      {startCycles + 1, manual + " en cours, ×100"},
+      {startCycles + 200, manual + " en cours, ×100"},
+  };
+  const auto words = [](const std::string& status) { return status.substr(0, status.find(" : ")); };
+  fs::create_directory(root / "b");
+  fs::current_path(root / "b");
+  {
+    TForm1 form;
+    nav::NullCanvas canvas;
+    NullBoard board;
+    ReplayHost host(canvas, board, nullptr);
+    SessionReplay replay(j, form, host);
+    for (const auto& [cycle, status] : expected) {
+      while (replay.cycle() < cycle && replay.nextCycle()) {
+      }
+      ASSERT_EQ(replay.cycle(), cycle);
+      EXPECT_EQ(words(host.statusText()), status) << "cycle " << cycle;
+      EXPECT_NE(host.statusText().find(" : t = "), std::string::npos) << host.statusText();
+    }
+  }
+  {
+    TForm1 form;
+    nav::RasterCanvas canvas(1440, 900, nav::clBtnFace);
+    ReplayTimeline timeline(j, form, canvas);
+    for (auto it = expected.rbegin(); it != expected.rend(); ++it) {
+      timeline.seek(it->first);
+      EXPECT_EQ(words(timeline.statusText()), it->second) << "cycle " << it->first << " through the time line";
+    }
+  }
+  fs::current_path(root);
+
+  // A journal of format 1 has no pace: its runs show ×1.
+  std::string old = testing::readFile(root / "j");
+  old.replace(0, std::string("navsim-journal 2").size(), "navsim-journal 1");
+  std::string kept;
+  for (size_t pos = 0; pos < old.size();) {
+    const size_t eol = old.find('\n', pos) + 1;
+    const std::string line = old.substr(pos, eol - pos);
+    pos = eol;
+    if (line.rfind("pace", 0) != 0 && line.rfind("pause", 0) != 0 && line.rfind("resume", 0) != 0 &&
+        line.rfind("clock", 0) != 0)
+      kept += line;
+  }
+  ASSERT_TRUE(parseJournal(kept, j, error)) << error;
+  EXPECT_EQ(j.damage, "");
+  EXPECT_EQ(j.format, 1);
+  fs::create_directory(root / "c");
+  fs::current_path(root / "c");
+  TForm1 form;
+  nav::NullCanvas canvas;
+  NullBoard board;
+  ReplayHost host(canvas, board, nullptr);
+  SessionReplay replay(j, form, host);
+  while (replay.cycle() < 250 && replay.nextCycle()) {
+  }
+  EXPECT_EQ(words(host.statusText()), start + " en cours");
   fs::current_path(root);
 }
 
