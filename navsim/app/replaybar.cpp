@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -143,6 +144,10 @@ ReplayBar::ReplayBar(MainWindow& window, const Journal& journal)
   key(QKeySequence(Qt::Key_Right), [this] { step(1); });
   key(QKeySequence(Qt::Key_Home), [this] { seekCycle(0); });
   key(QKeySequence(Qt::Key_End), [this] { seekCycle(timeline_->cycles()); });
+  // A box that shows the session's text takes the focus on a click, and would
+  // keep these keys to move its text cursor: they go to the bar instead.
+  for (QLineEdit* e : window_.findChildren<QLineEdit*>())
+    if (e != timeField_) e->installEventFilter(this);
 
   timer_.setTimerType(Qt::PreciseTimer);
   connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
@@ -150,6 +155,21 @@ ReplayBar::ReplayBar(MainWindow& window, const Journal& journal)
 }
 
 ReplayBar::~ReplayBar() = default;
+
+bool ReplayBar::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    const auto* k = static_cast<QKeyEvent*>(event);
+    static constexpr int kBarKeys[] = {Qt::Key_Space, Qt::Key_Plus, Qt::Key_Minus, Qt::Key_Left,
+                                       Qt::Key_Right, Qt::Key_Home, Qt::Key_End};
+    if (box && box->isReadOnly() && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        std::find(std::begin(kBarKeys), std::end(kBarKeys), k->key()) != std::end(kBarKeys)) {
+      event->ignore();  // not taken by the box: the window's shortcut acts
+      return true;
+    }
+  }
+  return QToolBar::eventFilter(watched, event);
+}
 
 void ReplayBar::seekCycle(long c) {
   nav::FpFlagsGuard keepFlags;

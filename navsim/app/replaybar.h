@@ -67,6 +67,10 @@ class ReplayBar final : public QToolBar {
   // The bar stands at another cycle (0 .. the session's cycles).
   void positionChanged(long cycle);
 
+ protected:
+  // The window's read-only boxes leave the bar's keys to the bar.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void tick();
   void show();

@@ -133,9 +133,11 @@ TEST_F(FlightViewWindowTest, GraphsShareOneTimeAxisWithTheCursorAndMarks) {
   EXPECT_EQ(engines.front()->name(), QStringLiteral("motzag"));
   EXPECT_EQ(engines.back()->name(), QStringLiteral("motxrd"));
   // Every control says what it does.
-  for (QWidget* c : w.findChildren<QWidget*>())
-    if (qobject_cast<QPushButton*>(c) || qobject_cast<QLabel*>(c) || qobject_cast<PlanView*>(c))
+  for (QWidget* c : w.findChildren<QWidget*>()) {
+    if (qobject_cast<QPushButton*>(c) || qobject_cast<QLabel*>(c) || qobject_cast<PlanView*>(c)) {
       EXPECT_FALSE(c->toolTip().isEmpty()) << c->objectName().toStdString();
+    }
+  }
 
   // A click in a graph chooses the time under it.
   std::vector<double> chosen;

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QTest>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -480,8 +481,11 @@ TEST_F(NavsimWindow, EveryCaptionFitsItsControlInTheWindowFont) {
     const QRect ink = metrics.boundingRect(QString::fromUtf8(c.text));
     EXPECT_GE(c.geometry.left() + ink.left(), panel.left()) << c.text;
     EXPECT_LE(text.height(), c.geometry.height()) << c.text;
-    for (const Control& other : kDesign)
-      if (other.kind != Kind::Label) EXPECT_FALSE(shown.intersects(other.geometry)) << c.text << " under " << other.name;
+    for (const Control& other : kDesign) {
+      if (other.kind != Kind::Label) {
+        EXPECT_FALSE(shown.intersects(other.geometry)) << c.text << " under " << other.name;
+      }
+    }
   }
 }
 
@@ -1028,6 +1032,60 @@ TEST(ReplayWindow, ShowsTheSessionAsFlyingThereDoesAndDoesNotAct) {
   EXPECT_EQ(form.t, t);
   EXPECT_TRUE(window.findChild<QLineEdit*>(QStringLiteral("Edit1"))->isReadOnly());
   std::filesystem::current_path("..");
+}
+
+// The replay's keys act wherever the focus stands, a read-only box of the
+// session included (it would otherwise keep the arrows, Home and End to move
+// its text cursor); the time field keeps its keys for the time typed.
+TEST(ReplayWindow, KeysMoveTheBarEvenFromABoxOfTheSession) {
+  ensureApplication();
+  InTempDir dir;
+  std::string error;
+  ASSERT_TRUE(testing::recordSampleSession("j.navjournal", error)) << error;
+  Journal j;
+  ASSERT_TRUE(readJournal("j.navjournal", j, error)) << error;
+  TForm1 form;
+  MainWindow window(form);
+  auto* bar = new ReplayBar(window, j);
+  window.setReplayMode(QStringLiteral("j.navjournal"), bar);
+  window.show();
+  window.activateWindow();
+  if (!QTest::qWaitForWindowActive(&window)) GTEST_SKIP() << "skipped: this platform activates no window";
+  auto* box = window.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+  auto* timeField = window.findChild<QLineEdit*>(QStringLiteral("replayTime"));
+  bar->seekCycle(100);
+  struct Step {
+    Qt::Key key;
+    long cycle;  // where the bar stands after the key
+    int speed;
+  } steps[] = {
+      {Qt::Key_Right, 101, 1}, {Qt::Key_Left, 100, 1}, {Qt::Key_End, 301, 1},
+      {Qt::Key_Home, 0, 1},    {Qt::Key_Plus, 0, 10},  {Qt::Key_Minus, 0, 1},
+  };
+  for (QLineEdit* focus : {box, static_cast<QLineEdit*>(nullptr)}) {
+    for (const Step& s : steps) {
+      if (focus) focus->setFocus();
+      QTest::keyClick(focus ? static_cast<QWidget*>(focus) : &window, s.key);
+      EXPECT_EQ(bar->timeline().cycle(), s.cycle) << QKeySequence(s.key).toString().toStdString();
+      EXPECT_EQ(bar->speed(), s.speed) << QKeySequence(s.key).toString().toStdString();
+    }
+    bar->seekCycle(100);
+  }
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_Space);
+  EXPECT_TRUE(bar->playing());
+  QTest::keyClick(box, Qt::Key_Space);
+  EXPECT_FALSE(bar->playing());
+  EXPECT_EQ(box->text().toStdString(), form.editN(1));  // the session's text, untouched by the keys
+
+  // Typing a time: the field keeps its keys, Enter goes there.
+  timeField->setFocus();
+  QTest::keyClicks(timeField, QStringLiteral("12,4"));
+  QTest::keyClick(timeField, Qt::Key_Left);
+  EXPECT_EQ(bar->timeline().cycle(), 100);
+  EXPECT_EQ(timeField->cursorPosition(), 3);
+  QTest::keyClick(timeField, Qt::Key_Return);
+  EXPECT_EQ(bar->timeline().cycle(), bar->timeline().cycleAt(12.4));
 }
 
 }  // namespace
