@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <random>
 #include <string>
 
@@ -35,7 +37,7 @@ constexpr long kCycles = 54000;  // 10800 s
 // The sample plan converted and loaded, then a start run of three hours with
 // the pointer moving along a row of the panel that holds no zone, its speed
 // changed and paused now and then.
-std::string threeHourJournal() {
+std::string threeHourJournal(const std::string& program = "bench") {
   std::string table = nav::readWholeFile(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt").bytes;
   std::string plan = table;
   std::replace(plan.begin(), plan.end(), ',', '.');
@@ -45,7 +47,7 @@ std::string threeHourJournal() {
     for (int i = 0; i < 8; ++i) s += "edit " + std::to_string(i + 1) + " " + quoteText(values[i]) + "\n";
     return s;
   };
-  std::string j = "navsim-journal " + std::to_string(kJournalFormat) + "\nprogram bench\nseparator .\npace 10\n";
+  std::string j = "navsim-journal " + std::to_string(kJournalFormat) + "\nprogram " + program + "\nseparator .\npace 10\n";
   j += "press conversion\n" + edits("3000", "60") + "file Table1.txt " + quoteText(table) + "\n";
   j += "press plan\n" + edits("3000", "60") + "file cheminspatial.txt " + quoteText(plan) + "\n";
   j += "press start\n" + edits("3000", "60") + "clock 1734430530200\n";
@@ -100,9 +102,37 @@ void Replay(benchmark::State& state) {
   state.counters["seek_mean_ms"] = seekMean * 1000;
   state.counters["seek_max_ms"] = seekMax * 1000;
   state.counters["x1000_core"] = play;
+  // Each figure against its goal, in words, under the table.
+  const auto goal = [](const char* what, double value, const char* unit, double most) {
+    std::printf("replay: %s %.2f %s (goal: at most %g %s, %s)\n", what, value, unit, most, unit,
+                value <= most ? "met" : "NOT met");
+  };
+  goal("journal of a three-hour session", static_cast<double>(text.size()) / (1024 * 1024), "MB", 2);
+  goal("going to any cycle, at most", seekMax * 1000, "ms", 100);
+  goal("playing at x1000", play, "core", 1);
+  std::fflush(stdout);
 }
 BENCHMARK(Replay)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// `bench_replay --write-journal FILE PROGRAM` writes the three-hour session's
+// journal as the program PROGRAM (the "program" line that `navsim --replay`
+// checks) and ends: scripts/replay-cpu.sh plays it in the window.
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--write-journal") {
+    std::FILE* f = std::fopen(argv[2], "wb");
+    const std::string text = threeHourJournal(argv[3]);
+    const bool written = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (!f || std::fclose(f) != 0 || !written) {
+      std::fprintf(stderr, "bench_replay: cannot write %s\n", argv[2]);
+      return 1;
+    }
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every benchmark of a build in turn, then the window's CPU share, and
+# Runs every benchmark of a build in turn, then the CPU shares of the window
+# in a paced run and of the replay window at ×1000, and
 # with SOAK=1 the soak (scripts/soak.sh).
 #   bash scripts/bench.sh BUILD_DIR
 set -euo pipefail
@@ -19,6 +20,8 @@ for b in "${benches[@]}"; do
 done
 echo "== window (navsim on a virtual X server)"
 bash "$(dirname "${BASH_SOURCE[0]}")/window-cpu.sh" "$build" || status=$?
+echo "== replay window (navsim --replay on a virtual X server)"
+bash "$(dirname "${BASH_SOURCE[0]}")/replay-cpu.sh" "$build" || status=$?
 # The soak takes an hour of session time: only on demand.
 if [ -n "${SOAK:-}" ]; then
   echo "== soak (a long window session)"

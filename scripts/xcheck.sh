@@ -240,6 +240,24 @@ echo "xcheck: F2 gave back the boxes of the last start, and the run flew"
 
 # 5. The journal, replayed in batch mode.
 xsession_stop_program "$navsim_pid"
+# The three window sessions so far left a journal each in the user's data
+# folder, each with its start; one started with --no-journal leaves none.
+count_journals() { find "$XDG_DATA_HOME/navsim/journals" -maxdepth 1 -type f 2>/dev/null | wc -l; }
+[ "$(count_journals)" -eq 3 ] || fail "three window sessions left $(count_journals) journals in $XDG_DATA_HOME/navsim/journals"
+for j in "$XDG_DATA_HOME"/navsim/journals/*; do
+  head -n 1 "$j" | grep -q '^navsim-journal [0-9]*$' || fail "$j does not begin as a journal"
+  grep -q '^press start$' "$j" || fail "$j holds no start"
+done
+xsession_start_program "$bin" --no-journal >console.txt 2>stderr.txt
+navsim_pid=$xsession_last
+win="$(xsession_window "pilotage annexe KLYM1")" || fail "navsim's window did not appear with --no-journal"
+sleep 0.5
+start_run
+xdotool key Escape
+stays_still 1.5 || fail "the run with --no-journal went on after Échap"
+xsession_stop_program "$navsim_pid"
+[ "$(count_journals)" -eq 3 ] || fail "a session with --no-journal left a journal"
+echo "xcheck: every window session left its journal in the data folder, and --no-journal none"
 cp "$root/sample/Table1.txt" .
 times=(--snapshot at.png --at 20 --at 40.2 --at 61)
 tracks=(--track t.gpx)  # its times of day come from the journal's clocks
@@ -324,7 +342,9 @@ for s in z f; do
       cmp -s "$s/$f" "$s-replay/$f" || fail "session $s: the replay's $f differs"
     fi
   done
-  [ -e "$s/at-40.2.png" ] || fail "session $s: the window saved no panel at 40.2 s"
+  for at in 20 40.2 61; do
+    [ -e "$s/at-$at.png" ] || fail "session $s: the window saved no panel at $at s"
+  done
   [ -e "$s/t.gpx" ] || fail "session $s: the window wrote no GPX track"
   grep -q '^pace 10 [0-9]*$' "$s/j.nj" || fail "session $s: the journal holds no change of speed to x10"
   echo "xcheck: session $s replayed byte for byte ($(wc -l <"$s/console.txt") console lines, $(grep -c '^c ' "$s/j.nj") cursor changes, panel at three times, the GPX track with its times)"

@@ -191,12 +191,15 @@ TEST(NavsimHostilePaths, EachOutputIsWrittenInPlaceRefusedOrSaid) {
         reader = std::make_unique<PipeReader>(folder.path() / live, c.readerKeeps);
     const Ran ran = runProgram(NAVSIM_PROGRAM, shortRun(c.outputs), folder.path());
     EXPECT_EQ(ran.status, c.status) << ran.err;
-    if (c.said.empty())
+    if (c.said.empty()) {
       EXPECT_EQ(ran.err, "");
-    else
+    } else {
       EXPECT_NE(ran.err.find(c.said), std::string::npos) << ran.err;
+    }
     // Said once, whatever the number of writes.
-    if (c.status == 0 && !c.said.empty()) EXPECT_EQ(ran.err.find(c.said, ran.err.find(c.said) + 1), std::string::npos);
+    if (c.status == 0 && !c.said.empty()) {
+      EXPECT_EQ(ran.err.find(c.said, ran.err.find(c.said) + 1), std::string::npos);
+    }
     if (c.status == 2) {
       // Refused before anything ran: the own files are as they were.
       EXPECT_EQ(ran.out, "");
@@ -206,7 +209,9 @@ TEST(NavsimHostilePaths, EachOutputIsWrittenInPlaceRefusedOrSaid) {
     }
     if (reader) {
       const std::string got = reader->text();
-      if (c.readerKeeps > 1000) EXPECT_NE(got.find("</gpx>"), std::string::npos) << got;
+      if (c.readerKeeps > 1000) {
+        EXPECT_NE(got.find("</gpx>"), std::string::npos) << got;
+      }
     }
     if (c.check) c.check(folder, ran);
   }

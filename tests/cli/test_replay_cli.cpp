@@ -21,8 +21,8 @@ const std::vector<std::string> kOutputs = {"--telemetry", "t.csv", "--track", "t
 const char* const kFiles[] = {"t.csv", "t.gpx", "t.kml", "p.png", "trajectoire.txt", "carte.txt", "cheminspatial.txt"};
 
 // The sample plan from the ground, then the old regulation's run, each ended
-// by the stop square at 8 s.
-Ran flySession(const Folder& folder) {
+// by the stop square at 8 s; with the flight data outputs or without.
+Ran flySession(const Folder& folder, bool flightData = true) {
   fs::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", folder.path() / "Table1.txt");
   folder.write("cursor.txt", "3 615 115\n4 0 0\n8 270 110\n");
   std::vector<std::string> args = {"--batch", "--fast",    "--altitude", "0",         "--north",   "0",
@@ -30,7 +30,7 @@ Ran flySession(const Folder& folder) {
                                    "--vspeed", "0",        "--oxidiser", "3000",      "--fuel",    "60",
                                    "--cursor", "cursor.txt", "--journal", "j.nj",     "--press",   "conversion",
                                    "--press", "plan",      "--press",    "start",     "--press",   "old"};
-  args.insert(args.end(), kOutputs.begin(), kOutputs.end());
+  if (flightData) args.insert(args.end(), kOutputs.begin(), kOutputs.end());
   return runProgram(NAVSIM_PROGRAM, args, folder.path());
 }
 
@@ -68,6 +68,50 @@ TEST(NavsimReplay, ASessionsOutputsComeBackByteForByteWithTheirTimesOfDay) {
   EXPECT_NE(gpx.find("<time>2001-09-09T01:46:40.000Z</time>"), std::string::npos) << gpx.substr(0, 600);
   EXPECT_NE(gpx.find("<time>2001-09-09T01:46:40.200Z</time>"), std::string::npos);
   EXPECT_TRUE(moved.read("t.csv") == session.read("t.csv"));
+}
+
+// A session flown without flight data gets it from its journal: the
+// telemetry, the KML track and the plot of the same session flown with them,
+// and the GPX track at the session's own times of day.
+TEST(NavsimReplay, ASessionFlownWithoutFlightDataGetsItFromItsJournal) {
+  Folder with, without;
+  const Ran a = flySession(with);
+  ASSERT_EQ(a.status, 0) << a.err;
+  const Ran b = flySession(without, false);
+  ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(a.out, b.out);
+  for (const char* file : {"t.csv", "t.gpx", "t.kml", "p.png"}) EXPECT_FALSE(without.has(file)) << file;
+
+  Folder again;
+  const Ran replayed = replay(again, without.path() / "j.nj");
+  ASSERT_EQ(replayed.status, 0) << replayed.err;
+  EXPECT_EQ(replayed.out, b.out);
+  for (const char* file : kFiles) {
+    if (std::string(file) == "t.gpx") continue;
+    EXPECT_TRUE(again.read(file) == with.read(file)) << file;
+  }
+  // The GPX holds the times of day of the session flown without it: the same
+  // file as the other session's once its clock is put in.
+  const std::string journalA = with.read("j.nj"), journalB = without.read("j.nj");
+  const auto clocks = [](const std::string& j) {
+    std::vector<std::string> lines;
+    for (size_t at = j.find("\nclock "); at != std::string::npos; at = j.find("\nclock ", at + 1))
+      lines.push_back(j.substr(at, j.find('\n', at + 1) - at));
+    return lines;
+  };
+  const std::vector<std::string> clocksA = clocks(journalA), clocksB = clocks(journalB);
+  ASSERT_EQ(clocksA.size(), 2u);
+  ASSERT_EQ(clocksB.size(), 2u);
+  std::string withClocksOfA = journalB;
+  for (size_t i = 0; i < 2; ++i) {
+    const size_t at = withClocksOfA.find(clocksB[i]);
+    withClocksOfA.replace(at, clocksB[i].size(), clocksA[i]);
+  }
+  Folder clocked;
+  clocked.write("j.nj", withClocksOfA);
+  const Ran clockedRun = replay(clocked, clocked.path() / "j.nj");
+  ASSERT_EQ(clockedRun.status, 0) << clockedRun.err;
+  EXPECT_TRUE(clocked.read("t.gpx") == with.read("t.gpx"));
 }
 
 // Only this release's journals replay, in the window as in batch mode; the
