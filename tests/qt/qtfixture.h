@@ -7,11 +7,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "navsim/core/batch.h"
 #include "navsim/core/board.h"
 #include "navsim/core/buttons.h"
+#include "navsim/app/mainwindow.h"
+#include "navsim/app/replaybar.h"
 #include "navsim/session/journal.h"
 
 namespace navsim::testing {
@@ -47,5 +50,27 @@ inline bool recordSampleSession(const std::string& path, std::string& error) {
   std::fclose(out);
   return true;
 }
+
+// That session recorded in the current folder and opened in the main window
+// in replay mode, from a folder "replay" made beside the journal (where the
+// replay's working folder stays empty).
+struct SampleReplay {
+  Journal journal;
+  TForm1 form;
+  std::unique_ptr<MainWindow> window;  // goes before the form it shows
+  ReplayBar* bar = nullptr;            // the window's
+
+  // False with a reason.
+  bool open(std::string& error) {
+    ensureApplication();
+    if (!recordSampleSession("j.navjournal", error) || !readJournal("j.navjournal", journal, error)) return false;
+    std::filesystem::create_directory("replay");
+    std::filesystem::current_path("replay");
+    window = std::make_unique<MainWindow>(form);
+    bar = new ReplayBar(*window, journal);
+    window->setReplayMode(QStringLiteral("j.navjournal"), bar);
+    return true;
+  }
+};
 
 }  // namespace navsim::testing

@@ -415,23 +415,16 @@ TEST_F(FlightViewWindowTest, SavesTheViewAsPngOrSvg) {
 }
 
 // The window in replay mode: F3 opens the flight view over the whole session;
-
-// The window in replay mode: F3 opens the flight view over the whole session;
 // it follows the replay bar, and a time chosen in it moves the bar.
 TEST(FlightViewReplay, FollowsTheReplayBarBothWays) {
-  ensureApplication();
   TempDir dir;
-  std::string error;
-  ASSERT_TRUE(testing::recordSampleSession("j.navjournal", error)) << error;
-  Journal j;
-  ASSERT_TRUE(readJournal("j.navjournal", j, error)) << error;
-  std::filesystem::create_directory("replay");
-  std::filesystem::current_path("replay");
   {
-    TForm1 form;
-    MainWindow window(form);
-    auto* bar = new ReplayBar(window, j);
-    window.setReplayMode(QStringLiteral("j.navjournal"), bar);
+    testing::SampleReplay replay;
+    std::string error;
+    ASSERT_TRUE(replay.open(error)) << error;
+    MainWindow& window = *replay.window;
+    ReplayBar* bar = replay.bar;
+    const TForm1& form = replay.form;
     window.show();
     QAction* key = window.findChild<QAction*>(QStringLiteral("vueDeVol"));
     ASSERT_NE(key, nullptr);

@@ -982,23 +982,28 @@ TEST_F(NavsimWindow, LastStartConditionsComeBack) {
 // The window in replay mode over a recorded session: a typed time, a step
 // and the end show the panel, readouts and status line that flying there
 // shows; the buttons and edit boxes show the session but do not act.
-TEST(ReplayWindow, ShowsTheSessionAsFlyingThereDoesAndDoesNotAct) {
-  ensureApplication();
-  InTempDir dir;
-  std::string error;
-  ASSERT_TRUE(testing::recordSampleSession("j.navjournal", error)) << error;
-  Journal j;
-  ASSERT_TRUE(readJournal("j.navjournal", j, error)) << error;
-  std::filesystem::create_directory("replay");
-  std::filesystem::current_path("replay");
+// The sample's recorded session (301 cycles) in a replay window.
+class ReplayWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(replay.open(error)) << error;
+    window = replay.window.get();
+    bar = replay.bar;
+    ASSERT_EQ(bar->timeline().cycles(), 301);
+  }
 
-  TForm1 form;
-  MainWindow window(form);
-  auto* bar = new ReplayBar(window, j);
-  window.setReplayMode(QStringLiteral("j.navjournal"), bar);
-  EXPECT_EQ(bar->timeline().cycles(), 301);
+  InTempDir dir;
+  testing::SampleReplay replay;
+  const Journal& j = replay.journal;
+  TForm1& form = replay.form;
+  MainWindow* window = nullptr;
+  ReplayBar* bar = nullptr;
+};
+
+TEST_F(ReplayWindow, ShowsTheSessionAsFlyingThereDoesAndDoesNotAct) {
   const auto memoText = [&](int n) {
-    return window.findChild<QPlainTextEdit*>(QStringLiteral("Memo%1").arg(n))->toPlainText().toStdString();
+    return window->findChild<QPlainTextEdit*>(QStringLiteral("Memo%1").arg(n))->toPlainText().toStdString();
   };
   // What flying from the start to the same cycle shows.
   const auto expectAsFlown = [&](long cycle) {
@@ -1011,48 +1016,37 @@ TEST(ReplayWindow, ShowsTheSessionAsFlyingThereDoesAndDoesNotAct) {
     }
     if (cycle == bar->timeline().cycles()) linear.toEnd();
     EXPECT_EQ(bar->timeline().cycle(), cycle);
-    EXPECT_TRUE(window.canvas().image().pixels == canvas.image().pixels) << "cycle " << cycle;
+    EXPECT_TRUE(window->canvas().image().pixels == canvas.image().pixels) << "cycle " << cycle;
     for (int n = 1; n <= kMemoBoxes; ++n) EXPECT_EQ(memoText(n), fresh.memoN(n).text()) << "cycle " << cycle;
-    EXPECT_EQ(window.statusLine()->text().toStdString(), host.statusText()) << "cycle " << cycle;
+    EXPECT_EQ(window->statusLine()->text().toStdString(), host.statusText()) << "cycle " << cycle;
   };
   bar->seekTime(30);
   expectAsFlown(150);
-  EXPECT_EQ(window.statusLine()->text().left(34).toStdString(), "start en cours : t = 30.0 s, étape");
+  EXPECT_EQ(window->statusLine()->text().left(34).toStdString(), "start en cours : t = 30.0 s, étape");
   bar->step(1);
   expectAsFlown(151);
   bar->step(-1);
   expectAsFlown(150);
   bar->seekCycle(bar->timeline().cycles());
   expectAsFlown(301);
-  EXPECT_TRUE(window.statusLine()->text().startsWith(QStringLiteral("start : vol arrêté par la zone d'arrêt")));
+  EXPECT_TRUE(window->statusLine()->text().startsWith(QStringLiteral("start : vol arrêté par la zone d'arrêt")));
 
   // Pressing a button or typing into a box changes nothing.
   const double t = form.t;
-  window.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+  window->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
   EXPECT_EQ(form.t, t);
-  EXPECT_TRUE(window.findChild<QLineEdit*>(QStringLiteral("Edit1"))->isReadOnly());
-  std::filesystem::current_path("..");
+  EXPECT_TRUE(window->findChild<QLineEdit*>(QStringLiteral("Edit1"))->isReadOnly());
 }
 
 // The replay's keys act wherever the focus stands, a read-only box of the
 // session included (it would otherwise keep the arrows, Home and End to move
 // its text cursor); the time field keeps its keys for the time typed.
-TEST(ReplayWindow, KeysMoveTheBarEvenFromABoxOfTheSession) {
-  ensureApplication();
-  InTempDir dir;
-  std::string error;
-  ASSERT_TRUE(testing::recordSampleSession("j.navjournal", error)) << error;
-  Journal j;
-  ASSERT_TRUE(readJournal("j.navjournal", j, error)) << error;
-  TForm1 form;
-  MainWindow window(form);
-  auto* bar = new ReplayBar(window, j);
-  window.setReplayMode(QStringLiteral("j.navjournal"), bar);
-  window.show();
-  window.activateWindow();
-  if (!QTest::qWaitForWindowActive(&window)) GTEST_SKIP() << "skipped: this platform activates no window";
-  auto* box = window.findChild<QLineEdit*>(QStringLiteral("Edit1"));
-  auto* timeField = window.findChild<QLineEdit*>(QStringLiteral("replayTime"));
+TEST_F(ReplayWindow, KeysMoveTheBarEvenFromABoxOfTheSession) {
+  window->show();
+  window->activateWindow();
+  if (!QTest::qWaitForWindowActive(window)) GTEST_SKIP() << "skipped: this platform activates no window";
+  auto* box = window->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+  auto* timeField = window->findChild<QLineEdit*>(QStringLiteral("replayTime"));
   bar->seekCycle(100);
   struct Step {
     Qt::Key key;
@@ -1065,7 +1059,7 @@ TEST(ReplayWindow, KeysMoveTheBarEvenFromABoxOfTheSession) {
   for (QLineEdit* focus : {box, static_cast<QLineEdit*>(nullptr)}) {
     for (const Step& s : steps) {
       if (focus) focus->setFocus();
-      QTest::keyClick(focus ? static_cast<QWidget*>(focus) : &window, s.key);
+      QTest::keyClick(focus ? static_cast<QWidget*>(focus) : window, s.key);
       EXPECT_EQ(bar->timeline().cycle(), s.cycle) << QKeySequence(s.key).toString().toStdString();
       EXPECT_EQ(bar->speed(), s.speed) << QKeySequence(s.key).toString().toStdString();
     }
