@@ -31,8 +31,9 @@
 #   8. the speeds: the sample flown from the same boxes, the pointer still on
 #      "start", at ×10 and at ×1, each paused with F4 at the same cycle past
 #      the first position record, then stopped with Échap, leaves the same
-#      files byte for byte (console, engine files, position files, journal,
-#      telemetry, panel snapshot).
+#      files byte for byte (console, engine files, position files,
+#      telemetry, panel snapshot), and journals that differ only in their
+#      lines of speed, pause and clock.
 # Usage: bash scripts/xcheck.sh [BUILD_DIR]   (default build/)
 # With a sanitized build (make test-x-asan), a report of AddressSanitizer,
 # LeakSanitizer or UndefinedBehaviorSanitizer from any program is a failure;
@@ -248,7 +249,8 @@ for j in "$XDG_DATA_HOME"/navsim/journals/*; do
   head -n 1 "$j" | grep -q '^navsim-journal [0-9]*$' || fail "$j does not begin as a journal"
   grep -q '^press start$' "$j" || fail "$j holds no start"
 done
-xsession_start_program "$bin" --no-journal >console.txt 2>stderr.txt
+xsession_start_program "$bin" --no-journal --altitude 0 --north 0 --east 0 --speed 0 --heading 0 --vspeed 0 \
+  --oxidiser 3000 --fuel 500 >console.txt 2>stderr.txt
 navsim_pid=$xsession_last
 win="$(xsession_window "pilotage annexe KLYM1")" || fail "navsim's window did not appear with --no-journal"
 sleep 0.5
@@ -491,7 +493,7 @@ fi
 # the same cycle and stopped there with Échap, leaves the same files. A cycle
 # takes 0.2 s at ×1, time enough to pause it at a given cycle; at ×10 the pause
 # comes a few cycles after the one asked for, so that run is flown first.
-speed_files=(console.txt t.csv j.nj at.png mot1.txt mot2.txt mot3.txt mot4.txt mot5.txt mot6.txt mot7.txt mot8.txt
+speed_files=(console.txt t.csv at.png mot1.txt mot2.txt mot3.txt mot4.txt mot5.txt mot6.txt mot7.txt mot8.txt
   carte.txt trajectoire.txt cheminspatial.txt)
 # Flies the sample plan in folder $1 at the speed of key $2, pauses the run
 # once it has flown $3 cycles, then stops it and closes the window; the cycles
@@ -533,6 +535,11 @@ if [ "$cycles1" -eq "$cycles10" ]; then
     [ -e "speed10/$f" ] || fail "the run at ×10 left no $f"
     cmp -s "speed10/$f" "speed1/$f" || fail "the runs at ×10 and ×1, stopped at the same cycle, left different $f"
   done
+  # The journals differ only where they record the time bar and the clock:
+  # the speed, the cycle shown when F4 came, and the run's wall-clock start.
+  timeless() { grep -v -E '^(pace|pause|resume|clock)( |$)' "$1"; }
+  cmp -s <(timeless speed10/j.nj) <(timeless speed1/j.nj) ||
+    fail "the runs at ×10 and ×1, stopped at the same cycle, left journals that differ beyond their speed, pause and clock"
   echo "xcheck: at ×10 and at ×1, paused at cycle $cycles10 and stopped, the sample left the same files byte for byte (${#speed_files[@]} files, $(wc -l <speed1/console.txt) console lines)"
 else
   # The pause at ×1 came late (a loaded machine): the files written as the
