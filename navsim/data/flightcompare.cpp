@@ -54,7 +54,8 @@ std::string readTelemetryFlight(const std::string& path, std::vector<ViewSample>
         }
         ViewSample s;
         s.time = offset + f.t;
-        if (!samples.empty() && !(s.time > samples.back().time)) return "a run time that does not go on";
+        // Samples closer than the comparison's one time would count as one.
+        if (!samples.empty() && !(s.time > samples.back().time + kSameTime)) return "a run time that does not go on";
         s.runTime = f.t;
         s.run = run;
         s.leg = f.leg;

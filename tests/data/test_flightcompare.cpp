@@ -194,6 +194,11 @@ TEST(CompareFlights, TelemetryProblemsNameTheirLine) {
       {"a run time far beyond any run", header + "start,1e300,1,0,0,1,3000,500\r\n", "line 2: a run time out of range", 0},
       {"a time too small to move on", header + "start,0.2,1,0,0,1,3000,500\r\nold,1e-300,1,0,0,2,3000,500\r\n",
        "line 3: a run time that does not go on", 1},
+      // A run that starts again within a microsecond of the last sample: the
+      // comparison would take the two for one time, and a flight compared
+      // with itself would differ.
+      {"a new run a microsecond on", header + "start,0.2,1,0,0,1,3000,500\r\nold,1e-7,1,0,0,2,3000,500\r\n",
+       "line 3: a run time that does not go on", 1},
       {"not a telemetry table", "lat,lon\r\n1,2\r\n", "unknown column 'lat'", 0},
   };
   for (const Case& c : cases) {
