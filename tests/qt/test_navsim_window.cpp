@@ -46,6 +46,7 @@
 #include "navsim/core/clocks.h"
 #include "navsim/session/journal.h"
 #include "navsim/session/replay.h"
+#include "linearreplay.h"
 #include "qtfixture.h"
 
 namespace navsim {
@@ -889,13 +890,10 @@ TEST_F(NavsimWindow, ARunsPaceAndPauseComeBackInItsReplaysStatusLine) {
   ASSERT_TRUE(parseJournal(text, j, error)) << error;
   std::filesystem::create_directory("replay");
   std::filesystem::current_path("replay");
-  TForm1 fresh;
   nav::NullCanvas canvas;
-  NullBoard board;
-  ReplayHost host(canvas, board, nullptr);
-  SessionReplay replay(j, fresh, host);
+  testing::LinearReplay linear(j, canvas);
   std::vector<std::string> replayed;
-  while (replay.nextCycle()) replayed.push_back(host.statusText());
+  while (linear.replay.nextCycle()) replayed.push_back(linear.host.statusText());
   ASSERT_EQ(replayed.size(), watch.shown.size());
   // The stop asked for shows until the run's end, which the replay knows only then.
   EXPECT_EQ(watch.shown.back(), "start : arrêt demandé");
@@ -1007,18 +1005,13 @@ TEST_F(ReplayWindow, ShowsTheSessionAsFlyingThereDoesAndDoesNotAct) {
   };
   // What flying from the start to the same cycle shows.
   const auto expectAsFlown = [&](long cycle) {
-    TForm1 fresh;
     nav::RasterCanvas canvas(MainWindow::kCanvasWidth, MainWindow::kCanvasHeight, nav::clBtnFace);
-    NullBoard board;
-    ReplayHost host(canvas, board, nullptr);
-    SessionReplay linear(j, fresh, host);
-    while (linear.cycle() < cycle && linear.nextCycle()) {
-    }
-    if (cycle == bar->timeline().cycles()) linear.toEnd();
+    testing::LinearReplay linear(j, canvas);
+    linear.flyTo(cycle, cycle == bar->timeline().cycles());
     EXPECT_EQ(bar->timeline().cycle(), cycle);
     EXPECT_TRUE(window->canvas().image().pixels == canvas.image().pixels) << "cycle " << cycle;
-    for (int n = 1; n <= kMemoBoxes; ++n) EXPECT_EQ(memoText(n), fresh.memoN(n).text()) << "cycle " << cycle;
-    EXPECT_EQ(window->statusLine()->text().toStdString(), host.statusText()) << "cycle " << cycle;
+    for (int n = 1; n <= kMemoBoxes; ++n) EXPECT_EQ(memoText(n), linear.form.memoN(n).text()) << "cycle " << cycle;
+    EXPECT_EQ(window->statusLine()->text().toStdString(), linear.host.statusText()) << "cycle " << cycle;
   };
   bar->seekTime(30);
   expectAsFlown(150);

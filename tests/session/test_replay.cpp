@@ -18,6 +18,7 @@
 #include <string>
 
 #include "fakehost.h"
+#include "linearreplay.h"
 #include "navsim/core/batch.h"
 #include "navsim/core/buttons.h"
 #include "navsim/core/clocks.h"
@@ -173,17 +174,14 @@ TEST(Replay, AKilledProgramsJournalReplaysUpToItsLastFlush) {
   std::string error;
   ASSERT_TRUE(readJournal(root / "k", j, error));
   EXPECT_NE(j.damage, "");
-  TForm1 form;
   nav::NullCanvas canvas;
-  NullBoard board;
-  ReplayHost host(canvas, board, nullptr);
   fs::create_directory(root / "b");
   fs::current_path(root / "b");
-  SessionReplay replay(j, form, host);
-  replay.toEnd();
+  testing::LinearReplay linear(j, canvas);
+  linear.replay.toEnd();
   fs::current_path(root);
-  EXPECT_EQ(replay.cycle(), 1200);
-  EXPECT_NEAR(form.t, 240.0, 1e-9);
+  EXPECT_EQ(linear.replay.cycle(), 1200);
+  EXPECT_NEAR(linear.form.t, 240.0, 1e-9);
 }
 
 // Going to a cycle through the checkpoints gives what flying there from the
@@ -208,19 +206,15 @@ TEST(ReplayTimeline, AnyCycleLooksAsFlyingThereFromTheStart) {
   for (int i = 0; i < 6; ++i) targets.push_back(static_cast<long>(rng() % (timeline.cycles() + 1)));
   for (long c : targets) {
     timeline.seek(c);
-    TForm1 fresh;
     nav::RasterCanvas freshCanvas(1440, 900, nav::clBtnFace);
-    NullBoard board;
-    ReplayHost host(freshCanvas, board, nullptr);
-    SessionReplay linear(j, fresh, host);
-    while (linear.cycle() < c && linear.nextCycle()) {
-    }
-    if (c == timeline.cycles()) linear.toEnd();
+    testing::LinearReplay linear(j, freshCanvas);
+    linear.flyTo(c, c == timeline.cycles());
+    TForm1& fresh = linear.form;
     EXPECT_EQ(timeline.cycle(), c);
     EXPECT_TRUE(canvas.image().pixels == freshCanvas.image().pixels) << "cycle " << c;
     for (int n = 1; n <= kMemoBoxes; ++n) EXPECT_EQ(form.memoN(n).text(), fresh.memoN(n).text()) << "cycle " << c;
     EXPECT_EQ(form.edit, fresh.edit) << "cycle " << c;
-    EXPECT_EQ(timeline.statusText(), host.statusText()) << "cycle " << c;
+    EXPECT_EQ(timeline.statusText(), linear.host.statusText()) << "cycle " << c;
   }
   fs::current_path(root);
 }
@@ -282,17 +276,13 @@ TEST(Replay, TheStatusLineShowsThePaceOfEachCycle) {
   fs::create_directory(root / "b");
   fs::current_path(root / "b");
   {
-    TForm1 form;
     nav::NullCanvas canvas;
-    NullBoard board;
-    ReplayHost host(canvas, board, nullptr);
-    SessionReplay replay(j, form, host);
+    testing::LinearReplay linear(j, canvas);
     for (const auto& [cycle, status] : expected) {
-      while (replay.cycle() < cycle && replay.nextCycle()) {
-      }
-      ASSERT_EQ(replay.cycle(), cycle);
-      EXPECT_EQ(words(host.statusText()), status) << "cycle " << cycle;
-      EXPECT_NE(host.statusText().find(" : t = "), std::string::npos) << host.statusText();
+      linear.flyTo(cycle);
+      ASSERT_EQ(linear.replay.cycle(), cycle);
+      EXPECT_EQ(words(linear.host.statusText()), status) << "cycle " << cycle;
+      EXPECT_NE(linear.host.statusText().find(" : t = "), std::string::npos) << linear.host.statusText();
     }
   }
   {
@@ -323,14 +313,10 @@ TEST(Replay, TheStatusLineShowsThePaceOfEachCycle) {
   EXPECT_EQ(j.format, 1);
   fs::create_directory(root / "c");
   fs::current_path(root / "c");
-  TForm1 form;
   nav::NullCanvas canvas;
-  NullBoard board;
-  ReplayHost host(canvas, board, nullptr);
-  SessionReplay replay(j, form, host);
-  while (replay.cycle() < 250 && replay.nextCycle()) {
-  }
-  EXPECT_EQ(words(host.statusText()), start + " en cours");
+  testing::LinearReplay linear(j, canvas);
+  linear.flyTo(250);
+  EXPECT_EQ(words(linear.host.statusText()), start + " en cours");
   fs::current_path(root);
 }
 
