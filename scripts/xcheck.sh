@@ -216,14 +216,21 @@ stays_still 1.5 || fail "the run went on after Échap with the flight view open"
 # 4. The boxes filled without typing: by the options, then by F2 in a later window.
 xsession_stop_program "$navsim_pid"
 rm -rf "$XDG_CONFIG_HOME"
-xsession_start_program "$bin" --altitude 0 --north 0 --east 0 --speed 0 --heading 0 --vspeed 0 --oxidiser 3000 \
-  --fuel 500 >console.txt 2>stderr.txt
-navsim_pid=$xsession_last
-win="$(xsession_window "pilotage annexe KLYM1")" || fail "navsim's window did not appear with the options"
-sleep 0.5
-start_run
-xdotool key Escape
-stays_still 1.5 || fail "the run from the options went on after Échap"
+# Starts navsim with the boxes given as options (and the arguments after
+# $1), flies a start and stops it with Échap; $1 names the session.
+options_run() {
+  local what="$1"
+  shift
+  xsession_start_program "$bin" "$@" --altitude 0 --north 0 --east 0 --speed 0 --heading 0 --vspeed 0 \
+    --oxidiser 3000 --fuel 500 >console.txt 2>stderr.txt
+  navsim_pid=$xsession_last
+  win="$(xsession_window "pilotage annexe KLYM1")" || fail "navsim's window did not appear $what"
+  sleep 0.5
+  start_run
+  xdotool key Escape
+  stays_still 1.5 || fail "the run $what went on after Échap"
+}
+options_run "from the options"
 echo "xcheck: the options filled the boxes, and the run flew"
 xsession_stop_program "$navsim_pid"
 [ -s "$XDG_CONFIG_HOME/navsim/conditions.ini" ] || fail "the boxes of the start were not kept"
@@ -249,14 +256,7 @@ for j in "$XDG_DATA_HOME"/navsim/journals/*; do
   head -n 1 "$j" | grep -q '^navsim-journal [0-9]*$' || fail "$j does not begin as a journal"
   grep -q '^press start$' "$j" || fail "$j holds no start"
 done
-xsession_start_program "$bin" --no-journal --altitude 0 --north 0 --east 0 --speed 0 --heading 0 --vspeed 0 \
-  --oxidiser 3000 --fuel 500 >console.txt 2>stderr.txt
-navsim_pid=$xsession_last
-win="$(xsession_window "pilotage annexe KLYM1")" || fail "navsim's window did not appear with --no-journal"
-sleep 0.5
-start_run
-xdotool key Escape
-stays_still 1.5 || fail "the run with --no-journal went on after Échap"
+options_run "with --no-journal" --no-journal
 xsession_stop_program "$navsim_pid"
 [ "$(count_journals)" -eq 3 ] || fail "a session with --no-journal left a journal"
 echo "xcheck: every window session left its journal in the data folder, and --no-journal none"
