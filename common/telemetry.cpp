@@ -59,6 +59,8 @@ constexpr size_t kMaxHeaderLength = 4096;
 constexpr size_t kMaxRowLength = 4096;
 // How much of a field a message quotes.
 constexpr size_t kQuotedLength = 40;
+// The largest count an integer column takes: within an int, like the leg.
+constexpr double kLargestCount = 2e9;
 
 // Splits one line into its fields (RFC 4180: a field may be quoted, a quote
 // within it doubled). False when a quoted field is left open.
@@ -165,14 +167,17 @@ std::string readTelemetry(const std::string& path, const std::vector<std::string
     for (size_t i = 0; i < columns.size(); ++i) {
       if (!columns[i]->set) continue;
       double v = 0;
-      // A count far beyond any flight's would not fit its integer; nan or
-      // inf stands for no value a flight has.
+      // nan or inf stands for no value a flight has; a count far beyond any
+      // flight's would not fit the narrowest of the sample's integers (the
+      // leg's int).
       const bool number = toReal(fields[i], v);
-      if (number && std::isfinite(v) && (columns[i]->form != ColumnForm::Integer || std::fabs(v) < 1e15)) {
+      const bool finite = number && std::isfinite(v);
+      const bool fits = columns[i]->form != ColumnForm::Integer || std::fabs(v) < kLargestCount;
+      if (finite && fits) {
         columns[i]->set(sample, v);
       } else if (isNeeded[i]) {
-        return where + std::string(neededWhat) + (number ? " that is not a finite number: " : " that is not a number: ") +
-               columns[i]->name + " " + quoted(fields[i]);
+        const char* what = !number ? " that is not a number: " : !finite ? " that is not a finite number: " : " out of range: ";
+        return where + std::string(neededWhat) + what + columns[i]->name + " " + quoted(fields[i]);
       }
     }
     if (std::string refused = row(sample); !refused.empty()) return where + refused;

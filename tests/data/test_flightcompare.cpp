@@ -199,6 +199,10 @@ TEST(CompareFlights, TelemetryProblemsNameTheirLine) {
       // with itself would differ.
       {"a new run a microsecond on", header + "start,0.2,1,0,0,1,3000,500\r\nold,1e-7,1,0,0,2,3000,500\r\n",
        "line 3: a run time that does not go on", 1},
+      {"a leg beyond any integer's range", header + "start,0.2,3e12,0,0,1,3000,500\r\n",
+       "line 2: a time, position or mass out of range: leg '3e12'", 0},
+      {"an infinite altitude", header + "start,0.2,1,0,0,inf,3000,500\r\n",
+       "line 2: a time, position or mass that is not a finite number: altitude_m 'inf'", 0},
       {"not a telemetry table", "lat,lon\r\n1,2\r\n", "unknown column 'lat'", 0},
   };
   for (const Case& c : cases) {
