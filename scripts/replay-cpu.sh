@@ -11,27 +11,11 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-build}"
 seconds="${2:-8}"
-case "$build" in /*) ;; *) build="$root/$build" ;; esac
-bin="$build/bin/navsim"
-for p in "$bin" "$build/bin/bench_replay"; do
-  [ -x "$p" ] || { echo "replay-cpu: $p is missing; build first" >&2; exit 1; }
-done
-for tool in Xvfb xdotool; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "replay-cpu: skipped, $tool is not installed"
-    exit 0
-  fi
-done
-
 # shellcheck source=scripts/xsession.sh
 source "$root/scripts/xsession.sh"
-work="$(mktemp -d)"
-trap 'xsession_stop; rm -rf "$work"' EXIT
-cd "$work"
-export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+xsession_begin replay-cpu "${1:-build}" navsim bench_replay -- Xvfb xdotool
+bin="$build/bin/navsim"
 export XSESSION_WINDOW_WAIT="${XSESSION_WINDOW_WAIT:-60}"  # the window lays the session out first
 
 # The journal as this release's navsim writes it ("navsim 1.0.0 (…)" gives
@@ -48,17 +32,9 @@ xsession_click "$win" 20 520  # on the panel: the window takes the keys
 xdotool key plus plus plus space 2>/dev/null
 sleep 0.5
 
-ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-hz="$(getconf CLK_TCK)"
-c0="$(ticks)"
-t0="$(date +%s.%N)"
-sleep "$seconds"
-c1="$(ticks)"
-t1="$(date +%s.%N)"
-share="$(awk -v c="$((c1 - c0))" -v hz="$hz" -v t0="$t0" -v t1="$t1" 'BEGIN { printf "%.2f", 100 * c / hz / (t1 - t0) }')"
-awk -v p="$share" -v t0="$t0" -v t1="$t1" 'BEGIN { printf "replay_x1000_cpu_percent=%s over %.1f s\n", p, t1 - t0 }'
-awk -v p="$share" -v load="$(cut -d' ' -f1 /proc/loadavg)" -v cores="$(nproc)" \
-  'BEGIN { printf "replay window playing at x1000: %.2f %% of a core (goal: at most 100 %%, %s; load %s on %s cores)\n", p, p <= 100 ? "met" : "NOT met", load, cores }'
+read -r share over < <(xsession_cpu_share "$pid" "$seconds")
+echo "replay_x1000_cpu_percent=$share over $over s"
+echo "replay window playing at x1000: $(xsession_against_goal "$share" 100)"
 # Playing 5000 cycles a second takes far more than a still window: a share
 # this small says the keys did not reach the window.
 awk -v p="$share" 'BEGIN { exit !(p < 2) }' && { echo "replay-cpu: the replay did not play (the keys did not reach the window?)" >&2; exit 1; }

@@ -15,28 +15,11 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-build}"
 minutes="${SOAK_MINUTES:-60}"
-case "$build" in /*) ;; *) build="$root/$build" ;; esac
-for p in navsim navmap; do
-  [ -x "$build/bin/$p" ] || { echo "soak: $build/bin/$p is missing; build first" >&2; exit 1; }
-done
-for tool in Xvfb xdotool; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "soak: skipped, $tool is not installed (bash scripts/setup.sh installs it)"
-    exit 0
-  fi
-done
-
 # shellcheck source=scripts/xsession.sh
 source "$root/scripts/xsession.sh"
-work="$(mktemp -d)"
-trap 'xsession_stop; rm -rf "$work"' EXIT
-cd "$work"
+xsession_begin soak "${1:-build}" navsim navmap -- Xvfb xdotool
 cp "$root/sample/Table1.txt" "$root/sample/cheminspatial.txt" "$root/sample/monde4.bmp" .
-# The boxes of a start, the journal and Qt's runtime folder stay in the soak's folder.
-export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 fail() {
   echo "soak: FAILED: $*" >&2

@@ -10,23 +10,11 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-build}"
 seconds="${2:-20}"
-case "$build" in /*) ;; *) build="$root/$build" ;; esac
-bin="$build/bin/navsim"
-[ -x "$bin" ] || { echo "window-cpu: $bin is missing; build first" >&2; exit 1; }
-for tool in Xvfb xdotool; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "window-cpu: skipped, $tool is not installed"
-    exit 0
-  fi
-done
-
 # shellcheck source=scripts/xsession.sh
 source "$root/scripts/xsession.sh"
-work="$(mktemp -d)"
-trap 'xsession_stop; rm -rf "$work"' EXIT
-cd "$work"
+xsession_begin window-cpu "${1:-build}" navsim -- Xvfb xdotool
+bin="$build/bin/navsim"
 
 xsession_start
 xsession_start_program "$bin" >console.txt 2>/dev/null
@@ -42,20 +30,12 @@ xsession_click "$win" 157 122  # "start"
 xsession_point "$win" 20 520
 sleep 3  # past the start alignment
 
-ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-hz="$(getconf CLK_TCK)"
 # The CPU share over SECONDS, printed as NAME=P, then against the goal GOAL (%).
 measure() {
-  local c0 c1 t0 t1 share
-  c0="$(ticks)"
-  t0="$(date +%s.%N)"
-  sleep "$seconds"
-  c1="$(ticks)"
-  t1="$(date +%s.%N)"
-  share="$(awk -v c="$((c1 - c0))" -v hz="$hz" -v t0="$t0" -v t1="$t1" 'BEGIN { printf "%.2f", 100 * c / hz / (t1 - t0) }')"
-  awk -v name="$1" -v p="$share" -v t0="$t0" -v t1="$t1" 'BEGIN { printf "%s=%s over %.1f s\n", name, p, t1 - t0 }'
-  awk -v what="$3" -v p="$share" -v goal="$2" -v load="$(cut -d' ' -f1 /proc/loadavg)" -v cores="$(nproc)" \
-    'BEGIN { printf "%s: %.2f %% of a core (goal: at most %g %%, %s; load %s on %s cores)\n", what, p, goal, p <= goal ? "met" : "NOT met", load, cores }'
+  local share over
+  read -r share over < <(xsession_cpu_share "$pid" "$seconds")
+  echo "$1=$share over $over s"
+  echo "$3: $(xsession_against_goal "$share" "$2")"
 }
 measure window_cpu_percent 1 "main window alone during a paced run"
 

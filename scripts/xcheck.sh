@@ -43,24 +43,10 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-build}"
-case "$build" in /*) ;; *) build="$root/$build" ;; esac
-bin="$build/bin/navsim"
-[ -x "$bin" ] || { echo "xcheck: $bin is missing; build first" >&2; exit 1; }
-for tool in Xvfb xdotool xmessage; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "xcheck: skipped, $tool is not installed (bash scripts/setup.sh installs it)"
-    exit 0
-  fi
-done
-
 # shellcheck source=scripts/xsession.sh
 source "$root/scripts/xsession.sh"
-work="$(mktemp -d)"
-trap 'xsession_stop; rm -rf "$work"' EXIT
-cd "$work"
-export XDG_CONFIG_HOME="$work/config"
-export XDG_DATA_HOME="$work/data"  # the window's journals
+xsession_begin xcheck "${1:-build}" navsim -- Xvfb xdotool xmessage
+bin="$build/bin/navsim"
 
 # A sanitized build writes its reports into sanitizer.<pid> in the check's
 # folder rather than on standard error, so that none goes unseen.

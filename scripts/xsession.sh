@@ -83,12 +83,14 @@ xsession_lines() {
   if [ -f "$1" ]; then wc -l <"$1"; else echo 0; fi
 }
 
-# The common start of a script that makes a picture: xsession_picture NAME
+# The common start of a script on the virtual X server: xsession_begin NAME
 # BUILD_DIR PROGRAM... -- TOOL... checks that the programs are built (sets
-# $build to the build folder) and that the tools are there, then works in a
-# temporary folder ($work, removed at the end, with the X server) into which
-# the sample files named in $picture_samples are copied. Needs $root.
-xsession_picture() {
+# $build to the build folder; status 1 when one is missing) and that the
+# tools are installed (without one, a check or a benchmark says "NAME:
+# skipped" and ends with status 0), then works in a temporary folder ($work,
+# removed at the end with the X server and the programs), where the boxes of
+# a start, the window's journals and Qt's runtime folder stay too. Needs $root.
+xsession_begin() {
   local name="$1"
   build="${2:-build}"
   shift 2
@@ -99,12 +101,44 @@ xsession_picture() {
   done
   [ "$#" -gt 0 ] && shift
   for tool in "$@"; do
-    command -v "$tool" >/dev/null || { echo "$name: $tool is missing" >&2; exit 1; }
+    command -v "$tool" >/dev/null && continue
+    if [ -n "${xsession_tools_required:-}" ]; then
+      echo "$name: $tool is missing" >&2
+      exit 1
+    fi
+    echo "$name: skipped, $tool is not installed (bash scripts/setup.sh installs it)"
+    exit 0
   done
   work="$(mktemp -d)"
   trap 'xsession_stop; rm -rf "$work"' EXIT
-  for f in ${picture_samples:-}; do cp "$root/sample/$f" "$work/"; done
   cd "$work"
-  # The boxes of a start and the window's journals stay in the folder too.
-  export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+  export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+}
+
+# The same start for a script that makes a picture, which fails without its
+# tools, and copies into $work the sample files named in $picture_samples.
+xsession_picture() {
+  local xsession_tools_required=1
+  xsession_begin "$@"
+  for f in ${picture_samples:-}; do cp "$root/sample/$f" .; done
+}
+
+# The share of one core that process $1 takes over $2 seconds: prints the
+# percentage and the seconds measured, "P S".
+xsession_cpu_share() {
+  local c0 c1 t0 t1
+  c0="$(awk '{print $14 + $15}' "/proc/$1/stat")"
+  t0="$(date +%s.%N)"
+  sleep "$2"
+  c1="$(awk '{print $14 + $15}' "/proc/$1/stat")"
+  t1="$(date +%s.%N)"
+  awk -v c="$((c1 - c0))" -v hz="$(getconf CLK_TCK)" -v t0="$t0" -v t1="$t1" \
+    'BEGIN { printf "%.2f %.1f\n", 100 * c / hz / (t1 - t0), t1 - t0 }'
+}
+
+# "P % of a core (goal: at most G %, met; load L on N cores)" for a share P.
+xsession_against_goal() {
+  awk -v p="$1" -v goal="$2" -v load="$(cut -d' ' -f1 /proc/loadavg)" -v cores="$(nproc)" \
+    'BEGIN { printf "%.2f %% of a core (goal: at most %g %%, %s; load %s on %s cores)\n", p, goal, p <= goal ? "met" : "NOT met", load, cores }'
 }
