@@ -84,16 +84,25 @@ class StatusPlace final : public QWidget {
 };
 
 // A readout box's new text, as setPlainText leaves it (no undo step, the
-// cursor at the start) but in one edit of the document, laid out once:
-// setPlainText empties the document and fills it again, and lays the text
-// out several times over.
+// cursor at the start) but in one edit block of the document, laid out once,
+// when the box is painted: setPlainText empties the document and fills it
+// again, and lays the text out several times over. Each cursor move outside
+// an edit block lays the line out again to place the cursor, so the new text
+// goes in after the old one, which is then removed: the box's own cursor,
+// at the start, stays there without a move.
 void replaceText(QPlainTextEdit* memo, const QString& text) {
   QTextDocument* doc = memo->document();
   const bool undo = doc->isUndoRedoEnabled();
   doc->setUndoRedoEnabled(false);  // clears the undo steps too
-  QTextCursor all(doc);
-  all.select(QTextCursor::Document);
-  all.insertText(text);
+  const int oldEnd = doc->characterCount() - 1;  // without the document's closing separator
+  QTextCursor edit(doc);
+  edit.beginEditBlock();
+  edit.setPosition(oldEnd);
+  edit.insertText(text);
+  edit.setPosition(0);
+  edit.setPosition(oldEnd, QTextCursor::KeepAnchor);
+  edit.removeSelectedText();
+  edit.endEditBlock();
   doc->setUndoRedoEnabled(undo);
   doc->setModified(false);
   const QTextCursor shown = memo->textCursor();
