@@ -276,7 +276,16 @@ void RasterCanvas::painted(int64_t x1, int64_t y1, int64_t x2, int64_t y2, bool 
               static_cast<int>(std::clamp<int64_t>(std::max(x1, x2) + m + 1, 0, image_.width)),
               static_cast<int>(std::clamp<int64_t>(std::max(y1, y2) + m + 1, 0, image_.height))};
   if (a.empty()) return;
-  if (!painted_.empty() && painted_.back() == a) return;
+  // An area within one already noted adds nothing to compare; one that holds
+  // areas already noted replaces them. A cycle paints most of its areas over
+  // others (the bars in their frames, the attitude's disc and ground in its
+  // square), and the window compares each area's pixels once.
+  const auto within = [](const PixelArea& in, const PixelArea& out) {
+    return in.x1 >= out.x1 && in.y1 >= out.y1 && in.x2 <= out.x2 && in.y2 <= out.y2;
+  };
+  for (const PixelArea& noted : painted_)
+    if (within(a, noted)) return;
+  std::erase_if(painted_, [&](const PixelArea& noted) { return within(noted, a); });
   if (painted_.size() >= 512) {
     paintedAll_ = true;
     painted_.clear();

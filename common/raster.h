@@ -25,8 +25,8 @@ class RasterCanvas final : public Canvas {
   // Counts what was painted, so a window can tell when to show it again.
   uint64_t version() const { return version_; }
   // The areas painted since the last call (each drawing call's bounds,
-  // clipped to the image), and forgets them. A window repaints only what
-  // changed in them.
+  // clipped to the image, none within another), and forgets them. A window
+  // repaints only what changed in them.
   std::vector<PixelArea> takePainted();
   // Puts back a picture kept earlier (same size), as if all of it had been
   // painted; a replay restores its checkpoints so.

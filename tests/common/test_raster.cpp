@@ -429,5 +429,33 @@ TEST(RasterRepaint, OnlyChangedPixelsAreReported) {
   }
 }
 
+// A cycle paints most shapes over others (the bars in their frames, the
+// attitude's disc in its square): an area within one already noted is not
+// noted again, and one that holds areas already noted takes their place.
+// What changed is reported all the same.
+TEST(RasterRepaint, AreasWithinOthersAreNotedOnce) {
+  RasterCanvas canvas(100, 80, clWhite);
+  Image shown = canvas.image();
+  canvas.setBrushColor(clGreen);
+  canvas.rectangle(10, 10, 40, 60);
+  canvas.setBrushColor(clRed);
+  canvas.rectangle(15, 30, 35, 60);
+  canvas.ellipse(10, 10, 40, 60);
+  std::vector<PixelArea> painted = canvas.takePainted();
+  EXPECT_EQ(painted, (std::vector<PixelArea>{{9, 9, 42, 62}}));
+  EXPECT_EQ(changedPixels(canvas.image(), shown, painted), (std::vector<PixelArea>{{10, 10, 40, 60}}));
+  EXPECT_EQ(shown.pixels, canvas.image().pixels);
+
+  canvas.rectangle(70, 10, 80, 20);
+  canvas.rectangle(50, 50, 60, 60);
+  canvas.setBrushColor(clBlue);
+  canvas.rectangle(45, 5, 90, 30);  // holds the first of the two
+  painted = canvas.takePainted();
+  EXPECT_EQ(painted, (std::vector<PixelArea>{{49, 49, 62, 62}, {44, 4, 92, 32}}));
+  EXPECT_EQ(changedPixels(canvas.image(), shown, painted),
+            (std::vector<PixelArea>{{50, 50, 60, 60}, {45, 5, 90, 30}}));
+  EXPECT_EQ(shown.pixels, canvas.image().pixels);
+}
+
 }  // namespace
 }  // namespace nav
