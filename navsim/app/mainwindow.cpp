@@ -14,7 +14,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTextDocument>
 #include <QEventLoop>
 #include <QPushButton>
@@ -102,6 +104,9 @@ void replaceText(QPlainTextEdit* memo, const QString& text) {
   edit.setPosition(0);
   edit.setPosition(oldEnd, QTextCursor::KeepAnchor);
   edit.removeSelectedText();
+  // A line keeps its shaped glyphs from its layout to its painting, which
+  // would otherwise shape it again.
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) b.layout()->setCacheEnabled(true);
   edit.endEditBlock();
   doc->setUndoRedoEnabled(undo);
   doc->setModified(false);
