@@ -268,30 +268,78 @@ RasterCanvas::RasterCanvas(int width, int height, TColor background) {
   image_.pixels.assign(static_cast<size_t>(image_.width) * image_.height, toArgb(background));
 }
 
-void RasterCanvas::painted(int64_t x1, int64_t y1, int64_t x2, int64_t y2, bool withPen) {
+namespace {
+
+constexpr size_t kMaxAreas = 512;
+constexpr size_t kMaxCalls = 4096;
+
+bool within(const PixelArea& in, const PixelArea& out) {
+  return in.x1 >= out.x1 && in.y1 >= out.y1 && in.x2 <= out.x2 && in.y2 <= out.y2;
+}
+
+// Adds `a` to `areas` unless one of them holds it; those it holds go. A
+// cycle paints most of its areas over others (the bars in their frames, the
+// attitude's disc and ground in its square), and the window compares each
+// area's pixels once. False once there are too many.
+bool addArea(std::vector<PixelArea>& areas, const PixelArea& a) {
+  if (a.empty()) return true;
+  for (const PixelArea& noted : areas)
+    if (within(a, noted)) return true;
+  std::erase_if(areas, [&](const PixelArea& noted) { return within(noted, a); });
+  if (areas.size() >= kMaxAreas) return false;
+  areas.push_back(a);
+  return true;
+}
+
+}  // namespace
+
+void RasterCanvas::painted(Call::Kind kind, int64_t x1, int64_t y1, int64_t x2, int64_t y2, bool withPen,
+                           std::array<int32_t, 4> args) {
   if (paintedAll_) return;
-  const int64_t m = withPen ? penWidth() : 0;
-  PixelArea a{static_cast<int>(std::clamp<int64_t>(std::min(x1, x2) - m, 0, image_.width)),
-              static_cast<int>(std::clamp<int64_t>(std::min(y1, y2) - m, 0, image_.height)),
-              static_cast<int>(std::clamp<int64_t>(std::max(x1, x2) + m + 1, 0, image_.width)),
-              static_cast<int>(std::clamp<int64_t>(std::max(y1, y2) + m + 1, 0, image_.height))};
-  if (a.empty()) return;
-  // An area within one already noted adds nothing to compare; one that holds
-  // areas already noted replaces them. A cycle paints most of its areas over
-  // others (the bars in their frames, the attitude's disc and ground in its
-  // square), and the window compares each area's pixels once.
-  const auto within = [](const PixelArea& in, const PixelArea& out) {
-    return in.x1 >= out.x1 && in.y1 >= out.y1 && in.x2 <= out.x2 && in.y2 <= out.y2;
-  };
-  for (const PixelArea& noted : painted_)
-    if (within(a, noted)) return;
-  std::erase_if(painted_, [&](const PixelArea& noted) { return within(noted, a); });
-  if (painted_.size() >= 512) {
+  const int64_t m = withPen ? std::max(penWidth(), 1) : 0;
+  const PixelArea a{static_cast<int>(std::clamp<int64_t>(std::min(x1, x2) - m, 0, image_.width)),
+                    static_cast<int>(std::clamp<int64_t>(std::min(y1, y2) - m, 0, image_.height)),
+                    static_cast<int>(std::clamp<int64_t>(std::max(x1, x2) + m + 1, 0, image_.width)),
+                    static_cast<int>(std::clamp<int64_t>(std::max(y1, y2) + m + 1, 0, image_.height))};
+  if (!addArea(painted_, a)) {
     paintedAll_ = true;
     painted_.clear();
     return;
   }
-  painted_.push_back(a);
+  if (callsDropped_) return;
+  if (calls_.size() >= kMaxCalls) {
+    callsDropped_ = true;
+    return;
+  }
+  calls_.push_back({kind, penWidth(), penColor(), brushColor(), args[0], args[1], args[2], args[3], a});
+}
+
+// A polygon without points paints nothing, and is not noted.
+void RasterCanvas::notePolygon(const TPoint* points, int count) {
+  if (points == nullptr || count <= 0) return;
+  int64_t l = points[0].x, t = points[0].y, r = l, b = t;
+  for (int i = 1; i < count; ++i) {
+    l = std::min<int64_t>(l, points[i].x);
+    r = std::max<int64_t>(r, points[i].x);
+    t = std::min<int64_t>(t, points[i].y);
+    b = std::max<int64_t>(b, points[i].y);
+  }
+  const size_t first = points_.size();
+  const size_t before = calls_.size();
+  painted(Call::Kind::Polygon, l, t, r, b, true, {static_cast<int32_t>(first), count, 0, 0});
+  if (calls_.size() > before) points_.insert(points_.end(), points, points + count);
+}
+
+bool RasterCanvas::sameAsShown(size_t i) const {
+  const Call& a = calls_[i];
+  const Call& b = shownCalls_[i];
+  // An image drawn may have changed since, whatever its place.
+  if (a.kind != b.kind || a.kind == Call::Kind::Image) return false;
+  if (a.penWidth != b.penWidth || a.pen != b.pen || a.brush != b.brush) return false;
+  if (a.kind != Call::Kind::Polygon) return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
+  if (a.y1 != b.y1) return false;
+  const auto from = points_.begin() + a.x1;
+  return std::equal(from, from + a.y1, shownPoints_.begin() + b.x1);
 }
 
 void RasterCanvas::setImage(const Image& image) {
@@ -303,12 +351,40 @@ void RasterCanvas::setImage(const Image& image) {
 
 std::vector<PixelArea> RasterCanvas::takePainted() {
   std::vector<PixelArea> out;
-  if (paintedAll_)
+  if (paintedAll_) {
     out.push_back({0, 0, image_.width, image_.height});
-  else
+  } else if (callsDropped_) {
     out.swap(painted_);
+  } else if (!calls_.empty()) {
+    // A pixel that no call painted since the last look has not changed: the
+    // bounds of a call of the last look are kept where this look's calls
+    // painted.
+    const size_t n = std::max(calls_.size(), shownCalls_.size());
+    for (size_t i = 0; i < n; ++i) {
+      if (i < calls_.size() && i < shownCalls_.size() && sameAsShown(i)) continue;
+      if (i < calls_.size()) addArea(out, calls_[i].area);
+      if (i < shownCalls_.size())
+        for (const PixelArea& p : painted_) {
+          const PixelArea& was = shownCalls_[i].area;
+          addArea(out, {std::max(was.x1, p.x1), std::max(was.y1, p.y1), std::min(was.x2, p.x2), std::min(was.y2, p.y2)});
+        }
+    }
+  }
+  // The calls of this look are those the next one compares with, unless the
+  // pixels they left are not all theirs; without a call since the last look
+  // the pixels are still those of the look before.
+  if (paintedAll_ || callsDropped_) {
+    shownCalls_.clear();
+    shownPoints_.clear();
+  } else if (!calls_.empty()) {
+    shownCalls_.swap(calls_);
+    shownPoints_.swap(points_);
+  }
+  calls_.clear();
+  points_.clear();
   painted_.clear();
   paintedAll_ = false;
+  callsDropped_ = false;
   return out;
 }
 
@@ -343,7 +419,7 @@ std::vector<PixelArea> changedPixels(const Image& now, Image& shown, const std::
 
 void RasterCanvas::rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   ++version_;
-  painted(x1, y1, x2, y2, true);
+  painted(Call::Kind::Rectangle, x1, y1, x2, y2, true, {x1, y1, x2, y2});
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   if (x1 == x2 || y1 == y2) return;
@@ -383,7 +459,7 @@ void RasterCanvas::rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 void RasterCanvas::ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   ++version_;
-  painted(x1, y1, x2, y2, true);
+  painted(Call::Kind::Ellipse, x1, y1, x2, y2, true, {x1, y1, x2, y2});
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   if (x1 == x2 || y1 == y2) return;
@@ -440,17 +516,8 @@ void RasterCanvas::ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 void RasterCanvas::polygon(const TPoint* points, int count) {
   ++version_;
+  notePolygon(points, count);
   if (points == nullptr || count <= 0) return;
-  {
-    int64_t l = points[0].x, t = points[0].y, r = l, b = t;
-    for (int i = 1; i < count; ++i) {
-      l = std::min<int64_t>(l, points[i].x);
-      r = std::max<int64_t>(r, points[i].x);
-      t = std::min<int64_t>(t, points[i].y);
-      b = std::max<int64_t>(b, points[i].y);
-    }
-    painted(l, t, r, b, true);
-  }
   const Surface s{image_.pixels.data(), image_.width, image_.height};
 
   // Fill by the alternate rule: on each row, the pixels whose centres have an
@@ -518,7 +585,7 @@ void RasterCanvas::polygon(const TPoint* points, int count) {
 
 void RasterCanvas::stretchDraw(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const Image& source) {
   ++version_;
-  painted(x1, y1, x2, y2, false);
+  painted(Call::Kind::Image, x1, y1, x2, y2, false, {x1, y1, x2, y2});
   // Drawing the canvas onto itself reads a copy taken before the first write.
   thread_local Image own;
   if (&source == &image_) own = image_;
@@ -578,7 +645,7 @@ void RasterCanvas::stretchDraw(int32_t x1, int32_t y1, int32_t x2, int32_t y2, c
 
 void RasterCanvas::drawLine(TPoint from, TPoint to) {
   ++version_;
-  painted(from.x, from.y, to.x, to.y, true);
+  painted(Call::Kind::Line, from.x, from.y, to.x, to.y, true, {from.x, from.y, to.x, to.y});
   if (from == to) return;
   const Surface s{image_.pixels.data(), image_.width, image_.height};
   strokeSegment(s, Stamp(penWidth()), from, to, false, toArgb(penColor()));
