@@ -37,17 +37,19 @@ using u128 = unsigned __int128;
 // stamp tables below stay on the stack.
 constexpr int kMaxPenWidth = 255;
 
-// The image as a clipping target: every write is clipped to it.
+// The image as a clipping target: every write is clipped to it, and to the
+// columns x0 .. x1 - 1 and rows y0 .. y1 - 1 within it.
 struct Surface {
   uint32_t* px;
   i64 w;
   i64 h;
+  i64 x0 = 0, y0 = 0, x1 = w, y1 = h;
 
   // Pixels xa..xb of row y.
   void span(i64 y, i64 xa, i64 xb, uint32_t c) const {
-    if (y < 0 || y >= h) return;
-    xa = std::max<i64>(xa, 0);
-    xb = std::min<i64>(xb, w - 1);
+    if (y < y0 || y >= y1) return;
+    xa = std::max<i64>(xa, x0);
+    xb = std::min<i64>(xb, x1 - 1);
     if (xa > xb) return;
     uint32_t* row = px + y * w;
     std::fill(row + xa, row + xb + 1, c);
@@ -55,19 +57,27 @@ struct Surface {
 
   // Pixels ya..yb of column x.
   void column(i64 x, i64 ya, i64 yb, uint32_t c) const {
-    if (x < 0 || x >= w) return;
-    ya = std::max<i64>(ya, 0);
-    yb = std::min<i64>(yb, h - 1);
+    if (x < x0 || x >= x1) return;
+    ya = std::max<i64>(ya, y0);
+    yb = std::min<i64>(yb, y1 - 1);
     for (i64 y = ya; y <= yb; ++y) px[y * w + x] = c;
   }
 
   // The box xa..xb × ya..yb.
   void box(i64 xa, i64 ya, i64 xb, i64 yb, uint32_t c) const {
-    ya = std::max<i64>(ya, 0);
-    yb = std::min<i64>(yb, h - 1);
+    ya = std::max<i64>(ya, y0);
+    yb = std::min<i64>(yb, y1 - 1);
     for (i64 y = ya; y <= yb; ++y) span(y, xa, xb, c);
   }
 };
+
+// The image, clipped to `clip` too.
+Surface surfaceOf(Image& image, const PixelArea& clip) {
+  const i64 w = image.width;
+  const i64 h = image.height;
+  return {image.pixels.data(), w, h, std::clamp<i64>(clip.x1, 0, w), std::clamp<i64>(clip.y1, 0, h),
+          std::clamp<i64>(clip.x2, 0, w), std::clamp<i64>(clip.y2, 0, h)};
+}
 
 // The pen's footprint around one pixel of an outline: a disc of the pen's
 // width, rows lo..hi (and, being symmetric, columns lo..hi), each row a span
@@ -293,9 +303,12 @@ bool addArea(std::vector<PixelArea>& areas, const PixelArea& a) {
 
 }  // namespace
 
-void RasterCanvas::painted(Call::Kind kind, int64_t x1, int64_t y1, int64_t x2, int64_t y2, bool withPen,
+bool RasterCanvas::painted(Call::Kind kind, int64_t x1, int64_t y1, int64_t x2, int64_t y2, bool withPen,
                            std::array<int32_t, 4> args) {
-  if (paintedAll_) return;
+  if (paintedAll_) {
+    paintWaiting();
+    return false;
+  }
   const int64_t m = withPen ? std::max(penWidth(), 1) : 0;
   const PixelArea a{static_cast<int>(std::clamp<int64_t>(std::min(x1, x2) - m, 0, image_.width)),
                     static_cast<int>(std::clamp<int64_t>(std::min(y1, y2) - m, 0, image_.height)),
@@ -304,19 +317,60 @@ void RasterCanvas::painted(Call::Kind kind, int64_t x1, int64_t y1, int64_t x2, 
   if (!addArea(painted_, a)) {
     paintedAll_ = true;
     painted_.clear();
-    return;
+    paintWaiting();
+    return false;
   }
-  if (callsDropped_) return;
+  if (callsDropped_) return false;
   if (calls_.size() >= kMaxCalls) {
     callsDropped_ = true;
-    return;
+    paintWaiting();
+    return false;
   }
   calls_.push_back({kind, penWidth(), penColor(), brushColor(), args[0], args[1], args[2], args[3], a});
+  return true;
 }
 
-// A polygon without points paints nothing, and is not noted.
-void RasterCanvas::notePolygon(const TPoint* points, int count) {
-  if (points == nullptr || count <= 0) return;
+void RasterCanvas::paintWaiting() {
+  const TColor pen = penColor();
+  const TColor brush = brushColor();
+  const int width = penWidth();
+  for (size_t i = 0; i < waiting_; ++i) paint(calls_[i]);
+  setPenColor(pen);
+  setBrushColor(brush);
+  setPenWidth(width);
+  waiting_ = 0;
+  painting_ = true;
+}
+
+void RasterCanvas::paint(const Call& call) {
+  setPenColor(call.pen);
+  setBrushColor(call.brush);
+  setPenWidth(call.penWidth);
+  switch (call.kind) {
+    case Call::Kind::Rectangle:
+      paintRectangle(call.x1, call.y1, call.x2, call.y2);
+      break;
+    case Call::Kind::Ellipse:
+      paintEllipse(call.x1, call.y1, call.x2, call.y2);
+      break;
+    case Call::Kind::Polygon:
+      paintPolygon(points_.data() + call.x1, call.y1);
+      break;
+    case Call::Kind::Line:
+      paintLine({call.x1, call.y1}, {call.x2, call.y2});
+      break;
+    case Call::Kind::Image:
+      break;  // never waits
+  }
+}
+
+const Image& RasterCanvas::image() const {
+  // Only a canvas that draws has calls waiting.
+  if (waiting_ > 0) const_cast<RasterCanvas*>(this)->paintWaiting();
+  return image_;
+}
+
+bool RasterCanvas::notePolygon(const TPoint* points, int count) {
   int64_t l = points[0].x, t = points[0].y, r = l, b = t;
   for (int i = 1; i < count; ++i) {
     l = std::min<int64_t>(l, points[i].x);
@@ -325,9 +379,9 @@ void RasterCanvas::notePolygon(const TPoint* points, int count) {
     b = std::max<int64_t>(b, points[i].y);
   }
   const size_t first = points_.size();
-  const size_t before = calls_.size();
-  painted(Call::Kind::Polygon, l, t, r, b, true, {static_cast<int32_t>(first), count, 0, 0});
-  if (calls_.size() > before) points_.insert(points_.end(), points, points + count);
+  if (!painted(Call::Kind::Polygon, l, t, r, b, true, {static_cast<int32_t>(first), count, 0, 0})) return false;
+  points_.insert(points_.end(), points, points + count);
+  return true;
 }
 
 bool RasterCanvas::sameAsShown(size_t i) const {
@@ -342,11 +396,26 @@ bool RasterCanvas::sameAsShown(size_t i) const {
   return std::equal(from, from + a.y1, shownPoints_.begin() + b.x1);
 }
 
+// What the waiting calls would have painted is painted over.
 void RasterCanvas::setImage(const Image& image) {
   image_ = image;
   ++version_;
   painted_.clear();
   paintedAll_ = true;
+  waiting_ = 0;
+  painting_ = true;
+}
+
+// A call noted by painted() waits while the calls of this look repeat those
+// of the last look from its first call on; the first that differs has those
+// that wait painted, then itself.
+bool RasterCanvas::waits() {
+  if (painting_ || shownCalls_.empty()) {
+    paintWaiting();
+    return false;
+  }
+  ++waiting_;
+  return true;
 }
 
 std::vector<PixelArea> RasterCanvas::takePainted() {
@@ -370,6 +439,25 @@ std::vector<PixelArea> RasterCanvas::takePainted() {
         }
     }
   }
+  // The calls that waited are painted where a pixel may have changed, and
+  // only there.
+  if (waiting_ > 0) {
+    const TColor pen = penColor();
+    const TColor brush = brushColor();
+    const int width = penWidth();
+    for (size_t i = 0; i < waiting_; ++i)
+      for (const PixelArea& a : out) {
+        const PixelArea& c = calls_[i].area;
+        clip_ = {std::max(a.x1, c.x1), std::max(a.y1, c.y1), std::min(a.x2, c.x2), std::min(a.y2, c.y2)};
+        if (!clip_.empty()) paint(calls_[i]);
+      }
+    clip_ = kNoClip;
+    setPenColor(pen);
+    setBrushColor(brush);
+    setPenWidth(width);
+  }
+  waiting_ = 0;
+  painting_ = false;
   // The calls of this look are those the next one compares with, unless the
   // pixels they left are not all theirs; without a call since the last look
   // the pixels are still those of the look before.
@@ -419,11 +507,15 @@ std::vector<PixelArea> changedPixels(const Image& now, Image& shown, const std::
 
 void RasterCanvas::rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   ++version_;
-  painted(Call::Kind::Rectangle, x1, y1, x2, y2, true, {x1, y1, x2, y2});
+  if (painted(Call::Kind::Rectangle, x1, y1, x2, y2, true, {x1, y1, x2, y2}) && waits()) return;
+  paintRectangle(x1, y1, x2, y2);
+}
+
+void RasterCanvas::paintRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   if (x1 == x2 || y1 == y2) return;
-  const Surface s{image_.pixels.data(), image_.width, image_.height};
+  const Surface s = surfaceOf(image_, clip_);
   const uint32_t pen = toArgb(penColor());
   const uint32_t brush = toArgb(brushColor());
   const i64 l = x1;
@@ -442,13 +534,13 @@ void RasterCanvas::rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
   s.span(t, l, r, pen);
   if (b != t) s.span(b, l, r, pen);
-  const i64 ya = std::max<i64>(t + 1, 0);
-  const i64 yb = std::min<i64>(b - 1, s.h - 1);
+  const i64 ya = std::max<i64>(t + 1, s.y0);
+  const i64 yb = std::min<i64>(b - 1, s.y1 - 1);
   if (ya > yb) return;
-  const bool leftSeen = l >= 0 && l < s.w;
-  const bool rightSeen = r != l && r >= 0 && r < s.w;
-  const i64 ia = std::max<i64>(l + 1, 0);
-  const i64 ib = std::min<i64>(r - 1, s.w - 1);
+  const bool leftSeen = l >= s.x0 && l < s.x1;
+  const bool rightSeen = r != l && r >= s.x0 && r < s.x1;
+  const i64 ia = std::max<i64>(l + 1, s.x0);
+  const i64 ib = std::min<i64>(r - 1, s.x1 - 1);
   for (i64 y = ya; y <= yb; ++y) {
     uint32_t* row = s.px + y * s.w;
     if (leftSeen) row[l] = pen;
@@ -459,11 +551,15 @@ void RasterCanvas::rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 void RasterCanvas::ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   ++version_;
-  painted(Call::Kind::Ellipse, x1, y1, x2, y2, true, {x1, y1, x2, y2});
+  if (painted(Call::Kind::Ellipse, x1, y1, x2, y2, true, {x1, y1, x2, y2}) && waits()) return;
+  paintEllipse(x1, y1, x2, y2);
+}
+
+void RasterCanvas::paintEllipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   if (x1 == x2 || y1 == y2) return;
-  const Surface s{image_.pixels.data(), image_.width, image_.height};
+  const Surface s = surfaceOf(image_, clip_);
   const uint32_t pen = toArgb(penColor());
   const uint32_t brush = toArgb(brushColor());
   const FpFlagsGuard keepFlags;
@@ -514,11 +610,16 @@ void RasterCanvas::ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   }
 }
 
+// A polygon without points paints nothing, and is not noted.
 void RasterCanvas::polygon(const TPoint* points, int count) {
   ++version_;
-  notePolygon(points, count);
   if (points == nullptr || count <= 0) return;
-  const Surface s{image_.pixels.data(), image_.width, image_.height};
+  if (notePolygon(points, count) && waits()) return;
+  paintPolygon(points, count);
+}
+
+void RasterCanvas::paintPolygon(const TPoint* points, int count) {
+  const Surface s = surfaceOf(image_, clip_);
 
   // Fill by the alternate rule: on each row, the pixels whose centres have an
   // odd number of edge crossings at or left of them. An edge covers the rows
@@ -585,7 +686,10 @@ void RasterCanvas::polygon(const TPoint* points, int count) {
 
 void RasterCanvas::stretchDraw(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const Image& source) {
   ++version_;
+  // An image may have changed since it was last drawn: it never waits, nor
+  // do the calls after it.
   painted(Call::Kind::Image, x1, y1, x2, y2, false, {x1, y1, x2, y2});
+  paintWaiting();
   // Drawing the canvas onto itself reads a copy taken before the first write.
   thread_local Image own;
   if (&source == &image_) own = image_;
@@ -645,9 +749,13 @@ void RasterCanvas::stretchDraw(int32_t x1, int32_t y1, int32_t x2, int32_t y2, c
 
 void RasterCanvas::drawLine(TPoint from, TPoint to) {
   ++version_;
-  painted(Call::Kind::Line, from.x, from.y, to.x, to.y, true, {from.x, from.y, to.x, to.y});
+  if (painted(Call::Kind::Line, from.x, from.y, to.x, to.y, true, {from.x, from.y, to.x, to.y}) && waits()) return;
+  paintLine(from, to);
+}
+
+void RasterCanvas::paintLine(TPoint from, TPoint to) {
   if (from == to) return;
-  const Surface s{image_.pixels.data(), image_.width, image_.height};
+  const Surface s = surfaceOf(image_, clip_);
   strokeSegment(s, Stamp(penWidth()), from, to, false, toArgb(penColor()));
 }
 

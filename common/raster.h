@@ -22,8 +22,9 @@ class RasterCanvas final : public Canvas {
  public:
   RasterCanvas(int width, int height, TColor background = clBtnFace);
 
-  const Image& image() const { return image_; }
-  uint32_t pixel(int x, int y) const { return image_.pixels[static_cast<size_t>(y) * image_.width + x]; }
+  // The picture with every call so far painted (see takePainted).
+  const Image& image() const;
+  uint32_t pixel(int x, int y) const { return image().pixels[static_cast<size_t>(y) * image_.width + x]; }
   // Counts what was painted, so a window can tell when to show it again.
   uint64_t version() const { return version_; }
   // The areas where pixels may have changed since the last call (bounds of
@@ -38,6 +39,12 @@ class RasterCanvas final : public Canvas {
   // they were, can hold a changed pixel. Too many calls between two looks, or
   // a picture put back (setImage), and it is every area painted, or the
   // whole image.
+  //
+  // For the same reason, while a window looks at the canvas, the calls of a
+  // look wait unpainted until the look: then each is painted, in its order,
+  // with its pen and brush, only within the areas where a pixel may have
+  // changed. An image drawn, a look at the picture (image()) or too many
+  // calls have those that wait painted whole, and the next ones as they come.
   std::vector<PixelArea> takePainted();
   // Puts back a picture kept earlier (same size), as if all of it had been
   // painted; a replay restores its checkpoints so.
@@ -62,11 +69,20 @@ class RasterCanvas final : public Canvas {
     PixelArea area;          // bounds of its pixels
   };
   // Notes a call that paints within x1..x2, y1..y2 (inclusive, before
-  // clipping, widened by the pen).
-  void painted(Call::Kind kind, int64_t x1, int64_t y1, int64_t x2, int64_t y2, bool withPen,
+  // clipping, widened by the pen); true when it waits unpainted.
+  bool painted(Call::Kind kind, int64_t x1, int64_t y1, int64_t x2, int64_t y2, bool withPen,
                std::array<int32_t, 4> args);
-  void notePolygon(const TPoint* points, int count);
+  bool notePolygon(const TPoint* points, int count);
   bool sameAsShown(size_t i) const;
+  bool waits();
+  // Paints the calls that wait, then every call as it comes until the next look.
+  void paintWaiting();
+  void paint(const Call& call);
+
+  void paintRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  void paintEllipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  void paintPolygon(const TPoint* points, int count);
+  void paintLine(TPoint from, TPoint to);
 
   Image image_;
   uint64_t version_ = 0;
@@ -77,6 +93,10 @@ class RasterCanvas final : public Canvas {
   bool callsDropped_ = false;       // too many calls to keep: every area painted
   std::vector<Call> shownCalls_;    // the calls between the two last looks
   std::vector<TPoint> shownPoints_;
+  size_t waiting_ = 0;  // calls_[0 .. waiting_) wait unpainted
+  bool painting_ = false;  // this look's calls are painted as they come
+  static constexpr PixelArea kNoClip{0, 0, INT32_MAX, INT32_MAX};
+  PixelArea clip_ = kNoClip;  // where the calls paint
 };
 
 // Compares `now` with `shown` (same size) within `areas`, copies what

@@ -650,7 +650,10 @@ void MainWindow::showModel() {
   if (canvas_.version() != canvasVersion_) {
     canvasVersion_ = canvas_.version();
     QRegion changed;
-    for (const nav::PixelArea& a : nav::changedPixels(canvas_.image(), shownImage_, canvas_.takePainted()))
+    // The areas first: a look at the picture before them would have the
+    // calls that wait painted.
+    const std::vector<nav::PixelArea> painted = canvas_.takePainted();
+    for (const nav::PixelArea& a : nav::changedPixels(canvas_.image(), shownImage_, painted))
       changed += QRect(a.x1, a.y1, a.x2 - a.x1, a.y2 - a.y1);
     view_->imageChanged(changed);
   }

@@ -515,6 +515,9 @@ TEST(RasterRepaint, OnlyCallsThatDifferFromTheLastLookAreCompared) {
 // (moved, recoloured, added, left out, in another order), the pixels
 // compared within the areas reported are all the pixels that changed: what
 // a window shows after each look, repainting only those, is the picture.
+// And the picture, its calls that repeat the last look's left waiting, is
+// the one a canvas that nobody looks at paints call by call, after a look
+// as in the middle of one.
 TEST(RasterRepaint, EveryChangedPixelLiesInAnAreaReported) {
   struct Shape {
     int kind;  // 0 rectangle, 1 ellipse, 2 polygon, 3 line, 4 image
@@ -526,7 +529,7 @@ TEST(RasterRepaint, EveryChangedPixelLiesInAnAreaReported) {
   const auto any = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   const TColor colours[] = {clBlack, clRed, clGreen, clBlue, clWhite, clYellow};
   const auto shape = [&] {
-    return Shape{any(5),
+    return Shape{any(60) == 0 ? 4 : any(4),  // an image now and then
                  {any(140) - 10, any(100) - 10},
                  {any(140) - 10, any(100) - 10},
                  {any(140) - 10, any(100) - 10},
@@ -540,6 +543,7 @@ TEST(RasterRepaint, EveryChangedPixelLiesInAnAreaReported) {
   picture.pixels = {toArgb(clRed), toArgb(clBlue), toArgb(clGreen), toArgb(clBlack), toArgb(clWhite), toArgb(clRed)};
 
   RasterCanvas canvas(120, 80, clWhite);
+  RasterCanvas unseen(120, 80, clWhite);
   Image shown = canvas.image();
   std::vector<Shape> shapes(30);
   for (Shape& s : shapes) s = shape();
@@ -551,25 +555,34 @@ TEST(RasterRepaint, EveryChangedPixelLiesInAnAreaReported) {
       if (what == 0) shapes[i].a.x += any(7) - 3;
       if (what == 1) shapes[i].brush = colours[any(6)];
       if (what == 2) shapes.insert(shapes.begin() + static_cast<long>(i), shape());
-      if (what == 3 && shapes.size() > 5) shapes.erase(shapes.begin() + static_cast<long>(i));
+      if (what == 3 && shapes.size() > 5) shapes.erase(any(2) ? shapes.begin() + static_cast<long>(i) : shapes.end() - 1);
       if (what == 4) std::swap(shapes[i], shapes.back());
       if (what == 5) picture.pixels[static_cast<size_t>(any(6))] = toArgb(colours[any(6)]);
     }
-    for (const Shape& s : shapes) {
-      canvas.setPenColor(s.pen);
-      canvas.setBrushColor(s.brush);
-      canvas.setPenWidth(s.width);
-      const TPoint corners[3] = {s.a, s.b, s.c};
-      switch (s.kind) {
-        case 0: canvas.rectangle(s.a.x, s.a.y, s.b.x, s.b.y); break;
-        case 1: canvas.ellipse(s.a.x, s.a.y, s.b.x, s.b.y); break;
-        case 2: canvas.polygon(corners, 3); break;
-        case 3: canvas.moveTo(s.a.x, s.a.y); canvas.lineTo(s.b.x, s.b.y); break;
-        default: canvas.stretchDraw(s.a.x, s.a.y, s.b.x, s.b.y, picture); break;
+    const int peek = look % 3 == 0 ? any(static_cast<int>(shapes.size())) : -1;
+    for (size_t i = 0; i < shapes.size(); ++i) {
+      const Shape& s = shapes[i];
+      for (RasterCanvas* c : {&canvas, &unseen}) {
+        c->setPenColor(s.pen);
+        c->setBrushColor(s.brush);
+        c->setPenWidth(s.width);
+        const TPoint corners[3] = {s.a, s.b, s.c};
+        switch (s.kind) {
+          case 0: c->rectangle(s.a.x, s.a.y, s.b.x, s.b.y); break;
+          case 1: c->ellipse(s.a.x, s.a.y, s.b.x, s.b.y); break;
+          case 2: c->polygon(corners, 3); break;
+          case 3: c->moveTo(s.a.x, s.a.y); c->lineTo(s.b.x, s.b.y); break;
+          default: c->stretchDraw(s.a.x, s.a.y, s.b.x, s.b.y, picture); break;
+        }
+      }
+      if (static_cast<int>(i) == peek) {
+        ASSERT_EQ(canvas.image().pixels, unseen.image().pixels) << "look " << look;
       }
     }
-    changedLooks += !changedPixels(canvas.image(), shown, canvas.takePainted()).empty();
+    const std::vector<PixelArea> painted = canvas.takePainted();
+    changedLooks += !changedPixels(canvas.image(), shown, painted).empty();
     ASSERT_EQ(shown.pixels, canvas.image().pixels) << "look " << look;
+    ASSERT_EQ(canvas.image().pixels, unseen.image().pixels) << "look " << look;
   }
   EXPECT_GT(changedLooks, 100);
 }
