@@ -37,17 +37,19 @@ using u128 = unsigned __int128;
 // stamp tables below stay on the stack.
 constexpr int kMaxPenWidth = 255;
 
-// The image as a clipping target: every write is clipped to it.
+// The image as a clipping target: every write is clipped to it, and to the
+// columns x0 .. x1 - 1 and rows y0 .. y1 - 1 within it.
 struct Surface {
   uint32_t* px;
   i64 w;
   i64 h;
+  i64 x0 = 0, y0 = 0, x1 = w, y1 = h;
 
   // Pixels xa..xb of row y.
   void span(i64 y, i64 xa, i64 xb, uint32_t c) const {
-    if (y < 0 || y >= h) return;
-    xa = std::max<i64>(xa, 0);
-    xb = std::min<i64>(xb, w - 1);
+    if (y < y0 || y >= y1) return;
+    xa = std::max<i64>(xa, x0);
+    xb = std::min<i64>(xb, x1 - 1);
     if (xa > xb) return;
     uint32_t* row = px + y * w;
     std::fill(row + xa, row + xb + 1, c);
@@ -55,19 +57,27 @@ struct Surface {
 
   // Pixels ya..yb of column x.
   void column(i64 x, i64 ya, i64 yb, uint32_t c) const {
-    if (x < 0 || x >= w) return;
-    ya = std::max<i64>(ya, 0);
-    yb = std::min<i64>(yb, h - 1);
+    if (x < x0 || x >= x1) return;
+    ya = std::max<i64>(ya, y0);
+    yb = std::min<i64>(yb, y1 - 1);
     for (i64 y = ya; y <= yb; ++y) px[y * w + x] = c;
   }
 
   // The box xa..xb × ya..yb.
   void box(i64 xa, i64 ya, i64 xb, i64 yb, uint32_t c) const {
-    ya = std::max<i64>(ya, 0);
-    yb = std::min<i64>(yb, h - 1);
+    ya = std::max<i64>(ya, y0);
+    yb = std::min<i64>(yb, y1 - 1);
     for (i64 y = ya; y <= yb; ++y) span(y, xa, xb, c);
   }
 };
+
+// The image, clipped to `clip` too.
+Surface surfaceOf(Image& image, const PixelArea& clip) {
+  const i64 w = image.width;
+  const i64 h = image.height;
+  return {image.pixels.data(), w, h, std::clamp<i64>(clip.x1, 0, w), std::clamp<i64>(clip.y1, 0, h),
+          std::clamp<i64>(clip.x2, 0, w), std::clamp<i64>(clip.y2, 0, h)};
+}
 
 // The pen's footprint around one pixel of an outline: a disc of the pen's
 // width, rows lo..hi (and, being symmetric, columns lo..hi), each row a span
@@ -268,38 +278,201 @@ RasterCanvas::RasterCanvas(int width, int height, TColor background) {
   image_.pixels.assign(static_cast<size_t>(image_.width) * image_.height, toArgb(background));
 }
 
-void RasterCanvas::painted(int64_t x1, int64_t y1, int64_t x2, int64_t y2, bool withPen) {
-  if (paintedAll_) return;
-  const int64_t m = withPen ? penWidth() : 0;
-  PixelArea a{static_cast<int>(std::clamp<int64_t>(std::min(x1, x2) - m, 0, image_.width)),
-              static_cast<int>(std::clamp<int64_t>(std::min(y1, y2) - m, 0, image_.height)),
-              static_cast<int>(std::clamp<int64_t>(std::max(x1, x2) + m + 1, 0, image_.width)),
-              static_cast<int>(std::clamp<int64_t>(std::max(y1, y2) + m + 1, 0, image_.height))};
-  if (a.empty()) return;
-  if (!painted_.empty() && painted_.back() == a) return;
-  if (painted_.size() >= 512) {
-    paintedAll_ = true;
-    painted_.clear();
-    return;
-  }
-  painted_.push_back(a);
+namespace {
+
+constexpr size_t kMaxAreas = 512;
+constexpr size_t kMaxCalls = 4096;
+
+bool within(const PixelArea& in, const PixelArea& out) {
+  return in.x1 >= out.x1 && in.y1 >= out.y1 && in.x2 <= out.x2 && in.y2 <= out.y2;
 }
 
+// Adds `a` to `areas` unless one of them holds it; those it holds go. A
+// cycle paints most of its areas over others (the bars in their frames, the
+// attitude's disc and ground in its square), and the window compares each
+// area's pixels once. False once there are too many.
+bool addArea(std::vector<PixelArea>& areas, const PixelArea& a) {
+  if (a.empty()) return true;
+  for (const PixelArea& noted : areas)
+    if (within(a, noted)) return true;
+  std::erase_if(areas, [&](const PixelArea& noted) { return within(noted, a); });
+  if (areas.size() >= kMaxAreas) return false;
+  areas.push_back(a);
+  return true;
+}
+
+}  // namespace
+
+bool RasterCanvas::painted(Call::Kind kind, int64_t x1, int64_t y1, int64_t x2, int64_t y2, bool withPen,
+                           std::array<int32_t, 4> args) {
+  if (paintedAll_) {
+    paintWaiting();
+    return false;
+  }
+  const int64_t m = withPen ? std::max(penWidth(), 1) : 0;
+  const PixelArea a{static_cast<int>(std::clamp<int64_t>(std::min(x1, x2) - m, 0, image_.width)),
+                    static_cast<int>(std::clamp<int64_t>(std::min(y1, y2) - m, 0, image_.height)),
+                    static_cast<int>(std::clamp<int64_t>(std::max(x1, x2) + m + 1, 0, image_.width)),
+                    static_cast<int>(std::clamp<int64_t>(std::max(y1, y2) + m + 1, 0, image_.height))};
+  if (!addArea(painted_, a)) {
+    paintedAll_ = true;
+    painted_.clear();
+    paintWaiting();
+    return false;
+  }
+  if (callsDropped_) return false;
+  if (calls_.size() >= kMaxCalls) {
+    callsDropped_ = true;
+    paintWaiting();
+    return false;
+  }
+  calls_.push_back({kind, penWidth(), penColor(), brushColor(), args[0], args[1], args[2], args[3], a});
+  return true;
+}
+
+void RasterCanvas::paintWaiting() {
+  const TColor pen = penColor();
+  const TColor brush = brushColor();
+  const int width = penWidth();
+  for (size_t i = 0; i < waiting_; ++i) paint(calls_[i]);
+  setPenColor(pen);
+  setBrushColor(brush);
+  setPenWidth(width);
+  waiting_ = 0;
+  painting_ = true;
+}
+
+void RasterCanvas::paint(const Call& call) {
+  setPenColor(call.pen);
+  setBrushColor(call.brush);
+  setPenWidth(call.penWidth);
+  switch (call.kind) {
+    case Call::Kind::Rectangle:
+      paintRectangle(call.x1, call.y1, call.x2, call.y2);
+      break;
+    case Call::Kind::Ellipse:
+      paintEllipse(call.x1, call.y1, call.x2, call.y2);
+      break;
+    case Call::Kind::Polygon:
+      paintPolygon(points_.data() + call.x1, call.y1);
+      break;
+    case Call::Kind::Line:
+      paintLine({call.x1, call.y1}, {call.x2, call.y2});
+      break;
+    case Call::Kind::Image:
+      break;  // never waits
+  }
+}
+
+const Image& RasterCanvas::image() const {
+  // Only a canvas that draws has calls waiting.
+  if (waiting_ > 0) const_cast<RasterCanvas*>(this)->paintWaiting();
+  return image_;
+}
+
+bool RasterCanvas::notePolygon(const TPoint* points, int count) {
+  int64_t l = points[0].x, t = points[0].y, r = l, b = t;
+  for (int i = 1; i < count; ++i) {
+    l = std::min<int64_t>(l, points[i].x);
+    r = std::max<int64_t>(r, points[i].x);
+    t = std::min<int64_t>(t, points[i].y);
+    b = std::max<int64_t>(b, points[i].y);
+  }
+  const size_t first = points_.size();
+  if (!painted(Call::Kind::Polygon, l, t, r, b, true, {static_cast<int32_t>(first), count, 0, 0})) return false;
+  points_.insert(points_.end(), points, points + count);
+  return true;
+}
+
+bool RasterCanvas::sameAsShown(size_t i) const {
+  const Call& a = calls_[i];
+  const Call& b = shownCalls_[i];
+  // An image drawn may have changed since, whatever its place.
+  if (a.kind != b.kind || a.kind == Call::Kind::Image) return false;
+  if (a.penWidth != b.penWidth || a.pen != b.pen || a.brush != b.brush) return false;
+  if (a.kind != Call::Kind::Polygon) return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
+  if (a.y1 != b.y1) return false;
+  const auto from = points_.begin() + a.x1;
+  return std::equal(from, from + a.y1, shownPoints_.begin() + b.x1);
+}
+
+// What the waiting calls would have painted is painted over.
 void RasterCanvas::setImage(const Image& image) {
   image_ = image;
   ++version_;
   painted_.clear();
   paintedAll_ = true;
+  waiting_ = 0;
+  painting_ = true;
+}
+
+// A call noted by painted() waits while the calls of this look repeat those
+// of the last look from its first call on; the first that differs has those
+// that wait painted, then itself.
+bool RasterCanvas::waits() {
+  if (painting_ || shownCalls_.empty()) {
+    paintWaiting();
+    return false;
+  }
+  ++waiting_;
+  return true;
 }
 
 std::vector<PixelArea> RasterCanvas::takePainted() {
   std::vector<PixelArea> out;
-  if (paintedAll_)
+  if (paintedAll_) {
     out.push_back({0, 0, image_.width, image_.height});
-  else
+  } else if (callsDropped_) {
     out.swap(painted_);
+  } else if (!calls_.empty()) {
+    // A pixel that no call painted since the last look has not changed: the
+    // bounds of a call of the last look are kept where this look's calls
+    // painted.
+    const size_t n = std::max(calls_.size(), shownCalls_.size());
+    for (size_t i = 0; i < n; ++i) {
+      if (i < calls_.size() && i < shownCalls_.size() && sameAsShown(i)) continue;
+      if (i < calls_.size()) addArea(out, calls_[i].area);
+      if (i < shownCalls_.size())
+        for (const PixelArea& p : painted_) {
+          const PixelArea& was = shownCalls_[i].area;
+          addArea(out, {std::max(was.x1, p.x1), std::max(was.y1, p.y1), std::min(was.x2, p.x2), std::min(was.y2, p.y2)});
+        }
+    }
+  }
+  // The calls that waited are painted where a pixel may have changed, and
+  // only there.
+  if (waiting_ > 0) {
+    const TColor pen = penColor();
+    const TColor brush = brushColor();
+    const int width = penWidth();
+    for (size_t i = 0; i < waiting_; ++i)
+      for (const PixelArea& a : out) {
+        const PixelArea& c = calls_[i].area;
+        clip_ = {std::max(a.x1, c.x1), std::max(a.y1, c.y1), std::min(a.x2, c.x2), std::min(a.y2, c.y2)};
+        if (!clip_.empty()) paint(calls_[i]);
+      }
+    clip_ = kNoClip;
+    setPenColor(pen);
+    setBrushColor(brush);
+    setPenWidth(width);
+  }
+  waiting_ = 0;
+  painting_ = false;
+  // The calls of this look are those the next one compares with, unless the
+  // pixels they left are not all theirs; without a call since the last look
+  // the pixels are still those of the look before.
+  if (paintedAll_ || callsDropped_) {
+    shownCalls_.clear();
+    shownPoints_.clear();
+  } else if (!calls_.empty()) {
+    shownCalls_.swap(calls_);
+    shownPoints_.swap(points_);
+  }
+  calls_.clear();
+  points_.clear();
   painted_.clear();
   paintedAll_ = false;
+  callsDropped_ = false;
   return out;
 }
 
@@ -334,11 +507,15 @@ std::vector<PixelArea> changedPixels(const Image& now, Image& shown, const std::
 
 void RasterCanvas::rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   ++version_;
-  painted(x1, y1, x2, y2, true);
+  if (painted(Call::Kind::Rectangle, x1, y1, x2, y2, true, {x1, y1, x2, y2}) && waits()) return;
+  paintRectangle(x1, y1, x2, y2);
+}
+
+void RasterCanvas::paintRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   if (x1 == x2 || y1 == y2) return;
-  const Surface s{image_.pixels.data(), image_.width, image_.height};
+  const Surface s = surfaceOf(image_, clip_);
   const uint32_t pen = toArgb(penColor());
   const uint32_t brush = toArgb(brushColor());
   const i64 l = x1;
@@ -357,13 +534,13 @@ void RasterCanvas::rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
   s.span(t, l, r, pen);
   if (b != t) s.span(b, l, r, pen);
-  const i64 ya = std::max<i64>(t + 1, 0);
-  const i64 yb = std::min<i64>(b - 1, s.h - 1);
+  const i64 ya = std::max<i64>(t + 1, s.y0);
+  const i64 yb = std::min<i64>(b - 1, s.y1 - 1);
   if (ya > yb) return;
-  const bool leftSeen = l >= 0 && l < s.w;
-  const bool rightSeen = r != l && r >= 0 && r < s.w;
-  const i64 ia = std::max<i64>(l + 1, 0);
-  const i64 ib = std::min<i64>(r - 1, s.w - 1);
+  const bool leftSeen = l >= s.x0 && l < s.x1;
+  const bool rightSeen = r != l && r >= s.x0 && r < s.x1;
+  const i64 ia = std::max<i64>(l + 1, s.x0);
+  const i64 ib = std::min<i64>(r - 1, s.x1 - 1);
   for (i64 y = ya; y <= yb; ++y) {
     uint32_t* row = s.px + y * s.w;
     if (leftSeen) row[l] = pen;
@@ -374,11 +551,15 @@ void RasterCanvas::rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 void RasterCanvas::ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   ++version_;
-  painted(x1, y1, x2, y2, true);
+  if (painted(Call::Kind::Ellipse, x1, y1, x2, y2, true, {x1, y1, x2, y2}) && waits()) return;
+  paintEllipse(x1, y1, x2, y2);
+}
+
+void RasterCanvas::paintEllipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   if (x1 == x2 || y1 == y2) return;
-  const Surface s{image_.pixels.data(), image_.width, image_.height};
+  const Surface s = surfaceOf(image_, clip_);
   const uint32_t pen = toArgb(penColor());
   const uint32_t brush = toArgb(brushColor());
   const FpFlagsGuard keepFlags;
@@ -429,20 +610,16 @@ void RasterCanvas::ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   }
 }
 
+// A polygon without points paints nothing, and is not noted.
 void RasterCanvas::polygon(const TPoint* points, int count) {
   ++version_;
   if (points == nullptr || count <= 0) return;
-  {
-    int64_t l = points[0].x, t = points[0].y, r = l, b = t;
-    for (int i = 1; i < count; ++i) {
-      l = std::min<int64_t>(l, points[i].x);
-      r = std::max<int64_t>(r, points[i].x);
-      t = std::min<int64_t>(t, points[i].y);
-      b = std::max<int64_t>(b, points[i].y);
-    }
-    painted(l, t, r, b, true);
-  }
-  const Surface s{image_.pixels.data(), image_.width, image_.height};
+  if (notePolygon(points, count) && waits()) return;
+  paintPolygon(points, count);
+}
+
+void RasterCanvas::paintPolygon(const TPoint* points, int count) {
+  const Surface s = surfaceOf(image_, clip_);
 
   // Fill by the alternate rule: on each row, the pixels whose centres have an
   // odd number of edge crossings at or left of them. An edge covers the rows
@@ -509,7 +686,10 @@ void RasterCanvas::polygon(const TPoint* points, int count) {
 
 void RasterCanvas::stretchDraw(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const Image& source) {
   ++version_;
-  painted(x1, y1, x2, y2, false);
+  // An image may have changed since it was last drawn: it never waits, nor
+  // do the calls after it.
+  painted(Call::Kind::Image, x1, y1, x2, y2, false, {x1, y1, x2, y2});
+  paintWaiting();
   // Drawing the canvas onto itself reads a copy taken before the first write.
   thread_local Image own;
   if (&source == &image_) own = image_;
@@ -569,9 +749,13 @@ void RasterCanvas::stretchDraw(int32_t x1, int32_t y1, int32_t x2, int32_t y2, c
 
 void RasterCanvas::drawLine(TPoint from, TPoint to) {
   ++version_;
-  painted(from.x, from.y, to.x, to.y, true);
+  if (painted(Call::Kind::Line, from.x, from.y, to.x, to.y, true, {from.x, from.y, to.x, to.y}) && waits()) return;
+  paintLine(from, to);
+}
+
+void RasterCanvas::paintLine(TPoint from, TPoint to) {
   if (from == to) return;
-  const Surface s{image_.pixels.data(), image_.width, image_.height};
+  const Surface s = surfaceOf(image_, clip_);
   strokeSegment(s, Stamp(penWidth()), from, to, false, toArgb(penColor()));
 }
 

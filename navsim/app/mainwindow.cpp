@@ -14,7 +14,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTextDocument>
 #include <QEventLoop>
 #include <QPushButton>
@@ -84,16 +86,28 @@ class StatusPlace final : public QWidget {
 };
 
 // A readout box's new text, as setPlainText leaves it (no undo step, the
-// cursor at the start) but in one edit of the document, laid out once:
-// setPlainText empties the document and fills it again, and lays the text
-// out several times over.
+// cursor at the start) but in one edit block of the document, laid out once,
+// when the box is painted: setPlainText empties the document and fills it
+// again, and lays the text out several times over. Each cursor move outside
+// an edit block lays the line out again to place the cursor, so the new text
+// goes in after the old one, which is then removed: the box's own cursor,
+// at the start, stays there without a move.
 void replaceText(QPlainTextEdit* memo, const QString& text) {
   QTextDocument* doc = memo->document();
   const bool undo = doc->isUndoRedoEnabled();
   doc->setUndoRedoEnabled(false);  // clears the undo steps too
-  QTextCursor all(doc);
-  all.select(QTextCursor::Document);
-  all.insertText(text);
+  const int oldEnd = doc->characterCount() - 1;  // without the document's closing separator
+  QTextCursor edit(doc);
+  edit.beginEditBlock();
+  edit.setPosition(oldEnd);
+  edit.insertText(text);
+  edit.setPosition(0);
+  edit.setPosition(oldEnd, QTextCursor::KeepAnchor);
+  edit.removeSelectedText();
+  // A line keeps its shaped glyphs from its layout to its painting, which
+  // would otherwise shape it again.
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) b.layout()->setCacheEnabled(true);
+  edit.endEditBlock();
   doc->setUndoRedoEnabled(undo);
   doc->setModified(false);
   const QTextCursor shown = memo->textCursor();
@@ -636,7 +650,10 @@ void MainWindow::showModel() {
   if (canvas_.version() != canvasVersion_) {
     canvasVersion_ = canvas_.version();
     QRegion changed;
-    for (const nav::PixelArea& a : nav::changedPixels(canvas_.image(), shownImage_, canvas_.takePainted()))
+    // The areas first: a look at the picture before them would have the
+    // calls that wait painted.
+    const std::vector<nav::PixelArea> painted = canvas_.takePainted();
+    for (const nav::PixelArea& a : nav::changedPixels(canvas_.image(), shownImage_, painted))
       changed += QRect(a.x1, a.y1, a.x2 - a.x1, a.y2 - a.y1);
     view_->imageChanged(changed);
   }

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -427,6 +428,163 @@ TEST(RasterRepaint, OnlyChangedPixelsAreReported) {
     EXPECT_LE(a.x2, 100);
     EXPECT_LE(a.y2, 80);
   }
+}
+
+// A cycle paints most shapes over others (the bars in their frames, the
+// attitude's disc in its square): an area within one already noted is not
+// noted again, and one that holds areas already noted takes their place.
+// What changed is reported all the same.
+TEST(RasterRepaint, AreasWithinOthersAreNotedOnce) {
+  RasterCanvas canvas(100, 80, clWhite);
+  Image shown = canvas.image();
+  canvas.setBrushColor(clGreen);
+  canvas.rectangle(10, 10, 40, 60);
+  canvas.setBrushColor(clRed);
+  canvas.rectangle(15, 30, 35, 60);
+  canvas.ellipse(10, 10, 40, 60);
+  std::vector<PixelArea> painted = canvas.takePainted();
+  EXPECT_EQ(painted, (std::vector<PixelArea>{{9, 9, 42, 62}}));
+  EXPECT_EQ(changedPixels(canvas.image(), shown, painted), (std::vector<PixelArea>{{10, 10, 40, 60}}));
+  EXPECT_EQ(shown.pixels, canvas.image().pixels);
+
+  // Other calls in the places of these three: the areas they painted then
+  // count only where this look's calls painted, here nowhere.
+  canvas.rectangle(70, 10, 80, 20);
+  canvas.rectangle(50, 50, 60, 60);
+  canvas.setBrushColor(clBlue);
+  canvas.rectangle(45, 5, 90, 30);  // holds the first of the two
+  painted = canvas.takePainted();
+  EXPECT_EQ(painted, (std::vector<PixelArea>{{49, 49, 62, 62}, {44, 4, 92, 32}}));
+  EXPECT_EQ(changedPixels(canvas.image(), shown, painted),
+            (std::vector<PixelArea>{{50, 50, 60, 60}, {45, 5, 90, 30}}));
+  EXPECT_EQ(shown.pixels, canvas.image().pixels);
+}
+
+// A panel painted over again with the same calls shows nothing new; a call
+// that differs from the one in its place at the last look (a bar shorter, a
+// pen of another colour, a polygon with a corner moved, an image, which may
+// have changed) has its area, now and then, compared again: a bar that
+// shrank shows its frame again where it no longer reaches.
+TEST(RasterRepaint, OnlyCallsThatDifferFromTheLastLookAreCompared) {
+  RasterCanvas canvas(200, 100, clWhite);
+  Image picture;
+  picture.width = 2;
+  picture.height = 2;
+  picture.pixels.assign(4, toArgb(clYellow));
+  const TPoint ground[4] = {{120, 80}, {120, 40}, {180, 60}, {180, 80}};
+  const auto panel = [&](int barTop, TColor framePen, int corner) {
+    canvas.setPenColor(framePen);
+    canvas.setBrushColor(clGreen);
+    canvas.rectangle(10, 10, 40, 90);  // frame
+    canvas.setBrushColor(clRed);
+    canvas.rectangle(10, barTop, 40, 90);  // bar
+    canvas.setPenColor(clBlack);
+    TPoint g[4] = {ground[0], ground[1], ground[2], ground[3]};
+    g[2].y = corner;
+    canvas.polygon(g, 4);
+    canvas.stretchDraw(60, 10, 70, 20, picture);
+  };
+  Image shown = canvas.image();
+  panel(50, clBlack, 60);
+  changedPixels(canvas.image(), shown, canvas.takePainted());
+  ASSERT_EQ(shown.pixels, canvas.image().pixels);
+
+  panel(50, clBlack, 60);
+  EXPECT_EQ(canvas.takePainted(), (std::vector<PixelArea>{{60, 10, 71, 21}})) << "the image only";
+
+  panel(70, clBlack, 60);  // the bar shrinks: the frame shows from 50 to 70
+  std::vector<PixelArea> painted = canvas.takePainted();
+  EXPECT_EQ(painted, (std::vector<PixelArea>{{9, 49, 42, 92}, {60, 10, 71, 21}}));
+  EXPECT_EQ(changedPixels(canvas.image(), shown, painted), (std::vector<PixelArea>{{11, 50, 39, 71}}));
+  EXPECT_EQ(shown.pixels, canvas.image().pixels);
+
+  panel(70, clBlue, 50);  // the frame's pen and a corner of the ground change
+  painted = canvas.takePainted();
+  EXPECT_EQ(painted, (std::vector<PixelArea>{{9, 9, 42, 92}, {119, 39, 182, 82}, {60, 10, 71, 21}}));
+  EXPECT_FALSE(changedPixels(canvas.image(), shown, painted).empty());
+  EXPECT_EQ(shown.pixels, canvas.image().pixels);
+
+  // Nothing painted since: nothing changed, and the next look still compares
+  // with the calls of the last one.
+  EXPECT_TRUE(canvas.takePainted().empty());
+  panel(70, clBlue, 50);
+  EXPECT_EQ(canvas.takePainted(), (std::vector<PixelArea>{{60, 10, 71, 21}}));
+}
+
+// Over many looks at calls that change at random from one look to the next
+// (moved, recoloured, added, left out, in another order), the pixels
+// compared within the areas reported are all the pixels that changed: what
+// a window shows after each look, repainting only those, is the picture.
+// And the picture, its calls that repeat the last look's left waiting, is
+// the one a canvas that nobody looks at paints call by call, after a look
+// as in the middle of one.
+TEST(RasterRepaint, EveryChangedPixelLiesInAnAreaReported) {
+  struct Shape {
+    int kind;  // 0 rectangle, 1 ellipse, 2 polygon, 3 line, 4 image
+    TPoint a, b, c;
+    TColor pen, brush;
+    int width;
+  };
+  std::mt19937 random(20240613);
+  const auto any = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const TColor colours[] = {clBlack, clRed, clGreen, clBlue, clWhite, clYellow};
+  const auto shape = [&] {
+    return Shape{any(60) == 0 ? 4 : any(4),  // an image now and then
+                 {any(140) - 10, any(100) - 10},
+                 {any(140) - 10, any(100) - 10},
+                 {any(140) - 10, any(100) - 10},
+                 colours[any(6)],
+                 colours[any(6)],
+                 1 + 4 * any(2)};
+  };
+  Image picture;
+  picture.width = 3;
+  picture.height = 2;
+  picture.pixels = {toArgb(clRed), toArgb(clBlue), toArgb(clGreen), toArgb(clBlack), toArgb(clWhite), toArgb(clRed)};
+
+  RasterCanvas canvas(120, 80, clWhite);
+  RasterCanvas unseen(120, 80, clWhite);
+  Image shown = canvas.image();
+  std::vector<Shape> shapes(30);
+  for (Shape& s : shapes) s = shape();
+  int changedLooks = 0;
+  for (int look = 0; look < 300; ++look) {
+    for (int k = any(4); k > 0; --k) {
+      const int what = any(6);
+      const size_t i = static_cast<size_t>(any(static_cast<int>(shapes.size())));
+      if (what == 0) shapes[i].a.x += any(7) - 3;
+      if (what == 1) shapes[i].brush = colours[any(6)];
+      if (what == 2) shapes.insert(shapes.begin() + static_cast<long>(i), shape());
+      if (what == 3 && shapes.size() > 5) shapes.erase(any(2) ? shapes.begin() + static_cast<long>(i) : shapes.end() - 1);
+      if (what == 4) std::swap(shapes[i], shapes.back());
+      if (what == 5) picture.pixels[static_cast<size_t>(any(6))] = toArgb(colours[any(6)]);
+    }
+    const int peek = look % 3 == 0 ? any(static_cast<int>(shapes.size())) : -1;
+    for (size_t i = 0; i < shapes.size(); ++i) {
+      const Shape& s = shapes[i];
+      for (RasterCanvas* c : {&canvas, &unseen}) {
+        c->setPenColor(s.pen);
+        c->setBrushColor(s.brush);
+        c->setPenWidth(s.width);
+        const TPoint corners[3] = {s.a, s.b, s.c};
+        switch (s.kind) {
+          case 0: c->rectangle(s.a.x, s.a.y, s.b.x, s.b.y); break;
+          case 1: c->ellipse(s.a.x, s.a.y, s.b.x, s.b.y); break;
+          case 2: c->polygon(corners, 3); break;
+          case 3: c->moveTo(s.a.x, s.a.y); c->lineTo(s.b.x, s.b.y); break;
+          default: c->stretchDraw(s.a.x, s.a.y, s.b.x, s.b.y, picture); break;
+        }
+      }
+      if (static_cast<int>(i) == peek) {
+        ASSERT_EQ(canvas.image().pixels, unseen.image().pixels) << "look " << look;
+      }
+    }
+    const std::vector<PixelArea> painted = canvas.takePainted();
+    changedLooks += !changedPixels(canvas.image(), shown, painted).empty();
+    ASSERT_EQ(shown.pixels, canvas.image().pixels) << "look " << look;
+    ASSERT_EQ(canvas.image().pixels, unseen.image().pixels) << "look " << look;
+  }
+  EXPECT_GT(changedLooks, 100);
 }
 
 }  // namespace

@@ -335,6 +335,92 @@ TEST_F(NavsimWindow, ReadoutsAndStatusLineShowEachNewTextAsAFreshOne) {
   }, RunKind::Start);
 }
 
+// The window's host over a simulated tick and a scripted pointer, which
+// after each cycle has the window repaint what changed and compares what it
+// shows with a whole repaint of it.
+class RepaintCheckingHost final : public RunHost {
+ public:
+  RepaintCheckingHost(MainWindow& window, std::function<nav::TPoint(double)> pointer)
+      : window_(window), inner_(window.host()), pointer_(std::move(pointer)) {}
+
+  uint32_t tick() override { return now_; }
+  void idle(uint32_t ms) override { now_ += ms; }
+  nav::TPoint cursor(double t) override { return pointer_(t); }
+  nav::Canvas& canvas() override { return inner_.canvas(); }
+  Board& board() override { return inner_.board(); }
+  void consoleLine(std::string_view) override {}
+  void cycleEnd() override {
+    inner_.cycleEnd();
+    QCoreApplication::processEvents();
+    ++cycles;
+    // The window as shown: what its backing store holds after the
+    // repaints of this cycle and those before it.
+    const QImage shown = window_.screen()->grabWindow(window_.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage whole = window_.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (shown.size() != whole.size()) {
+      ADD_FAILURE() << "cycle " << cycles << ": shown " << shown.width() << "x" << shown.height();
+      return;
+    }
+    for (int y = 0; y < whole.height(); ++y) {
+      const auto* a = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+      const auto* b = reinterpret_cast<const QRgb*>(whole.constScanLine(y));
+      if (std::equal(a, a + whole.width(), b)) continue;
+      const int x = static_cast<int>(std::mismatch(a, a + whole.width(), b).first - a);
+      if (++badCycles <= 3)
+        ADD_FAILURE() << "cycle " << cycles << ": pixel (" << x << ", " << y << ") shows " << std::hex << a[x]
+                      << " instead of " << b[x] << std::dec;
+      break;
+    }
+  }
+  bool closeRequested() override { return inner_.closeRequested(); }
+  bool stopRequested() override { return inner_.stopRequested(); }
+  bool interruptRequested() override { return inner_.interruptRequested(); }
+  void runEnded(RunEnd why, double t, std::string_view message) override { inner_.runEnded(why, t, message); }
+  void status(std::string_view text) override { inner_.status(text); }
+
+  long cycles = 0;
+  int badCycles = 0;
+
+ private:
+  MainWindow& window_;
+  WindowHost& inner_;
+  std::function<nav::TPoint(double)> pointer_;
+  uint32_t now_ = 0;
+};
+
+// Each cycle repaints only the pixels of the panel, the readouts and the
+// status line that changed: what the window shows after every cycle of a
+// flight is what a whole repaint shows. The sample plan flown from the
+// ground: the engine bars, the attitude and compass, the reference mark and
+// the next leg's zone move, and the pointer stops the run at 40 s.
+TEST_F(NavsimWindow, EachCycleShowsWhatAWholeRepaintShows) {
+  InTempDir dir;
+  std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
+  const char* values[8] = {"0", "0", "0", "0", "0", "0", "3000", "60"};
+  for (int i = 0; i < 8; ++i)
+    control<QLineEdit>(("Edit" + std::to_string(i + 1)).c_str())->setText(QString::fromLatin1(values[i]));
+  control<QPushButton>("Button5")->click();  // conversion
+  control<QPushButton>("Button4")->click();  // plan
+  ASSERT_TRUE(errors.empty()) << errors.front();
+  // The whole panel and the status line on show, wherever the screen is smaller.
+  window->resize(MainWindow::kCanvasWidth, MainWindow::kCanvasHeight + window->statusBar()->height());
+  QCoreApplication::processEvents();
+  RepaintCheckingHost host(*window, [](double t) {
+    if (t >= 10 && t < 11) return nav::TPoint{615, 115};  // the reference mark
+    if (t >= 40) return nav::TPoint{270, 110};             // the stop square
+    return kCursorNowhere;
+  });
+  RunHost* const windowHost = form.host;
+  form.host = &host;
+  control<QPushButton>("Button1")->click();
+  form.host = windowHost;
+  ASSERT_TRUE(errors.empty()) << errors.front();
+  EXPECT_GE(host.cycles, 200);
+  EXPECT_EQ(host.badCycles, 0);
+  EXPECT_TRUE(window->statusLine()->text().startsWith(QStringLiteral("start : vol arrêté par la zone d'arrêt")))
+      << window->statusLine()->text().toStdString();
+}
+
 // A signal to the program during a run: the host asks the run to end, and
 // the window closes once the run has ended.
 TEST_F(NavsimWindow, AnInterruptEndsTheRunThenClosesTheWindow) {
