@@ -504,6 +504,8 @@ int navsimSession(int argc, char** argv) {
     FlightObservers observers;
     observers.add(data.get());
     observers.add(&window.flightModel());
+    // A window session has no end: its view keeps older runs thinned.
+    window.flightModel().setThinsOlderRuns(true);
     form.observer = &observers;
     window.host().setBoard(*board);
     if (journal.isOpen()) window.setRecorder(&journal);
