@@ -5,12 +5,16 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPaintEvent>
 #include <QPushButton>
+#include <QRegion>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <optional>
 #include <utility>
 #include <vector>
-#include <cmath>
 
 #include "common/fpfault.h"
 
@@ -48,8 +52,14 @@ PlanScene planSceneOf(const FlightViewModel& model) {
     scene.reference = QPointF(ref->referenceEast, ref->referenceNorth);
   const auto [first, last] = model.drawnSamples();
   const auto& samples = model.samples();
-  // The track up to the cursor.
-  for (size_t i = first; i < last && samples[i].time <= model.cursor() + 1e-9; ++i) {
+  // The track up to the cursor, in one allocation of its size (a scene is
+  // made at every refresh of a long session).
+  const double until = model.cursor() + 1e-9;
+  const auto upTo = std::upper_bound(samples.begin() + static_cast<std::ptrdiff_t>(first),
+                                     samples.begin() + static_cast<std::ptrdiff_t>(last), until,
+                                     [](double t, const ViewSample& s) { return t < s.time; });
+  scene.track.reserve(static_cast<size_t>(upTo - samples.begin()) - first);
+  for (size_t i = first; i < last && samples[i].time <= until; ++i) {
     const ViewSample& s = samples[i];
     const bool runStart = i == first || samples[i - 1].run != s.run;
     scene.track.push_back({s.north, s.east, s.speed, runStart, s.time});
@@ -71,10 +81,67 @@ PlanView::PlanView(QWidget* parent) : QWidget(parent) {
   connect(fitButton_, &QPushButton::clicked, this, &PlanView::fit);
 }
 
+namespace {
+
+// Whether `after` is `before` with more track at its end, or the same, and
+// maybe the vehicle elsewhere.
+bool onlyGrown(const PlanScene& before, const PlanScene& after) {
+  const auto samePoint = [](const PlanScene::Point& a, const PlanScene::Point& b) {
+    return a.leg == b.leg && a.north == b.north && a.east == b.east;
+  };
+  const auto sameCircle = [](const CaptureCircle& a, const CaptureCircle& b) {
+    return a.leg == b.leg && a.north == b.north && a.east == b.east && a.radius == b.radius;
+  };
+  const auto sameTrack = [](const PlanScene::TrackPoint& a, const PlanScene::TrackPoint& b) {
+    return a.north == b.north && a.east == b.east && a.speed == b.speed && a.runStart == b.runStart &&
+           a.time == b.time;
+  };
+  return before.currentLeg == after.currentLeg && before.reference == after.reference &&
+         before.base == after.base && before.overlay == after.overlay &&
+         std::equal(before.waypoints.begin(), before.waypoints.end(), after.waypoints.begin(), after.waypoints.end(),
+                    samePoint) &&
+         std::equal(before.captures.begin(), before.captures.end(), after.captures.begin(), after.captures.end(),
+                    sameCircle) &&
+         before.track.size() <= after.track.size() &&
+         std::equal(before.track.begin(), before.track.end(), after.track.begin(), sameTrack);
+}
+
+// Room around a track segment for its pen (2.5 px, round caps) and around
+// the vehicle's arrow (12 px from its point, and its outline).
+constexpr double kTrackRoom = 3;
+constexpr int kVehicleRoom = 15;
+
+}  // namespace
+
 void PlanView::setScene(PlanScene scene) {
-  scene_ = std::move(scene);
+  nav::FpFlagsGuard keepFlags;
+  const double scale = scale_;
+  const QPointF centre = centre_;
+  PlanScene before = std::exchange(scene_, std::move(scene));
   if (following_) fitScene();
-  update();
+  if (scale_ != scale || centre_ != centre || !onlyGrown(before, scene_)) {
+    update();
+    return;
+  }
+  // The same view with more track and the vehicle elsewhere: only the new
+  // segments and the vehicle's places before and after are painted again.
+  QRectF changed;
+  const auto& track = scene_.track;
+  for (size_t i = before.track.empty() ? 1 : before.track.size(); i < track.size(); ++i)
+    changed |= QRectF(toWidget(track[i - 1].east, track[i - 1].north), toWidget(track[i].east, track[i].north))
+                   .normalized()
+                   .adjusted(-kTrackRoom, -kTrackRoom, kTrackRoom, kTrackRoom);
+  QRegion region = changed.toAlignedRect();
+  for (const std::optional<PlanScene::Vehicle>& v : {before.vehicle, scene_.vehicle})
+    if (v) {
+      const QPoint at = toWidget(v->east, v->north).toPoint();
+      region += QRect(at - QPoint(kVehicleRoom, kVehicleRoom), QSize(2 * kVehicleRoom, 2 * kVehicleRoom));
+    }
+  if (before.vehicle.has_value() != scene_.vehicle.has_value() ||
+      (before.vehicle && (before.vehicle->north != scene_.vehicle->north || before.vehicle->east != scene_.vehicle->east ||
+                          before.vehicle->heading != scene_.vehicle->heading)) ||
+      !changed.isEmpty())
+    update(region);
 }
 
 void PlanView::fit() {
@@ -255,8 +322,10 @@ void PlanView::mouseReleaseEvent(QMouseEvent* event) {
   }
 }
 
-void PlanView::paintEvent(QPaintEvent*) {
+void PlanView::paintEvent(QPaintEvent* event) {
   nav::FpFlagsGuard keepFlags;
+  // What lies wholly outside the part painted again is left out.
+  const QRectF dirty = event->rect();
   QPainter p(this);
   p.fillRect(rect(), FlightColours::ground);
   p.setRenderHint(QPainter::Antialiasing, true);
@@ -281,12 +350,20 @@ void PlanView::paintEvent(QPaintEvent*) {
   }
 
   // The track in the speed bands' colours.
+  std::optional<QColor> colour;
   for (size_t i = 1; i < scene_.track.size(); ++i) {
     const auto& a = scene_.track[i - 1];
     const auto& b = scene_.track[i];
     if (b.runStart) continue;
-    p.setPen(QPen(speedQColor(b.speed), 2.5, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(toWidget(a.east, a.north), toWidget(b.east, b.north));
+    const QPointF from = toWidget(a.east, a.north), to = toWidget(b.east, b.north);
+    if (!QRectF(from, to).normalized().adjusted(-kTrackRoom, -kTrackRoom, kTrackRoom, kTrackRoom).intersects(dirty))
+      continue;
+    const QColor c = speedQColor(b.speed);
+    if (c != colour) {
+      p.setPen(QPen(c, 2.5, Qt::SolidLine, Qt::RoundCap));
+      colour = c;
+    }
+    p.drawLine(from, to);
   }
 
   // A compared flight's track, dashed in its own colour.
