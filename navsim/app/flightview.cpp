@@ -44,6 +44,10 @@ namespace {
 
 // The pixel column of session time t on a time axis from 0 to `end` drawn
 // over `columns` pixels.
+// The most points a line's tail (drawn over the chart, not by it) takes
+// before the chart's line takes them: about five seconds of a run.
+constexpr qsizetype kTailPoints = 25;
+
 long columnOf(double t, double end, int columns) {
   const double c = std::floor(t / end * columns);
   return c < 0 ? 0 : c >= columns ? columns - 1 : static_cast<long>(c);
@@ -242,6 +246,15 @@ void TimeChartView::drawForeground(QPainter* painter, const QRectF&) {
   const QRectF area = chart()->plotArea();
   const auto at = [&](double t) { return chart()->mapToPosition(QPointF(t, 0)).x(); };
   painter->save();
+  if (!tails_.empty()) {
+    // Clipped to the plot area as the chart clips its lines.
+    painter->setClipRect(area);
+    for (const Tail& t : tails_) {
+      painter->setPen(t.pen);
+      for (qsizetype i = 1; i < t.points.size(); ++i)
+        painter->drawLine(chart()->mapToPosition(t.points[i - 1]), chart()->mapToPosition(t.points[i]));
+    }
+  }
   painter->setClipRect(area.adjusted(-1, 0, 1, 0));
   if (span_) {
     painter->fillRect(QRectF(QPointF(at(span_->from), area.top()), QPointF(at(span_->to), area.bottom())),
@@ -401,6 +414,18 @@ FlightViewWindow::FlightViewWindow(FlightViewModel& model, QWidget* parent) : QW
     ay->setLabelFormat(QStringLiteral("%g"));
     chart->addAxis(ax, Qt::AlignBottom);
     chart->addAxis(ay, Qt::AlignLeft);
+    // The theme's 1 px lines of the grid and the axes as cosmetic pens, which
+    // draw the same pixels: a line item of another pen measures its outline
+    // by stroking it whenever a repaint looks for what it crosses.
+    for (QValueAxis* axis : {ax, ay}) {
+      for (auto [get, set] : {std::pair{&QValueAxis::gridLinePen, &QValueAxis::setGridLinePen},
+                              std::pair{&QValueAxis::minorGridLinePen, &QValueAxis::setMinorGridLinePen},
+                              std::pair{&QValueAxis::linePen, &QValueAxis::setLinePen}}) {
+        QPen p = (axis->*get)();
+        if (p.widthF() == 1) p.setWidthF(0);
+        (axis->*set)(p);
+      }
+    }
     for (const Line& l : g.lines) {
       auto* s = new QLineSeries;
       s->setName(l.name);
@@ -482,14 +507,16 @@ bool FlightViewWindow::rebuildSeries() {
   const bool grown = whole || samples.size() != drawn_.samples;
   const bool overlayAgain = whole || overlayVersion_ != drawn_.overlayVersion || overlayShift() != drawn_.overlayShift;
   if (lines_.size() != graphs().size()) lines_.resize(graphs().size());
-  // Where the lines changed from: the point before their open column.
-  double changedFrom = 0;
+  const bool flying = model_.inRun();
   for (size_t gi = 0; gi < graphs().size(); ++gi) {
     const Graph& g = graphs()[gi];
     QChart* chart = charts_[gi]->chart();
     const QList<QAbstractSeries*> series = chart->series();
     std::vector<ColumnLine>& lines = lines_[gi];
     if (whole) lines.assign(g.lines.size(), ColumnLine{});
+    // Where the lines changed from: the point before their open column, or
+    // before the points their chart line took.
+    double changedFrom = std::numeric_limits<double>::infinity();
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     const auto add = [&](double v) {
       if (std::isfinite(v)) {
@@ -498,18 +525,31 @@ bool FlightViewWindow::rebuildSeries() {
       }
     };
     size_t k = 0;
+    std::vector<TimeChartView::Tail> tails;
     for (size_t li = 0; li < g.lines.size(); ++li) {
       ColumnLine& line = lines[li];
       auto* s = static_cast<QLineSeries*>(series[static_cast<qsizetype>(k++)]);
       if (grown) {
-        if (!whole && line.openFirst > 0) changedFrom = samples[line.openFirst - 1].time;
+        changedFrom = std::min(changedFrom, line.openFirst > 0 ? samples[line.openFirst - 1].time : 0.0);
         const Line& l = g.lines[li];
         line.extend(samples.size(), [&](size_t i) { return QPointF(samples[i].time, l.value(samples[i])); }, end,
                     columns);
-        s->replace(line.points);
       }
+      // While a run flies, the chart's line takes the closed columns' points
+      // once its tail is long; otherwise it has them all.
+      const qsizetype take = !flying                                    ? line.points.size()
+                             : whole || line.points.size() - line.inSeries > kTailPoints ? line.openAt
+                                                                                          : line.inSeries;
+      if (take != line.inSeries || whole || s->count() != take) {
+        changedFrom = std::min(changedFrom, line.inSeries > 0 ? line.points[line.inSeries - 1].x() : 0.0);
+        line.inSeries = take;
+        s->replace(line.points.mid(0, take));
+      }
+      if (line.inSeries < line.points.size())
+        tails.push_back({s->pen(), line.points.mid(std::max<qsizetype>(0, line.inSeries - 1))});
       for (const QPointF& p : line.points) add(p.y());
     }
+    charts_[gi]->setTails(std::move(tails));
     // Step lines: the leg's value from the sample where the leg begins.
     for (const StepLine& l : g.steps) {
       auto* s = static_cast<QLineSeries*>(series[static_cast<qsizetype>(k++)]);
@@ -558,8 +598,8 @@ bool FlightViewWindow::rebuildSeries() {
     charts_[gi]->setMarks(runStarts, legEnds);
     if (whole || moved || overlayAgain)
       charts_[gi]->repaintAll();
-    else if (grown)
-      charts_[gi]->repaintTimes(changedFrom, samples.back().time);
+    else if (grown || std::isfinite(changedFrom))
+      charts_[gi]->repaintTimes(std::min(changedFrom, model_.duration()), model_.duration());
   }
   drawn_ = {model_.rewrites(), samples.size(), end, columns, overlayVersion_, overlayShift()};
   return valuesMoved;

@@ -10,6 +10,7 @@
 
 #include <QChartView>
 #include <QList>
+#include <QPen>
 #include <QPointF>
 #include <QTimer>
 #include <QWidget>
@@ -50,6 +51,15 @@ class TimeChartView final : public QChartView {
   // Repaints the plot area between session times `from` and `to`, with room
   // for the lines' width.
   void repaintTimes(double from, double to);
+  // The latest points of the lines while a run flies, drawn as the chart
+  // draws a line, one segment at a time: a chart's line that changes strokes
+  // its whole length again, so the lines take the points in batches. Points
+  // in (session time, value); none draws nothing.
+  struct Tail {
+    QPen pen;
+    QList<QPointF> points;
+  };
+  void setTails(std::vector<Tail> tails) { tails_ = std::move(tails); }
   double cursorTime() const { return cursor_; }
   // The span shaded across the plot area; none shades nothing.
   void setSpan(std::optional<TimeSpan> span);
@@ -78,6 +88,7 @@ class TimeChartView final : public QChartView {
   void dragTo(QPointF viewPoint);
 
   std::vector<double> runStarts_, legEnds_;
+  std::vector<Tail> tails_;
   double cursor_ = 0;
   std::optional<TimeSpan> span_;
   std::optional<QPointF> pressedAt_;  // a press in the plot area, view pixels
@@ -93,6 +104,7 @@ struct ColumnLine {
   QList<QPointF> points;
   qsizetype openAt = 0;  // where the open column's points start
   size_t openFirst = 0;  // the open column's first sample
+  qsizetype inSeries = 0;  // the points the chart's line has; the rest is its tail
   // Adds the samples from the open column's first to `count` (at(i) gives
   // sample i's point, its session time first) on a time axis from 0 to
   // `end` drawn over `columns` pixels.
