@@ -60,6 +60,7 @@ class TimeChartView final : public QChartView {
     QList<QPointF> points;
   };
   void setTails(std::vector<Tail> tails) { tails_ = std::move(tails); }
+  const std::vector<Tail>& tails() const { return tails_; }
   double cursorTime() const { return cursor_; }
   // The span shaded across the plot area; none shades nothing.
   void setSpan(std::optional<TimeSpan> span);
