@@ -52,13 +52,17 @@ PlanScene planSceneOf(const FlightViewModel& model) {
     scene.reference = QPointF(ref->referenceEast, ref->referenceNorth);
   const auto [first, last] = model.drawnSamples();
   const auto& samples = model.samples();
-  // The track up to the cursor, in one allocation of its size (a scene is
-  // made at every refresh of a long session).
+  // The track up to the cursor, in one allocation. A scene is made at every
+  // refresh and replaces the one before: its size rounded up to a block of
+  // points, the next scene's track takes the same room as the one freed
+  // rather than a little more, and a long session's memory stays put.
   const double until = model.cursor() + 1e-9;
   const auto upTo = std::upper_bound(samples.begin() + static_cast<std::ptrdiff_t>(first),
                                      samples.begin() + static_cast<std::ptrdiff_t>(last), until,
                                      [](double t, const ViewSample& s) { return t < s.time; });
-  scene.track.reserve(static_cast<size_t>(upTo - samples.begin()) - first);
+  constexpr size_t kTrackBlock = 1024;
+  const size_t points = static_cast<size_t>(upTo - samples.begin()) - first;
+  scene.track.reserve((points + kTrackBlock - 1) / kTrackBlock * kTrackBlock);
   for (size_t i = first; i < last && samples[i].time <= until; ++i) {
     const ViewSample& s = samples[i];
     const bool runStart = i == first || samples[i - 1].run != s.run;
@@ -326,6 +330,11 @@ void PlanView::paintEvent(QPaintEvent* event) {
   nav::FpFlagsGuard keepFlags;
   // What lies wholly outside the part painted again is left out.
   const QRectF dirty = event->rect();
+  // Whether the box from a to b, with `room` pixels round it, reaches the
+  // part painted again.
+  const auto reaches = [&](QPointF a, QPointF b, double room) {
+    return QRectF(a, b).normalized().adjusted(-room, -room, room, room).intersects(dirty);
+  };
   QPainter p(this);
   p.fillRect(rect(), FlightColours::ground);
   p.setRenderHint(QPainter::Antialiasing, true);
@@ -333,12 +342,16 @@ void PlanView::paintEvent(QPaintEvent* event) {
   // Legs between the waypoints, the current one over the others.
   const auto& wps = scene_.waypoints;
   p.setPen(QPen(FlightColours::leg, 1.5));
-  for (size_t i = 1; i < wps.size(); ++i)
-    p.drawLine(toWidget(wps[i - 1].east, wps[i - 1].north), toWidget(wps[i].east, wps[i].north));
+  for (size_t i = 1; i < wps.size(); ++i) {
+    const QPointF a = toWidget(wps[i - 1].east, wps[i - 1].north), b = toWidget(wps[i].east, wps[i].north);
+    if (reaches(a, b, 3)) p.drawLine(a, b);
+  }
   for (size_t i = 1; i < wps.size(); ++i)
     if (wps[i].leg == scene_.currentLeg) {
+      const QPointF a = toWidget(wps[i - 1].east, wps[i - 1].north), b = toWidget(wps[i].east, wps[i].north);
+      if (!reaches(a, b, 4)) continue;
       p.setPen(QPen(FlightColours::currentLeg, 4));
-      p.drawLine(toWidget(wps[i - 1].east, wps[i - 1].north), toWidget(wps[i].east, wps[i].north));
+      p.drawLine(a, b);
     }
 
   // Capture circles.
@@ -346,7 +359,8 @@ void PlanView::paintEvent(QPaintEvent* event) {
   p.setPen(QPen(FlightColours::capture, 1.5, Qt::DashLine));
   for (const CaptureCircle& c : scene_.captures) {
     const double r = std::fabs(c.radius) / scale_;
-    p.drawEllipse(toWidget(c.east, c.north), r, r);
+    const QPointF at = toWidget(c.east, c.north);
+    if (reaches(at - QPointF(r, r), at + QPointF(r, r), 3)) p.drawEllipse(at, r, r);
   }
 
   // The track in the speed bands' colours.
@@ -356,8 +370,7 @@ void PlanView::paintEvent(QPaintEvent* event) {
     const auto& b = scene_.track[i];
     if (b.runStart) continue;
     const QPointF from = toWidget(a.east, a.north), to = toWidget(b.east, b.north);
-    if (!QRectF(from, to).normalized().adjusted(-kTrackRoom, -kTrackRoom, kTrackRoom, kTrackRoom).intersects(dirty))
-      continue;
+    if (!reaches(from, to, kTrackRoom)) continue;
     const QColor c = speedQColor(b.speed);
     if (c != colour) {
       p.setPen(QPen(c, 2.5, Qt::SolidLine, Qt::RoundCap));
@@ -380,10 +393,11 @@ void PlanView::paintEvent(QPaintEvent* event) {
   std::vector<std::pair<QPointF, QString>> labels;
   for (const auto& w : wps) {
     const QPointF at = toWidget(w.east, w.north);
+    const bool shown = reaches(at, at, 10);
     p.setPen(Qt::NoPen);
     p.setBrush(FlightColours::waypoint);
-    p.drawEllipse(at, 4, 4);
-    if (w.leg == scene_.currentLeg) {
+    if (shown) p.drawEllipse(at, 4, 4);
+    if (shown && w.leg == scene_.currentLeg) {
       p.setBrush(Qt::NoBrush);
       p.setPen(QPen(FlightColours::currentLeg, 2.5));
       p.drawEllipse(at, 8, 8);
@@ -396,7 +410,10 @@ void PlanView::paintEvent(QPaintEvent* event) {
       near->second += QStringLiteral(", ") + QString::number(w.leg);
   }
   p.setPen(FlightColours::waypoint);
-  for (const auto& [at, text] : labels) p.drawText(at + QPointF(9, -6), text);
+  for (const auto& [at, text] : labels) {
+    const QRectF box = p.fontMetrics().boundingRect(text).toRectF().translated(at + QPointF(9, -6));
+    if (reaches(box.topLeft(), box.bottomRight(), 2)) p.drawText(at + QPointF(9, -6), text);
+  }
 
   // The base point: a small square marked "base".
   if (scene_.base) {

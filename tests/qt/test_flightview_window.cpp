@@ -17,6 +17,7 @@
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QValueAxis>
 #include <QLineF>
 #include <QXmlStreamReader>
@@ -261,9 +262,57 @@ TEST_F(FlightViewWindowTest, FollowsEveryCycleWhileARunFlies) {
     const auto& altitude = w.charts().front()->tails().front().points;
     EXPECT_EQ(altitude.back().y(), newest.altitude);
   };
+  // What the window shows after painting only what changed, against the
+  // whole window painted again, every 20 cycles. They are the same but for
+  // the rounding of a line's edge that a repaint clips (a few levels of a
+  // colour), and on the dashed limit lines, whose dashes Qt lays from where
+  // a repaint clips them, a fraction of a pixel apart.
+  constexpr int kRounding = 4;
+  const auto onDashedLine = [&](QPoint at) {
+    for (const TimeChartView* v : w.charts()) {
+      const auto series = v->chart()->series();
+      for (QAbstractSeries* a : series) {
+        auto* s = static_cast<QLineSeries*>(a);
+        if (s->pen().style() != Qt::DashLine) continue;
+        for (qsizetype i = 0; i < s->count(); ++i) {
+          const QPoint p = v->mapTo(&w, v->mapFromScene(v->chart()->mapToPosition(s->at(i), s)));
+          const QPoint next = i + 1 < s->count()
+                                  ? v->mapTo(&w, v->mapFromScene(v->chart()->mapToPosition(s->at(i + 1), s)))
+                                  : p;
+          if (QRect(p, next).normalized().adjusted(-3, -3, 3, 3).contains(at)) return true;
+        }
+      }
+    }
+    return false;
+  };
+  int compared = 0;
+  const auto check = host.onCycleEnd;
+  host.onCycleEnd = [&] {
+    check();
+    QCoreApplication::processEvents();
+    if (cycles % 20 != 0) return;
+    const QImage shown = w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage whole = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), whole.size());
+    int differ = 0, elsewhere = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x)
+        if (shown.pixel(x, y) != whole.pixel(x, y)) {
+          ++differ;
+          const QRgb a = shown.pixel(x, y), b = whole.pixel(x, y);
+          const int most = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                     std::abs(qBlue(a) - qBlue(b))});
+          if (most > kRounding && !onDashedLine(QPoint(x, y)) && ++elsewhere < 4)
+            std::printf("differs at %d %d by %d\n", x, y, most);
+        }
+    EXPECT_EQ(elsewhere, 0) << "at cycle " << cycles;
+    EXPECT_LT(differ, 1000) << "at cycle " << cycles;
+    ++compared;
+  };
   fly(3, 200);
   host.onCycleEnd = nullptr;
   EXPECT_EQ(cycles, 200);
+  EXPECT_EQ(compared, 10);
   w.refresh();
   for (const TimeChartView* v : w.charts()) EXPECT_TRUE(v->tails().empty());
   const auto* altitude = static_cast<const QLineSeries*>(w.charts().front()->chart()->series().front());
