@@ -241,18 +241,24 @@ void TimeChartView::setSpan(std::optional<TimeSpan> span) {
   repaintAll();
 }
 
-void TimeChartView::drawForeground(QPainter* painter, const QRectF&) {
+void TimeChartView::drawForeground(QPainter* painter, const QRectF& exposed) {
   nav::FpFlagsGuard keepFlags;
   const QRectF area = chart()->plotArea();
   const auto at = [&](double t) { return chart()->mapToPosition(QPointF(t, 0)).x(); };
+  // A line wholly outside the part painted again is left out.
+  const auto reaches = [&](QPointF a, QPointF b) {
+    return QRectF(a, b).normalized().adjusted(-3, -3, 3, 3).intersects(exposed);
+  };
   painter->save();
   if (!tails_.empty()) {
     // Clipped to the plot area as the chart clips its lines.
     painter->setClipRect(area);
     for (const Tail& t : tails_) {
       painter->setPen(t.pen);
-      for (qsizetype i = 1; i < t.points.size(); ++i)
-        painter->drawLine(chart()->mapToPosition(t.points[i - 1]), chart()->mapToPosition(t.points[i]));
+      for (qsizetype i = 1; i < t.points.size(); ++i) {
+        const QPointF a = chart()->mapToPosition(t.points[i - 1]), b = chart()->mapToPosition(t.points[i]);
+        if (reaches(a, b)) painter->drawLine(a, b);
+      }
     }
   }
   painter->setClipRect(area.adjusted(-1, 0, 1, 0));
@@ -260,10 +266,14 @@ void TimeChartView::drawForeground(QPainter* painter, const QRectF&) {
     painter->fillRect(QRectF(QPointF(at(span_->from), area.top()), QPointF(at(span_->to), area.bottom())),
                       QColor(0, 110, 220, 45));
   }
+  const auto mark = [&](double t) {
+    const QPointF top(at(t), area.top()), bottom(at(t), area.bottom());
+    if (reaches(top, bottom)) painter->drawLine(top, bottom);
+  };
   painter->setPen(pen(FlightColours::legEnd, 1, Qt::DashLine));
-  for (double t : legEnds_) painter->drawLine(QPointF(at(t), area.top()), QPointF(at(t), area.bottom()));
+  for (double t : legEnds_) mark(t);
   painter->setPen(pen(FlightColours::runStart, 1.5));
-  for (double t : runStarts_) painter->drawLine(QPointF(at(t), area.top()), QPointF(at(t), area.bottom()));
+  for (double t : runStarts_) mark(t);
   painter->setPen(pen(FlightColours::cursor, 2));
   painter->drawLine(QPointF(at(cursor_), area.top()), QPointF(at(cursor_), area.bottom()));
   painter->restore();

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <malloc.h>
 #include <stdlib.h>
 #include <algorithm>
 #include <array>
@@ -498,6 +499,11 @@ int navsimSession(int argc, char** argv) {
     }
   }
   int status = 0;
+  // A long window session frees and takes again large blocks of a size that
+  // grows with the session (the flight view's track and lines): each goes
+  // back to the system when freed, rather than staying in a heap that the
+  // next, slightly larger block would make grow.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   {
     MainWindow window(form);
     // The flight data outputs, then the flight view, hear the runs.

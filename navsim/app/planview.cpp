@@ -450,7 +450,7 @@ void PlanView::paintEvent(QPaintEvent* event) {
     p.restore();
   }
 
-  drawScaleBar(p);
+  if (reaches(QPointF(0, height() - 40), QPointF(width(), height()), 0)) drawScaleBar(p);
 }
 
 void PlanView::drawScaleBar(QPainter& p) const {
