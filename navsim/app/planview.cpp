@@ -122,8 +122,12 @@ void PlanView::setScene(PlanScene scene) {
   const double scale = scale_;
   const QPointF centre = centre_;
   PlanScene before = std::exchange(scene_, std::move(scene));
-  if (following_) fitScene();
-  if (scale_ != scale || centre_ != centre || !onlyGrown(before, scene_)) {
+  const bool grown = onlyGrown(before, scene_);
+  // A track that grows within the view keeps the view's fit: fitted again
+  // at every cycle, a vehicle at the edge of the plan would move the whole
+  // view by a fraction of a pixel, and have it painted again, at each one.
+  if (following_ && !(grown && !before.track.empty() && newPartShown(before))) fitScene();
+  if (scale_ != scale || centre_ != centre || !grown) {
     update();
     return;
   }
@@ -146,6 +150,13 @@ void PlanView::setScene(PlanScene scene) {
                           before.vehicle->heading != scene_.vehicle->heading)) ||
       !changed.isEmpty())
     update(region);
+}
+
+bool PlanView::newPartShown(const PlanScene& before) const {
+  const QRectF inside = QRectF(rect()).adjusted(kMargin / 2, kMargin / 2, -kMargin / 2, -kMargin / 2);
+  for (size_t i = before.track.size(); i < scene_.track.size(); ++i)
+    if (!inside.contains(toWidget(scene_.track[i].east, scene_.track[i].north))) return false;
+  return !scene_.vehicle || inside.contains(toWidget(scene_.vehicle->east, scene_.vehicle->north));
 }
 
 void PlanView::fit() {
