@@ -7,7 +7,9 @@
 #include <QPainterPath>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <QPolygonF>
 #include <QRegion>
+#include <QTransform>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -110,10 +112,20 @@ bool onlyGrown(const PlanScene& before, const PlanScene& after) {
          std::equal(before.track.begin(), before.track.end(), after.track.begin(), sameTrack);
 }
 
-// Room around a track segment for its pen (2.5 px, round caps) and around
-// the vehicle's arrow (12 px from its point, and its outline).
+// Room around a track segment for its pen (2.5 px, round caps).
 constexpr double kTrackRoom = 3;
-constexpr int kVehicleRoom = 15;
+
+// The vehicle's arrow head, pointing north from its point, in pixels.
+QPolygonF vehicleArrow() { return QPolygonF({QPointF(0, -12), QPointF(8, 9), QPointF(0, 4), QPointF(-8, 9)}); }
+
+// The pixels the vehicle's arrow covers at `at`, turned by `heading`, with
+// room for its outline.
+QRect vehicleBox(QPointF at, double heading) {
+  QTransform turn;
+  turn.translate(at.x(), at.y());
+  turn.rotate(heading);
+  return turn.map(vehicleArrow()).boundingRect().adjusted(-3, -3, 3, 3).toAlignedRect();
+}
 
 }  // namespace
 
@@ -142,8 +154,7 @@ void PlanView::setScene(PlanScene scene) {
   QRegion region = changed.toAlignedRect();
   for (const std::optional<PlanScene::Vehicle>& v : {before.vehicle, scene_.vehicle})
     if (v) {
-      const QPoint at = toWidget(v->east, v->north).toPoint();
-      region += QRect(at - QPoint(kVehicleRoom, kVehicleRoom), QSize(2 * kVehicleRoom, 2 * kVehicleRoom));
+      region += vehicleBox(toWidget(v->east, v->north), v->heading);
     }
   if (before.vehicle.has_value() != scene_.vehicle.has_value() ||
       (before.vehicle && (before.vehicle->north != scene_.vehicle->north || before.vehicle->east != scene_.vehicle->east ||
@@ -450,10 +461,7 @@ void PlanView::paintEvent(QPaintEvent* event) {
     p.translate(toWidget(v.east, v.north));
     p.rotate(v.heading);  // clockwise from north, as the screen turns
     QPainterPath arrow;
-    arrow.moveTo(0, -12);
-    arrow.lineTo(8, 9);
-    arrow.lineTo(0, 4);
-    arrow.lineTo(-8, 9);
+    arrow.addPolygon(vehicleArrow());
     arrow.closeSubpath();
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(FlightColours::vehicle);
