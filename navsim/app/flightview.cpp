@@ -42,12 +42,12 @@ namespace navsim {
 
 namespace {
 
-// The pixel column of session time t on a time axis from 0 to `end` drawn
-// over `columns` pixels.
 // The most points a line's tail (drawn over the chart, not by it) takes
 // before the chart's line takes them: about five seconds of a run.
 constexpr qsizetype kTailPoints = 25;
 
+// The pixel column of session time t on a time axis from 0 to `end` drawn
+// over `columns` pixels.
 long columnOf(double t, double end, int columns) {
   const double c = std::floor(t / end * columns);
   return c < 0 ? 0 : c >= columns ? columns - 1 : static_cast<long>(c);
