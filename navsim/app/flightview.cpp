@@ -42,8 +42,48 @@ namespace navsim {
 
 namespace {
 
-// At most about this many points a line: a long session is thinned evenly.
-constexpr size_t kMaxPoints = 3000;
+// The most points a line's tail (drawn over the chart, not by it) takes
+// before the chart's line takes them: about five seconds of a run.
+constexpr qsizetype kTailPoints = 25;
+
+// The pixel column of session time t on a time axis from 0 to `end` drawn
+// over `columns` pixels.
+long columnOf(double t, double end, int columns) {
+  const double c = std::floor(t / end * columns);
+  return c < 0 ? 0 : c >= columns ? columns - 1 : static_cast<long>(c);
+}
+
+}  // namespace
+
+void ColumnLine::extend(size_t count, const std::function<QPointF(size_t)>& at, double end, int columns) {
+  points.resize(openAt);
+  size_t i = openFirst;
+  while (i < count) {
+    const size_t first = i;
+    const QPointF p0 = at(i);
+    const long column = columnOf(p0.x(), end, columns);
+    size_t low = i, high = i, last = i;
+    QPointF lowP = p0, highP = p0, lastP = p0;
+    for (++i; i < count; ++i) {
+      const QPointF p = at(i);
+      if (columnOf(p.x(), end, columns) != column) break;
+      if (p.y() < lowP.y() || (!std::isfinite(lowP.y()) && std::isfinite(p.y()))) low = i, lowP = p;
+      if (p.y() > highP.y() || (!std::isfinite(highP.y()) && std::isfinite(p.y()))) high = i, highP = p;
+      last = i, lastP = p;
+    }
+    // The column's first, lowest, highest and last samples, in time order.
+    openAt = points.size();
+    openFirst = first;
+    points.append(p0);
+    const size_t a = std::min(low, high), b = std::max(low, high);
+    const QPointF aP = a == low ? lowP : highP, bP = a == low ? highP : lowP;
+    if (a != first) points.append(aP);
+    if (b != a && b != first) points.append(bP);
+    if (last != b && last != first) points.append(lastP);
+  }
+}
+
+namespace {
 
 // The time axis's end while a run flies: the next multiple of a round step
 // (1, 2 or 5 times a power of ten, at least a quarter of the flight) past its
@@ -150,17 +190,41 @@ TimeChartView::TimeChartView(QChart* chart, QWidget* parent) : QChartView(chart,
   setRenderHint(QPainter::Antialiasing);
   setFrameShape(QFrame::NoFrame);
   setMinimumHeight(120);
+  setViewportUpdateMode(QGraphicsView::NoViewportUpdate);
 }
 
 void TimeChartView::setMarks(std::vector<double> runStarts, std::vector<double> legEnds) {
+  if (runStarts == runStarts_ && legEnds == legEnds_) return;
   runStarts_ = std::move(runStarts);
   legEnds_ = std::move(legEnds);
-  viewport()->update();
+  repaintAll();
 }
 
 void TimeChartView::setCursorTime(double t) {
+  if (t == cursor_) return;
+  repaintTimes(cursor_, cursor_);
   cursor_ = t;
-  viewport()->update();
+  repaintTimes(cursor_, cursor_);
+}
+
+void TimeChartView::repaintAll() { viewport()->update(); }
+
+void TimeChartView::repaintTimes(double from, double to) {
+  nav::FpFlagsGuard keepFlags;
+  // The lines' pens (1.5 px, the cursor's 2 px) and their joins reach a few
+  // pixels past their points.
+  constexpr int kRoom = 4;
+  const QRectF area = chart()->plotArea();
+  const double a = xOf(from), b = xOf(to);
+  if (!std::isfinite(a) || !std::isfinite(b)) {
+    repaintAll();
+    return;
+  }
+  const QPoint top = mapFromScene(QPointF(0, area.top()));
+  const QPoint bottom = mapFromScene(QPointF(0, area.bottom()));
+  const int left = static_cast<int>(std::floor(std::min(a, b))) - kRoom;
+  const int right = static_cast<int>(std::ceil(std::max(a, b))) + kRoom;
+  viewport()->update(QRect(QPoint(left, top.y() - kRoom), QPoint(right, bottom.y() + kRoom)));
 }
 
 double TimeChartView::xOf(double t) const {
@@ -169,24 +233,47 @@ double TimeChartView::xOf(double t) const {
 }
 
 void TimeChartView::setSpan(std::optional<TimeSpan> span) {
+  const auto same = [](const std::optional<TimeSpan>& a, const std::optional<TimeSpan>& b) {
+    return a.has_value() == b.has_value() && (!a || (a->from == b->from && a->to == b->to));
+  };
+  if (same(span, span_)) return;
   span_ = span;
-  viewport()->update();
+  repaintAll();
 }
 
-void TimeChartView::drawForeground(QPainter* painter, const QRectF&) {
+void TimeChartView::drawForeground(QPainter* painter, const QRectF& exposed) {
   nav::FpFlagsGuard keepFlags;
   const QRectF area = chart()->plotArea();
   const auto at = [&](double t) { return chart()->mapToPosition(QPointF(t, 0)).x(); };
+  // A line wholly outside the part painted again is left out.
+  const auto reaches = [&](QPointF a, QPointF b) {
+    return QRectF(a, b).normalized().adjusted(-3, -3, 3, 3).intersects(exposed);
+  };
   painter->save();
+  if (!tails_.empty()) {
+    // Clipped to the plot area as the chart clips its lines.
+    painter->setClipRect(area);
+    for (const Tail& t : tails_) {
+      painter->setPen(t.pen);
+      for (qsizetype i = 1; i < t.points.size(); ++i) {
+        const QPointF a = chart()->mapToPosition(t.points[i - 1]), b = chart()->mapToPosition(t.points[i]);
+        if (reaches(a, b)) painter->drawLine(a, b);
+      }
+    }
+  }
   painter->setClipRect(area.adjusted(-1, 0, 1, 0));
   if (span_) {
     painter->fillRect(QRectF(QPointF(at(span_->from), area.top()), QPointF(at(span_->to), area.bottom())),
                       QColor(0, 110, 220, 45));
   }
+  const auto mark = [&](double t) {
+    const QPointF top(at(t), area.top()), bottom(at(t), area.bottom());
+    if (reaches(top, bottom)) painter->drawLine(top, bottom);
+  };
   painter->setPen(pen(FlightColours::legEnd, 1, Qt::DashLine));
-  for (double t : legEnds_) painter->drawLine(QPointF(at(t), area.top()), QPointF(at(t), area.bottom()));
+  for (double t : legEnds_) mark(t);
   painter->setPen(pen(FlightColours::runStart, 1.5));
-  for (double t : runStarts_) painter->drawLine(QPointF(at(t), area.top()), QPointF(at(t), area.bottom()));
+  for (double t : runStarts_) mark(t);
   painter->setPen(pen(FlightColours::cursor, 2));
   painter->drawLine(QPointF(at(cursor_), area.top()), QPointF(at(cursor_), area.bottom()));
   painter->restore();
@@ -337,6 +424,18 @@ FlightViewWindow::FlightViewWindow(FlightViewModel& model, QWidget* parent) : QW
     ay->setLabelFormat(QStringLiteral("%g"));
     chart->addAxis(ax, Qt::AlignBottom);
     chart->addAxis(ay, Qt::AlignLeft);
+    // The theme's 1 px lines of the grid and the axes as cosmetic pens, which
+    // draw the same pixels: a line item of another pen measures its outline
+    // by stroking it whenever a repaint looks for what it crosses.
+    for (QValueAxis* axis : {ax, ay}) {
+      for (auto [get, set] : {std::pair{&QValueAxis::gridLinePen, &QValueAxis::setGridLinePen},
+                              std::pair{&QValueAxis::minorGridLinePen, &QValueAxis::setMinorGridLinePen},
+                              std::pair{&QValueAxis::linePen, &QValueAxis::setLinePen}}) {
+        QPen p = (axis->*get)();
+        if (p.widthF() == 1) p.setWidthF(0);
+        (axis->*set)(p);
+      }
+    }
     for (const Line& l : g.lines) {
       auto* s = new QLineSeries;
       s->setName(l.name);
@@ -382,7 +481,7 @@ FlightViewWindow::FlightViewWindow(FlightViewModel& model, QWidget* parent) : QW
 
 void FlightViewWindow::refresh() {
   if (beforeRefresh) beforeRefresh();
-  if (model_.revision() != shownRevision_ || model_.inRun() != shownInRun_) {
+  if (model_.revision() != shownRevision_ || model_.inRun() != shownInRun_ || graphColumns() != drawn_.columns) {
     shownRevision_ = model_.revision();
     shownInRun_ = model_.inRun();
     // The plot areas move only when a value axis's labels change.
@@ -399,7 +498,6 @@ bool FlightViewWindow::rebuildSeries() {
   nav::FpFlagsGuard keepFlags;
   const auto& samples = model_.samples();
   const auto& legs = model_.legs();
-  const size_t stride = std::max<size_t>(1, (samples.size() + kMaxPoints - 1) / kMaxPoints);
   const std::vector<double> runStarts = model_.runStarts();
   const std::vector<double>& legEnds = model_.legEnds();
   QValueAxis niceAxis;
@@ -411,10 +509,24 @@ bool FlightViewWindow::rebuildSeries() {
   if (!overlay_.empty()) end = std::max(end, overlayShift() + overlay_.back().time - overlay_.front().time);
   // A flight in progress reaches past its end; a finished one fills the axis.
   if (model_.inRun()) end = liveTimeAxisEnd(end);
+  const int columns = graphColumns();
+  // New samples at the end of those drawn, on the same axis and columns, add
+  // to the lines; anything else draws them again.
+  const bool whole = model_.rewrites() != drawn_.rewrites || end != drawn_.end || columns != drawn_.columns ||
+                     samples.size() < drawn_.samples;
+  const bool grown = whole || samples.size() != drawn_.samples;
+  const bool overlayAgain = whole || overlayVersion_ != drawn_.overlayVersion || overlayShift() != drawn_.overlayShift;
+  if (lines_.size() != graphs().size()) lines_.resize(graphs().size());
+  const bool flying = model_.inRun();
   for (size_t gi = 0; gi < graphs().size(); ++gi) {
     const Graph& g = graphs()[gi];
     QChart* chart = charts_[gi]->chart();
     const QList<QAbstractSeries*> series = chart->series();
+    std::vector<ColumnLine>& lines = lines_[gi];
+    if (whole) lines.assign(g.lines.size(), ColumnLine{});
+    // Where the lines changed from: the point before their open column, or
+    // before the points their chart line took.
+    double changedFrom = std::numeric_limits<double>::infinity();
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     const auto add = [&](double v) {
       if (std::isfinite(v)) {
@@ -423,34 +535,49 @@ bool FlightViewWindow::rebuildSeries() {
       }
     };
     size_t k = 0;
-    for (const Line& l : g.lines) {
-      QList<QPointF> pts;
-      pts.reserve(static_cast<qsizetype>(samples.size() / stride + 2));
-      for (size_t i = 0; i < samples.size(); i += stride) {
-        pts.append({samples[i].time, l.value(samples[i])});
-        add(pts.back().y());
+    std::vector<TimeChartView::Tail> tails;
+    for (size_t li = 0; li < g.lines.size(); ++li) {
+      ColumnLine& line = lines[li];
+      auto* s = static_cast<QLineSeries*>(series[static_cast<qsizetype>(k++)]);
+      if (grown) {
+        changedFrom = std::min(changedFrom, line.openFirst > 0 ? samples[line.openFirst - 1].time : 0.0);
+        const Line& l = g.lines[li];
+        line.extend(samples.size(), [&](size_t i) { return QPointF(samples[i].time, l.value(samples[i])); }, end,
+                    columns);
       }
-      if (!samples.empty() && (samples.size() - 1) % stride != 0) {
-        pts.append({samples.back().time, l.value(samples.back())});
-        add(pts.back().y());
+      // While a run flies, the chart's line takes the closed columns' points
+      // once its tail is long; otherwise it has them all.
+      const qsizetype take = !flying                                    ? line.points.size()
+                             : whole || line.points.size() - line.inSeries > kTailPoints ? line.openAt
+                                                                                          : line.inSeries;
+      if (take != line.inSeries || whole || s->count() != take) {
+        changedFrom = std::min(changedFrom, line.inSeries > 0 ? line.points[line.inSeries - 1].x() : 0.0);
+        line.inSeries = take;
+        s->replace(line.points.mid(0, take));
       }
-      static_cast<QLineSeries*>(series[static_cast<qsizetype>(k++)])->replace(pts);
+      if (line.inSeries < line.points.size())
+        tails.push_back({s->pen(), line.points.mid(std::max<qsizetype>(0, line.inSeries - 1))});
+      for (const QPointF& p : line.points) add(p.y());
     }
+    charts_[gi]->setTails(std::move(tails));
     // Step lines: the leg's value from the sample where the leg begins.
     for (const StepLine& l : g.steps) {
-      QList<QPointF> pts;
-      for (size_t i = 0; i < samples.size(); ++i) {
-        const bool change = i == 0 || samples[i].leg != samples[i - 1].leg || samples[i].run != samples[i - 1].run;
-        if (!change && i + 1 != samples.size()) continue;
-        const ViewLeg* leg = legOf(samples[i].leg);
-        if (change && i > 0 && !pts.isEmpty()) pts.append({samples[i].time, pts.back().y()});
-        if (!leg) continue;
-        pts.append({samples[i].time, l.value(*leg)});
-        add(pts.back().y());
+      auto* s = static_cast<QLineSeries*>(series[static_cast<qsizetype>(k++)]);
+      if (grown) {
+        QList<QPointF> pts;
+        for (size_t i = 0; i < samples.size(); ++i) {
+          const bool change = i == 0 || samples[i].leg != samples[i - 1].leg || samples[i].run != samples[i - 1].run;
+          if (!change && i + 1 != samples.size()) continue;
+          const ViewLeg* leg = legOf(samples[i].leg);
+          if (change && i > 0 && !pts.isEmpty()) pts.append({samples[i].time, pts.back().y()});
+          if (!leg) continue;
+          pts.append({samples[i].time, l.value(*leg)});
+        }
+        s->replace(pts);
       }
-      static_cast<QLineSeries*>(series[static_cast<qsizetype>(k++)])->replace(pts);
+      for (const QPointF& p : s->points()) add(p.y());
     }
-    rebuildOverlaySeries(gi, lo, hi);
+    rebuildOverlaySeries(gi, overlayAgain, end, columns, lo, hi);
     if (!(lo <= hi)) {
       lo = 0;
       hi = 1;
@@ -462,7 +589,11 @@ bool FlightViewWindow::rebuildSeries() {
     const double pad = (hi - lo) * 0.05;
     auto* ax = static_cast<QValueAxis*>(chart->axes(Qt::Horizontal).first());
     auto* ay = static_cast<QValueAxis*>(chart->axes(Qt::Vertical).first());
-    if (ax->min() != 0 || ax->max() != end) ax->setRange(0, end);
+    bool moved = false;
+    if (ax->min() != 0 || ax->max() != end) {
+      ax->setRange(0, end);
+      moved = true;
+    }
     // The round range worked out on an axis of no chart, where a change
     // lays nothing out; the graph's axis changes only when it differs (each
     // change lays out and measures every label again).
@@ -472,14 +603,24 @@ bool FlightViewWindow::rebuildSeries() {
     if (niceAxis.tickCount() != ay->tickCount() || niceAxis.min() != ay->min() || niceAxis.max() != ay->max()) {
       ay->setTickCount(niceAxis.tickCount());
       ay->setRange(niceAxis.min(), niceAxis.max());
-      valuesMoved = true;
+      valuesMoved = moved = true;
     }
     charts_[gi]->setMarks(runStarts, legEnds);
+    if (whole || moved || overlayAgain)
+      charts_[gi]->repaintAll();
+    else if (grown || std::isfinite(changedFrom))
+      charts_[gi]->repaintTimes(std::min(changedFrom, model_.duration()), model_.duration());
   }
+  drawn_ = {model_.rewrites(), samples.size(), end, columns, overlayVersion_, overlayShift()};
   return valuesMoved;
 }
 
-void FlightViewWindow::rebuildOverlaySeries(size_t gi, double& lo, double& hi) {
+int FlightViewWindow::graphColumns() const {
+  // The graph's whole width: at least its plot area's pixel columns.
+  return std::max(1, charts_.front()->width());
+}
+
+void FlightViewWindow::rebuildOverlaySeries(size_t gi, bool again, double end, int columns, double& lo, double& hi) {
   const Graph& g = graphs()[gi];
   QChart* chart = charts_[gi]->chart();
   if (overlaySeries_.size() < charts_.size()) overlaySeries_.resize(charts_.size());
@@ -493,6 +634,7 @@ void FlightViewWindow::rebuildOverlaySeries(size_t gi, double& lo, double& hi) {
     return;
   }
   if (lines.empty()) {
+    again = true;
     for (size_t i = 0; i < g.lines.size(); ++i) {
       auto* s = new QLineSeries;
       s->setName(QStringLiteral("vol comparé"));
@@ -506,18 +648,19 @@ void FlightViewWindow::rebuildOverlaySeries(size_t gi, double& lo, double& hi) {
     }
   }
   const double shift = overlayShift() - overlay_.front().time;
-  const size_t stride = std::max<size_t>(1, (overlay_.size() + kMaxPoints - 1) / kMaxPoints);
   for (size_t li = 0; li < g.lines.size(); ++li) {
-    QList<QPointF> pts;
-    for (size_t i = 0; i < overlay_.size(); i += stride) pts.append({overlay_[i].time + shift, g.lines[li].value(overlay_[i])});
-    if ((overlay_.size() - 1) % stride != 0)
-      pts.append({overlay_.back().time + shift, g.lines[li].value(overlay_.back())});
-    for (const QPointF& p : pts)
+    if (again) {
+      ColumnLine line;
+      const Line& l = g.lines[li];
+      line.extend(overlay_.size(), [&](size_t i) { return QPointF(overlay_[i].time + shift, l.value(overlay_[i])); },
+                  end, columns);
+      lines[li]->replace(line.points);
+    }
+    for (const QPointF& p : lines[li]->points())
       if (std::isfinite(p.y())) {
         lo = std::min(lo, p.y());
         hi = std::max(hi, p.y());
       }
-    lines[li]->replace(pts);
   }
 }
 
@@ -539,6 +682,7 @@ bool FlightViewWindow::compareWith(const QString& path) {
     return false;
   }
   overlay_ = std::move(samples);
+  ++overlayVersion_;
   overlayName_ = QFileInfo(path).fileName();
   overlayProblem_.clear();
   removeOverlay_->setEnabled(true);
@@ -549,6 +693,7 @@ bool FlightViewWindow::compareWith(const QString& path) {
 
 void FlightViewWindow::removeOverlay() {
   overlay_.clear();
+  ++overlayVersion_;
   overlayName_.clear();
   overlayProblem_.clear();
   removeOverlay_->setEnabled(false);
@@ -632,6 +777,7 @@ void FlightViewWindow::alignPlotAreas() {
     QGraphicsLayout* layout = charts_[i]->chart()->layout();
     layout->setContentsMargins(left - areas[i].left(), 0, areas[i].right() - right, 0);
     layout->activate();
+    charts_[i]->repaintAll();
   }
 }
 

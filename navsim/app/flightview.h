@@ -9,6 +9,9 @@
 // the session.
 
 #include <QChartView>
+#include <QList>
+#include <QPen>
+#include <QPointF>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -31,12 +34,33 @@ struct Journal;
 // One graph against session time, with the cursor, the marks and the chosen
 // span drawn over it. A click in the plot area chooses a time, a drag across
 // it a span, a double click the whole flight again.
+//
+// The graph repaints only what its owner says changed (repaintAll,
+// repaintTimes), not whatever the chart's items touch: a line that grows by
+// a sample would otherwise repaint the whole plot area, its grid and labels
+// at every refresh. A cursor, marks or span that change repaint themselves.
 class TimeChartView final : public QChartView {
   Q_OBJECT
  public:
   explicit TimeChartView(QChart* chart, QWidget* parent = nullptr);
+  // Unchanged marks repaint nothing.
   void setMarks(std::vector<double> runStarts, std::vector<double> legEnds);
+  // Repaints the strips of the old and the new cursor.
   void setCursorTime(double t);
+  void repaintAll();
+  // Repaints the plot area between session times `from` and `to`, with room
+  // for the lines' width.
+  void repaintTimes(double from, double to);
+  // The latest points of the lines while a run flies, drawn as the chart
+  // draws a line, one segment at a time: a chart's line that changes strokes
+  // its whole length again, so the lines take the points in batches. Points
+  // in (session time, value); none draws nothing.
+  struct Tail {
+    QPen pen;
+    QList<QPointF> points;
+  };
+  void setTails(std::vector<Tail> tails) { tails_ = std::move(tails); }
+  const std::vector<Tail>& tails() const { return tails_; }
   double cursorTime() const { return cursor_; }
   // The span shaded across the plot area; none shades nothing.
   void setSpan(std::optional<TimeSpan> span);
@@ -65,10 +89,27 @@ class TimeChartView final : public QChartView {
   void dragTo(QPointF viewPoint);
 
   std::vector<double> runStarts_, legEnds_;
+  std::vector<Tail> tails_;
   double cursor_ = 0;
   std::optional<TimeSpan> span_;
   std::optional<QPointF> pressedAt_;  // a press in the plot area, view pixels
   bool dragging_ = false;
+};
+
+// A graph's line as it is drawn: of the samples that fall in one pixel
+// column of the time axis, the first, the lowest, the highest and the last,
+// in time order. The line through them covers the pixels the line through
+// every sample covers, and a column of two samples or fewer keeps them both.
+// New samples add to the last column, which stays open.
+struct ColumnLine {
+  QList<QPointF> points;
+  qsizetype openAt = 0;  // where the open column's points start
+  size_t openFirst = 0;  // the open column's first sample
+  qsizetype inSeries = 0;  // the points the chart's line has; the rest is its tail
+  // Adds the samples from the open column's first to `count` (at(i) gives
+  // sample i's point, its session time first) on a time axis from 0 to
+  // `end` drawn over `columns` pixels.
+  void extend(size_t count, const std::function<QPointF(size_t)>& at, double end, int columns);
 };
 
 class FlightViewWindow final : public QWidget {
@@ -125,7 +166,10 @@ class FlightViewWindow final : public QWidget {
  private:
   // True when a graph's value axis changed.
   bool rebuildSeries();
-  void rebuildOverlaySeries(size_t chart, double& lo, double& hi);
+  // The compared flight's lines, again when `again` (else as they were).
+  void rebuildOverlaySeries(size_t chart, bool again, double end, int columns, double& lo, double& hi);
+  // The pixel columns the graphs' lines keep samples for.
+  int graphColumns() const;
   void showCursor();
   void showComparison();
   void chooseSpan(std::optional<TimeSpan> span);
@@ -144,6 +188,17 @@ class FlightViewWindow final : public QWidget {
   QString overlayProblem_;
   // Each graph's lines of the compared flight, while there is one.
   std::vector<std::vector<QLineSeries*>> overlaySeries_;
+  long overlayVersion_ = 0;  // counts the compared flights laid over
+  // Each graph's lines of this flight, and what they were drawn from.
+  std::vector<std::vector<ColumnLine>> lines_;
+  struct Drawn {
+    long rewrites = -1;  // the model's rewrites()
+    size_t samples = 0;
+    double end = 0;      // the time axis's end
+    int columns = 0;
+    long overlayVersion = -1;
+    double overlayShift = 0;
+  } drawn_;
   QSplitter* view_ = nullptr;
   QTimer poll_;
   long shownRevision_ = -1;

@@ -5,6 +5,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <stdlib.h>
 #include <algorithm>
 #include <array>
@@ -498,12 +501,21 @@ int navsimSession(int argc, char** argv) {
     }
   }
   int status = 0;
+  // A long window session frees and takes again large blocks of a size that
+  // grows with the session (the flight view's track and lines): each goes
+  // back to the system when freed, rather than staying in a heap that the
+  // next, slightly larger block would make grow.
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   {
     MainWindow window(form);
     // The flight data outputs, then the flight view, hear the runs.
     FlightObservers observers;
     observers.add(data.get());
     observers.add(&window.flightModel());
+    // A window session has no end: its view keeps older runs thinned.
+    window.flightModel().setThinsOlderRuns(true);
     form.observer = &observers;
     window.host().setBoard(*board);
     if (journal.isOpen()) window.setRecorder(&journal);

@@ -5,12 +5,18 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPaintEvent>
 #include <QPushButton>
+#include <QPolygonF>
+#include <QRegion>
+#include <QTransform>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <optional>
 #include <utility>
 #include <vector>
-#include <cmath>
 
 #include "common/fpfault.h"
 
@@ -48,8 +54,18 @@ PlanScene planSceneOf(const FlightViewModel& model) {
     scene.reference = QPointF(ref->referenceEast, ref->referenceNorth);
   const auto [first, last] = model.drawnSamples();
   const auto& samples = model.samples();
-  // The track up to the cursor.
-  for (size_t i = first; i < last && samples[i].time <= model.cursor() + 1e-9; ++i) {
+  // The track up to the cursor, in one allocation. A scene is made at every
+  // refresh and replaces the one before: its size rounded up to a block of
+  // points, the next scene's track takes the same room as the one freed
+  // rather than a little more, and a long session's memory stays put.
+  const double until = model.cursor() + 1e-9;
+  const auto upTo = std::upper_bound(samples.begin() + static_cast<std::ptrdiff_t>(first),
+                                     samples.begin() + static_cast<std::ptrdiff_t>(last), until,
+                                     [](double t, const ViewSample& s) { return t < s.time; });
+  constexpr size_t kTrackBlock = 1024;
+  const size_t points = static_cast<size_t>(upTo - samples.begin()) - first;
+  scene.track.reserve((points + kTrackBlock - 1) / kTrackBlock * kTrackBlock);
+  for (size_t i = first; i < last && samples[i].time <= until; ++i) {
     const ViewSample& s = samples[i];
     const bool runStart = i == first || samples[i - 1].run != s.run;
     scene.track.push_back({s.north, s.east, s.speed, runStart, s.time});
@@ -71,10 +87,87 @@ PlanView::PlanView(QWidget* parent) : QWidget(parent) {
   connect(fitButton_, &QPushButton::clicked, this, &PlanView::fit);
 }
 
+namespace {
+
+// Whether `after` is `before` with more track at its end, or the same, and
+// maybe the vehicle elsewhere.
+bool onlyGrown(const PlanScene& before, const PlanScene& after) {
+  const auto samePoint = [](const PlanScene::Point& a, const PlanScene::Point& b) {
+    return a.leg == b.leg && a.north == b.north && a.east == b.east;
+  };
+  const auto sameCircle = [](const CaptureCircle& a, const CaptureCircle& b) {
+    return a.leg == b.leg && a.north == b.north && a.east == b.east && a.radius == b.radius;
+  };
+  const auto sameTrack = [](const PlanScene::TrackPoint& a, const PlanScene::TrackPoint& b) {
+    return a.north == b.north && a.east == b.east && a.speed == b.speed && a.runStart == b.runStart &&
+           a.time == b.time;
+  };
+  return before.currentLeg == after.currentLeg && before.reference == after.reference &&
+         before.base == after.base && before.overlay == after.overlay &&
+         std::equal(before.waypoints.begin(), before.waypoints.end(), after.waypoints.begin(), after.waypoints.end(),
+                    samePoint) &&
+         std::equal(before.captures.begin(), before.captures.end(), after.captures.begin(), after.captures.end(),
+                    sameCircle) &&
+         before.track.size() <= after.track.size() &&
+         std::equal(before.track.begin(), before.track.end(), after.track.begin(), sameTrack);
+}
+
+// Room around a track segment for its pen (2.5 px, round caps).
+constexpr double kTrackRoom = 3;
+
+// The vehicle's arrow head, pointing north from its point, in pixels.
+QPolygonF vehicleArrow() { return QPolygonF({QPointF(0, -12), QPointF(8, 9), QPointF(0, 4), QPointF(-8, 9)}); }
+
+// The pixels the vehicle's arrow covers at `at`, turned by `heading`, with
+// room for its outline.
+QRect vehicleBox(QPointF at, double heading) {
+  QTransform turn;
+  turn.translate(at.x(), at.y());
+  turn.rotate(heading);
+  return turn.map(vehicleArrow()).boundingRect().adjusted(-3, -3, 3, 3).toAlignedRect();
+}
+
+}  // namespace
+
 void PlanView::setScene(PlanScene scene) {
-  scene_ = std::move(scene);
-  if (following_) fitScene();
-  update();
+  nav::FpFlagsGuard keepFlags;
+  const double scale = scale_;
+  const QPointF centre = centre_;
+  PlanScene before = std::exchange(scene_, std::move(scene));
+  const bool grown = onlyGrown(before, scene_);
+  // A track that grows within the view keeps the view's fit: fitted again
+  // at every cycle, a vehicle at the edge of the plan would move the whole
+  // view by a fraction of a pixel, and have it painted again, at each one.
+  if (following_ && !(grown && !before.track.empty() && newPartShown(before))) fitScene();
+  if (scale_ != scale || centre_ != centre || !grown) {
+    update();
+    return;
+  }
+  // The same view with more track and the vehicle elsewhere: only the new
+  // segments and the vehicle's places before and after are painted again.
+  QRectF changed;
+  const auto& track = scene_.track;
+  for (size_t i = before.track.empty() ? 1 : before.track.size(); i < track.size(); ++i)
+    changed |= QRectF(toWidget(track[i - 1].east, track[i - 1].north), toWidget(track[i].east, track[i].north))
+                   .normalized()
+                   .adjusted(-kTrackRoom, -kTrackRoom, kTrackRoom, kTrackRoom);
+  QRegion region = changed.toAlignedRect();
+  for (const std::optional<PlanScene::Vehicle>& v : {before.vehicle, scene_.vehicle})
+    if (v) {
+      region += vehicleBox(toWidget(v->east, v->north), v->heading);
+    }
+  if (before.vehicle.has_value() != scene_.vehicle.has_value() ||
+      (before.vehicle && (before.vehicle->north != scene_.vehicle->north || before.vehicle->east != scene_.vehicle->east ||
+                          before.vehicle->heading != scene_.vehicle->heading)) ||
+      !changed.isEmpty())
+    update(region);
+}
+
+bool PlanView::newPartShown(const PlanScene& before) const {
+  const QRectF inside = QRectF(rect()).adjusted(kMargin / 2, kMargin / 2, -kMargin / 2, -kMargin / 2);
+  for (size_t i = before.track.size(); i < scene_.track.size(); ++i)
+    if (!inside.contains(toWidget(scene_.track[i].east, scene_.track[i].north))) return false;
+  return !scene_.vehicle || inside.contains(toWidget(scene_.vehicle->east, scene_.vehicle->north));
 }
 
 void PlanView::fit() {
@@ -255,8 +348,15 @@ void PlanView::mouseReleaseEvent(QMouseEvent* event) {
   }
 }
 
-void PlanView::paintEvent(QPaintEvent*) {
+void PlanView::paintEvent(QPaintEvent* event) {
   nav::FpFlagsGuard keepFlags;
+  // What lies wholly outside the part painted again is left out.
+  const QRectF dirty = event->rect();
+  // Whether the box from a to b, with `room` pixels round it, reaches the
+  // part painted again.
+  const auto reaches = [&](QPointF a, QPointF b, double room) {
+    return QRectF(a, b).normalized().adjusted(-room, -room, room, room).intersects(dirty);
+  };
   QPainter p(this);
   p.fillRect(rect(), FlightColours::ground);
   p.setRenderHint(QPainter::Antialiasing, true);
@@ -264,12 +364,16 @@ void PlanView::paintEvent(QPaintEvent*) {
   // Legs between the waypoints, the current one over the others.
   const auto& wps = scene_.waypoints;
   p.setPen(QPen(FlightColours::leg, 1.5));
-  for (size_t i = 1; i < wps.size(); ++i)
-    p.drawLine(toWidget(wps[i - 1].east, wps[i - 1].north), toWidget(wps[i].east, wps[i].north));
+  for (size_t i = 1; i < wps.size(); ++i) {
+    const QPointF a = toWidget(wps[i - 1].east, wps[i - 1].north), b = toWidget(wps[i].east, wps[i].north);
+    if (reaches(a, b, 3)) p.drawLine(a, b);
+  }
   for (size_t i = 1; i < wps.size(); ++i)
     if (wps[i].leg == scene_.currentLeg) {
+      const QPointF a = toWidget(wps[i - 1].east, wps[i - 1].north), b = toWidget(wps[i].east, wps[i].north);
+      if (!reaches(a, b, 4)) continue;
       p.setPen(QPen(FlightColours::currentLeg, 4));
-      p.drawLine(toWidget(wps[i - 1].east, wps[i - 1].north), toWidget(wps[i].east, wps[i].north));
+      p.drawLine(a, b);
     }
 
   // Capture circles.
@@ -277,16 +381,24 @@ void PlanView::paintEvent(QPaintEvent*) {
   p.setPen(QPen(FlightColours::capture, 1.5, Qt::DashLine));
   for (const CaptureCircle& c : scene_.captures) {
     const double r = std::fabs(c.radius) / scale_;
-    p.drawEllipse(toWidget(c.east, c.north), r, r);
+    const QPointF at = toWidget(c.east, c.north);
+    if (reaches(at - QPointF(r, r), at + QPointF(r, r), 3)) p.drawEllipse(at, r, r);
   }
 
   // The track in the speed bands' colours.
+  std::optional<QColor> colour;
   for (size_t i = 1; i < scene_.track.size(); ++i) {
     const auto& a = scene_.track[i - 1];
     const auto& b = scene_.track[i];
     if (b.runStart) continue;
-    p.setPen(QPen(speedQColor(b.speed), 2.5, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(toWidget(a.east, a.north), toWidget(b.east, b.north));
+    const QPointF from = toWidget(a.east, a.north), to = toWidget(b.east, b.north);
+    if (!reaches(from, to, kTrackRoom)) continue;
+    const QColor c = speedQColor(b.speed);
+    if (c != colour) {
+      p.setPen(QPen(c, 2.5, Qt::SolidLine, Qt::RoundCap));
+      colour = c;
+    }
+    p.drawLine(from, to);
   }
 
   // A compared flight's track, dashed in its own colour.
@@ -303,10 +415,11 @@ void PlanView::paintEvent(QPaintEvent*) {
   std::vector<std::pair<QPointF, QString>> labels;
   for (const auto& w : wps) {
     const QPointF at = toWidget(w.east, w.north);
+    const bool shown = reaches(at, at, 10);
     p.setPen(Qt::NoPen);
     p.setBrush(FlightColours::waypoint);
-    p.drawEllipse(at, 4, 4);
-    if (w.leg == scene_.currentLeg) {
+    if (shown) p.drawEllipse(at, 4, 4);
+    if (shown && w.leg == scene_.currentLeg) {
       p.setBrush(Qt::NoBrush);
       p.setPen(QPen(FlightColours::currentLeg, 2.5));
       p.drawEllipse(at, 8, 8);
@@ -319,7 +432,10 @@ void PlanView::paintEvent(QPaintEvent*) {
       near->second += QStringLiteral(", ") + QString::number(w.leg);
   }
   p.setPen(FlightColours::waypoint);
-  for (const auto& [at, text] : labels) p.drawText(at + QPointF(9, -6), text);
+  for (const auto& [at, text] : labels) {
+    const QRectF box = p.fontMetrics().boundingRect(text).toRectF().translated(at + QPointF(9, -6));
+    if (reaches(box.topLeft(), box.bottomRight(), 2)) p.drawText(at + QPointF(9, -6), text);
+  }
 
   // The base point: a small square marked "base".
   if (scene_.base) {
@@ -345,10 +461,7 @@ void PlanView::paintEvent(QPaintEvent*) {
     p.translate(toWidget(v.east, v.north));
     p.rotate(v.heading);  // clockwise from north, as the screen turns
     QPainterPath arrow;
-    arrow.moveTo(0, -12);
-    arrow.lineTo(8, 9);
-    arrow.lineTo(0, 4);
-    arrow.lineTo(-8, 9);
+    arrow.addPolygon(vehicleArrow());
     arrow.closeSubpath();
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(FlightColours::vehicle);
@@ -356,7 +469,7 @@ void PlanView::paintEvent(QPaintEvent*) {
     p.restore();
   }
 
-  drawScaleBar(p);
+  if (reaches(QPointF(0, height() - 40), QPointF(width(), height()), 0)) drawScaleBar(p);
 }
 
 void PlanView::drawScaleBar(QPainter& p) const {

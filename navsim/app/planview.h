@@ -2,7 +2,8 @@
 // The plan view: a flight plan and a track in metres, north up, east right,
 // one metre the same length on both axes, with a scale bar. The mouse wheel
 // zooms about the pointer, dragging pans, the "ajuster" button fits the whole
-// scene again. Until the user zooms or pans, every new scene is fitted. A
+// scene again. Until the user zooms or pans, every new scene is fitted (a
+// track that only grows keeps the fit while its new part stays in view). A
 // click on the track (no drag) chooses the time of its nearest point.
 //
 // The widget draws a PlanScene, a plain description of what to show; it holds
@@ -115,6 +116,9 @@ class PlanView final : public QWidget {
 
  private:
   void fitScene();
+  // Whether the track the scene has beyond `before`'s, and its vehicle,
+  // stand within the view's margins as it is.
+  bool newPartShown(const PlanScene& before) const;
   void drawScaleBar(QPainter& p) const;
 
   PlanScene scene_;

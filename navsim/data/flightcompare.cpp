@@ -82,22 +82,26 @@ std::optional<FlightComparison> compareFlights(const std::vector<ViewSample>& fi
   FlightComparison c;
   const double t0 = first.front().time;
   c.commonTime = std::min(first.back().time - t0, second.back().time - second.front().time);
-  double altitudeSquares = 0, horizontalSquares = 0;
+  // Each sample of the first flight weighs the cycles it stands for (one
+  // unless the live view thinned the cycles after it).
+  double altitudeSquares = 0, horizontalSquares = 0, weights = 0;
   for (const ViewSample& a : first) {
     const double t = a.time - t0;
     if (t > c.commonTime + kSameTime) break;
     const Place b = placeAt(second, t);
     const double dz = std::fabs(b.altitude - a.altitude);
     const double dh = std::hypot(b.north - a.north, b.east - a.east);
-    altitudeSquares += dz * dz;
-    horizontalSquares += dh * dh;
+    const double w = a.cycles;
+    altitudeSquares += w * (dz * dz);
+    horizontalSquares += w * (dh * dh);
+    weights += w;
     c.altitudeMax = std::max(c.altitudeMax, dz);
     c.horizontalMax = std::max(c.horizontalMax, dh);
     ++c.compared;
     if (b.between) ++c.interpolated;
   }
-  c.altitudeRms = std::sqrt(altitudeSquares / static_cast<double>(c.compared));
-  c.horizontalRms = std::sqrt(horizontalSquares / static_cast<double>(c.compared));
+  c.altitudeRms = std::sqrt(altitudeSquares / weights);
+  c.horizontalRms = std::sqrt(horizontalSquares / weights);
   c.propellantDifference =
       (second.back().oxidiser + second.back().fuel) - (first.back().oxidiser + first.back().fuel);
   return c;

@@ -29,7 +29,9 @@ struct FlightComparison {
   double commonTime = 0;      // s from both starts: the shorter flight's length
   size_t compared = 0;        // samples of the first flight within the common time
   size_t interpolated = 0;    // of them, those that fell between two samples of the second
-  double altitudeRms = 0, altitudeMax = 0;      // m: |second - first|
+  // m: |second - first|; the root mean squares weigh each sample of the
+  // first flight by the cycles it stands for (ViewSample::cycles).
+  double altitudeRms = 0, altitudeMax = 0;
   double horizontalRms = 0, horizontalMax = 0;  // m: north/east distance between them
   // Oxidiser and fuel left at the end of each flight, kg: second - first.
   double propellantDifference = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <utility>
 
 #include "common/fpfault.h"
@@ -38,6 +39,7 @@ void FlightViewModel::clearFlight() {
   cursor_ = 0;
   span_.reset();
   ++revision_;
+  ++rewrites_;
 }
 
 void FlightViewModel::runStarted(const TForm1& f, RunKind kind) {
@@ -53,6 +55,7 @@ void FlightViewModel::cycle(const TForm1& f, const Run& r) {
     offset_ = duration() - (f.t - r.dt);
     runs_.push_back({kind_, offset_ + (f.t - r.dt), samples_.size()});
     inRun_ = true;
+    if (thinsOlderRuns_ && runs_.size() >= 3) thinRun(runs_.size() - 3);
   } else if (!samples_.empty() && samples_.back().leg != f.ivoy) {
     legEnds_.push_back(offset_ + f.t);
   }
@@ -86,6 +89,28 @@ void FlightViewModel::cycle(const TForm1& f, const Run& r) {
 void FlightViewModel::runEnded(const TForm1& f, const Run&) {
   inRun_ = false;
   takePlan(f);
+}
+
+void FlightViewModel::thinRun(size_t run) {
+  const size_t first = runs_[run].firstSample;
+  const size_t end = run + 1 < runs_.size() ? runs_[run + 1].firstSample : samples_.size();
+  const ViewRun& r = runs_[run];
+  size_t kept = first;  // the samples kept so far end here
+  for (size_t i = first; i < end; ++i) {
+    const ViewSample& s = samples_[i];
+    const bool marks = i == first || i + 1 == end || samples_[i + 1].leg != s.leg || samples_[i - 1].leg != s.leg ||
+                       (r.hasReference && std::fabs(s.time - r.referenceTime) < 1e-9);
+    if (marks || s.time >= samples_[kept - 1].time + kThinnedStep - 1e-9) {
+      samples_[kept++] = s;
+    } else {
+      samples_[kept - 1].cycles += s.cycles;
+    }
+  }
+  if (kept == end) return;
+  ++rewrites_;
+  samples_.erase(samples_.begin() + static_cast<std::ptrdiff_t>(kept),
+                 samples_.begin() + static_cast<std::ptrdiff_t>(end));
+  for (size_t k = run + 1; k < runs_.size(); ++k) runs_[k].firstSample -= end - kept;
 }
 
 std::vector<CaptureCircle> FlightViewModel::captureCircles() const {

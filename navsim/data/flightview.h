@@ -8,6 +8,13 @@
 // after the previous run's last. FlightViewModel is a runs' observer
 // (navsim/core/observer.h): it only reads, and leaves the fault flags as it
 // found them.
+//
+// A model keeps every cycle of the session unless told to thin older runs (a
+// live window, whose session has no end): then the latest two runs keep every
+// cycle and an older run about one sample a second of session time, with the
+// samples that mark it (its first and last, both sides of each leg end, its
+// reference point). A kept sample stands for the cycles thinned after it
+// (ViewSample::cycles), and what sums over samples weighs them by it.
 
 #include <array>
 #include <cstddef>
@@ -34,6 +41,9 @@ struct ViewSample {
   double vertical = 0;                       // km/h, up positive
   double mass = 0, oxidiser = 0, fuel = 0;   // kg
   std::array<double, kEngineCount> engines{};  // commands, N, in kEngines order
+  // The cycles of its run this sample stands for: itself and those thinned
+  // out after it, up to the next sample kept; 1 where none were.
+  int cycles = 1;
 };
 
 // A leg of the plan: it flies to its waypoint within its limits.
@@ -77,9 +87,23 @@ class FlightViewModel final : public FlightObserver {
   // Forgets the samples and runs; keeps the plan.
   void clearFlight();
 
+  // Thins every run older than the latest two when the next run starts: it
+  // keeps about one sample a second (kThinnedStep) of session time, its
+  // first and last samples, the samples on either side of a leg end and the
+  // sample of its reference point; its run start, leg ends and reference
+  // stay. Off by default (a replay, a batch view and a compared flight keep
+  // every cycle); a live window turns it on before its first run.
+  void setThinsOlderRuns(bool on) { thinsOlderRuns_ = on; }
+  bool thinsOlderRuns() const { return thinsOlderRuns_; }
+  static constexpr double kThinnedStep = 1.0;  // s of session time
+
   // Counts the changes of the samples and of the plan, for a view that
   // redraws only when something changed.
   long revision() const { return revision_; }
+  // Counts the changes of the samples other than new ones at the end (a
+  // clear, a run thinned), for a view that adds only the new samples to
+  // what it drew: it draws everything again when this changed.
+  long rewrites() const { return rewrites_; }
 
   const std::vector<ViewLeg>& legs() const { return legs_; }
   std::vector<CaptureCircle> captureCircles() const;
@@ -124,6 +148,11 @@ class FlightViewModel final : public FlightObserver {
   double cursor_ = 0;
   std::optional<TimeSpan> span_;
   long revision_ = 0;
+  long rewrites_ = 0;
+  bool thinsOlderRuns_ = false;
+
+  // Thins runs_[run], the samples after it moving down.
+  void thinRun(size_t run);
 };
 
 }  // namespace navsim

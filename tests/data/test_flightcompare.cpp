@@ -141,6 +141,35 @@ TEST_F(RecordedFlight, KnownDifferences) {
   EXPECT_FALSE(compareFlights({}, first));
 }
 
+// A live view thins its older runs: their samples weigh the cycles they stand
+// for, so that a difference through the first run alone gives the figures of
+// the whole flight.
+TEST(CompareFlights, ThinnedSamplesWeighTheCyclesTheyStandFor) {
+  testing::SampleLoaded flown;
+  FlightViewModel whole, thinned;
+  thinned.setThinsOlderRuns(true);
+  FlightObservers both;
+  both.add(&whole);
+  both.add(&thinned);
+  flown.f.observer = &both;
+  flown.press(1, 300);
+  for (int i = 0; i < 3; ++i) flown.press(2, 50);
+  flown.f.observer = nullptr;
+  ASSERT_EQ(whole.samples().size(), 450u);
+  ASSERT_LT(thinned.samples().size(), 250u);  // the start run and the first old one thinned
+  std::vector<ViewSample> second = whole.samples();
+  for (ViewSample& v : second)
+    if (v.run == 0) v.altitude += 10;
+  const auto a = compareFlights(whole.samples(), second);
+  const auto b = compareFlights(thinned.samples(), second);
+  ASSERT_TRUE(a && b);
+  EXPECT_NEAR(a->altitudeRms, 10 * std::sqrt(300.0 / 450), 1e-9);
+  EXPECT_NEAR(b->altitudeRms, a->altitudeRms, 1e-9);
+  EXPECT_NEAR(b->altitudeMax, a->altitudeMax, 1e-9);
+  EXPECT_EQ(b->compared, thinned.samples().size());
+  EXPECT_EQ(b->commonTime, a->commonTime);
+}
+
 // A flight in a straight line every 0.2 s against one every 0.5 s, 3 m above
 // it: the samples in between are read on the line between two, and give the
 // same 3 m.

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "fakehost.h"
 #include "navsim/core/form.h"
 #include "navsim/core/guidance.h"
+#include "navsim/core/observer.h"
 #include "navsim/core/zones.h"
 
 namespace navsim {
@@ -183,6 +186,128 @@ TEST_F(FlightViewSample, CursorAndSpanStayWithinTheFlight) {
   view.takePlan(f);
   EXPECT_GT(view.revision(), flown);
   EXPECT_EQ(view.captureCircles()[0].radius, 123);
+}
+
+// A live window's model beside one that keeps every cycle, both hearing the
+// same runs, checked at every cycle: the latest two runs whole, older ones
+// thinned to about a sample a second with their marks kept.
+struct EachCycle final : FlightObserver {
+  std::function<void()> check;
+  void runStarted(const TForm1&, RunKind) override {}
+  void cycle(const TForm1&, const Run&) override { check(); }
+  void runEnded(const TForm1&, const Run&) override {}
+};
+
+struct ThinnedHistory : FlightViewSample {
+  FlightViewModel thinned;
+  EachCycle eachCycle;
+  FlightObservers all;
+  long checks = 0;
+  ThinnedHistory() {
+    thinned.setThinsOlderRuns(true);
+    eachCycle.check = [this] { check(); };
+    all.add(&view);
+    all.add(&thinned);
+    all.add(&eachCycle);
+    f.observer = &all;
+  }
+  // [first, end) of run r's samples in a model.
+  static std::pair<size_t, size_t> samplesOf(const FlightViewModel& m, size_t r) {
+    const size_t end = r + 1 < m.runs().size() ? m.runs()[r + 1].firstSample : m.samples().size();
+    return {m.runs()[r].firstSample, end};
+  }
+  void check() {
+    if (HasFailure()) return;  // one failure is enough, not one a cycle
+    ++checks;
+    const auto& whole = view.samples();
+    const auto& kept = thinned.samples();
+    ASSERT_EQ(thinned.runStarts(), view.runStarts());
+    ASSERT_EQ(thinned.legEnds(), view.legEnds());
+    ASSERT_EQ(thinned.duration(), view.duration());
+    const size_t runs = view.runs().size();
+    ASSERT_EQ(thinned.runs().size(), runs);
+    for (size_t r = 0; r < runs; ++r) {
+      SCOPED_TRACE("run " + std::to_string(r + 1) + " of " + std::to_string(runs));
+      const ViewRun& a = view.runs()[r];
+      const ViewRun& b = thinned.runs()[r];
+      ASSERT_EQ(b.hasReference, a.hasReference);
+      ASSERT_EQ(b.referenceTime, a.referenceTime);
+      const auto [w0, w1] = samplesOf(view, r);
+      const auto [k0, k1] = samplesOf(thinned, r);
+      ASSERT_LT(k0, k1);
+      // Each sample kept is one of the whole run's, standing for the cycles
+      // up to the next one kept; no gap over a second.
+      size_t w = w0;
+      long cycles = 0;
+      for (size_t k = k0; k < k1; ++k) {
+        while (w < w1 && whole[w].time != kept[k].time) ++w;
+        ASSERT_LT(w, w1) << "a sample kept that the run did not have, t = " << kept[k].time;
+        ASSERT_EQ(kept[k].run, static_cast<int>(r));
+        ASSERT_EQ(kept[k].north, whole[w].north);
+        ASSERT_EQ(kept[k].altitude, whole[w].altitude);
+        ASSERT_EQ(kept[k].leg, whole[w].leg);
+        const size_t next = k + 1 < k1 ? static_cast<size_t>(std::find_if(whole.begin() + static_cast<long>(w), whole.end(),
+                                                                            [&](const ViewSample& s) { return s.time == kept[k + 1].time; }) -
+                                                               whole.begin())
+                                       : w1;
+        ASSERT_EQ(kept[k].cycles, static_cast<int>(next - w)) << "t = " << kept[k].time;
+        if (k + 1 < k1) {
+          ASSERT_LE(kept[k + 1].time - kept[k].time, FlightViewModel::kThinnedStep + 1e-9);
+        }
+        cycles += kept[k].cycles;
+      }
+      ASSERT_EQ(cycles, static_cast<long>(w1 - w0));
+      if (r + 2 >= runs) {
+        ASSERT_EQ(k1 - k0, w1 - w0) << "the latest two runs keep every cycle";
+        continue;
+      }
+      // Older: its first and last samples, both sides of each leg end and
+      // its reference point, and not much more than a sample a second.
+      ASSERT_EQ(kept[k0].time, whole[w0].time);
+      ASSERT_EQ(kept[k1 - 1].time, whole[w1 - 1].time);
+      size_t marks = 2;
+      for (size_t i = w0 + 1; i < w1; ++i)
+        if (whole[i].leg != whole[i - 1].leg) {
+          marks += 2;
+          ASSERT_EQ(thinned.sampleAt(whole[i].time)->time, whole[i].time) << "a leg end";
+          ASSERT_EQ(thinned.sampleAt(whole[i - 1].time)->time, whole[i - 1].time) << "before a leg end";
+        }
+      if (b.hasReference) {
+        ++marks;
+        const ViewSample* at = thinned.sampleAt(b.referenceTime);
+        ASSERT_EQ(at->north, b.referenceNorth);
+        ASSERT_EQ(at->east, b.referenceEast);
+      }
+      const double seconds = whole[w1 - 1].time - whole[w0].time;
+      ASSERT_LE(k1 - k0, static_cast<size_t>(seconds / FlightViewModel::kThinnedStep) + 1 + marks);
+    }
+  }
+};
+
+TEST_F(ThinnedHistory, KeepsTheLatestTwoRunsWholeAndThinsOlderOnes) {
+  // Start runs long enough for leg ends and the reference point, the other
+  // kinds between them.
+  struct Flight {
+    int button;
+    long cycles;
+  };
+  for (const Flight& r : {Flight{1, 300}, Flight{2, 50}, Flight{3, 40}, Flight{1, 300}, Flight{1, 200},
+                          Flight{2, 60}, Flight{1, 1}, Flight{3, 30}})
+    fly(r.button, r.cycles);
+  EXPECT_EQ(checks, 981);  // every cycle
+  ASSERT_EQ(view.samples().size(), 981u);
+  EXPECT_FALSE(view.legEnds().empty());
+  EXPECT_NE(thinned.reference(), nullptr);
+  // The six older runs' 950 cycles (190 s) in about a sample a second, the
+  // latest two's 31 whole.
+  EXPECT_GE(thinned.samples().size(), 31u + 190u);
+  EXPECT_LE(thinned.samples().size(), 31u + 190u + 30u);
+
+  eachCycle.check = [] {};
+  thinned.clearFlight();
+  fly(1, 20);
+  EXPECT_EQ(thinned.samples().size(), 20u);
+  EXPECT_EQ(thinned.runStarts(), std::vector<double>{0});
 }
 
 TEST(FlightView, AnEmptyViewHasNoSampleAtItsCursor) {

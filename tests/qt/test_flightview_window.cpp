@@ -17,11 +17,13 @@
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QValueAxis>
 #include <QLineF>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +71,56 @@ void dragAcross(QChartView* v, QPoint from, QPoint to) {
   for (int k = 1; k <= 4; ++k)
     mouse(w, QEvent::MouseMove, from + (to - from) * k / 4, Qt::NoButton, Qt::LeftButton);
   mouse(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+// A graph's line keeps, in each pixel column, the first, lowest, highest and
+// last samples: fed all at once or a few samples at a time, few samples a
+// column keep them all and many keep each column's extremes (a spike stays).
+TEST(ColumnLines, KeepEachColumnsExtremesAsSamplesCome) {
+  struct Case {
+    const char* name;
+    int samples, columns;
+    size_t chunk;  // samples added at a time
+    double spikeAt;  // time of a lone spike, or -1
+  };
+  const double end = 128;  // over a power of two of columns, times on whole columns stay whole
+  for (const Case& c : {Case{"a sample a column", 128, 128, 1, -1}, Case{"two a column, a spike", 256, 128, 3, 37.5},
+                        Case{"twenty a column, a spike", 2560, 128, 7, 63.25},
+                        Case{"all at once", 2560, 64, 2560, 5.05}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<QPointF> samples;
+    for (int i = 0; i < c.samples; ++i) {
+      const double t = end * i / c.samples;
+      samples.push_back({t, std::abs(t - c.spikeAt) < 1e-9 ? 1000.0 : std::sin(t)});
+    }
+    ColumnLine line;
+    const auto at = [&](size_t i) { return samples[i]; };
+    for (size_t n = 0; n < samples.size();) {
+      n = std::min(samples.size(), n + c.chunk);
+      line.extend(n, at, end, c.columns);
+    }
+    ColumnLine once;
+    once.extend(samples.size(), at, end, c.columns);
+    EXPECT_EQ(line.points, once.points);
+    if (c.samples <= 2 * c.columns) {
+      EXPECT_EQ(line.points, QList<QPointF>(samples.begin(), samples.end()));
+      continue;
+    }
+    EXPECT_EQ(line.points.front(), samples.front());
+    EXPECT_EQ(line.points.back(), samples.back());
+    EXPECT_LE(line.points.size(), 4 * c.columns);
+    // Each column's lowest and highest sample are points of the line.
+    for (int col = 0; col < c.columns; ++col) {
+      double lo = INFINITY, hi = -INFINITY;
+      for (const QPointF& p : samples)
+        if (std::floor(p.x() / end * c.columns) == col) lo = std::min(lo, p.y()), hi = std::max(hi, p.y());
+      bool low = false, high = false;
+      for (const QPointF& p : line.points)
+        if (std::floor(p.x() / end * c.columns) == col) low = low || p.y() == lo, high = high || p.y() == hi;
+      EXPECT_TRUE(low && high) << "column " << col;
+    }
+    if (c.spikeAt >= 0) EXPECT_TRUE(line.points.contains(QPointF(c.spikeAt, 1000.0)));
+  }
 }
 
 // The sample plan flown by the start run for 180 s, then the old one for 20 s.
@@ -176,6 +228,96 @@ TEST_F(FlightViewWindowTest, GraphsShareOneTimeAxisWithTheCursorAndMarks) {
   w.refresh();
   EXPECT_NEAR(ax->max(), 210.0, 1e-6);
   EXPECT_NEAR(first->cursorTime(), 210.0, 1e-6);
+}
+
+// While a run flies, every cycle reaches the graphs at the refresh after it:
+// each line's chart points and its tail end at the newest sample, the tail
+// staying short; once the run has ended the chart's lines hold everything.
+TEST_F(FlightViewWindowTest, FollowsEveryCycleWhileARunFlies) {
+  FlightViewWindow w(model);
+  w.resize(1300, 800);
+  w.show();
+  QCoreApplication::processEvents();
+  w.refresh();
+  long cycles = 0;
+  host.onCycleEnd = [&] {
+    w.refresh();
+    ++cycles;
+    const ViewSample& newest = model.samples().back();
+    for (size_t gi = 0; gi < w.charts().size(); ++gi) {
+      const TimeChartView* v = w.charts()[gi];
+      const auto series = v->chart()->series();
+      const auto& tails = v->tails();
+      for (size_t li = 0; li < tails.size(); ++li) {
+        const auto* s = static_cast<const QLineSeries*>(series[static_cast<qsizetype>(li)]);
+        const QList<QPointF>& tail = tails[li].points;
+        ASSERT_FALSE(tail.isEmpty());
+        EXPECT_LE(tail.size(), 40);
+        if (s->count() > 0) EXPECT_EQ(tail.front(), s->at(s->count() - 1)) << "the tail goes on from the line";
+        EXPECT_EQ(tail.back().x(), newest.time) << gi << " " << li;
+        EXPECT_EQ(tails[li].pen, s->pen());
+      }
+      EXPECT_EQ(tails.size(), gi == 1 ? 2u : gi == 2 ? 3u : gi == 3 ? size_t{kEngineCount} : 1u);
+    }
+    const auto& altitude = w.charts().front()->tails().front().points;
+    EXPECT_EQ(altitude.back().y(), newest.altitude);
+  };
+  // What the window shows after painting only what changed, against the
+  // whole window painted again, every 20 cycles. They are the same but for
+  // the rounding of a line's edge that a repaint clips (a few levels of a
+  // colour), and on the dashed limit lines, whose dashes Qt lays from where
+  // a repaint clips them, a fraction of a pixel apart.
+  constexpr int kRounding = 4;
+  const auto onDashedLine = [&](QPoint at) {
+    for (const TimeChartView* v : w.charts()) {
+      const auto series = v->chart()->series();
+      for (QAbstractSeries* a : series) {
+        auto* s = static_cast<QLineSeries*>(a);
+        if (s->pen().style() != Qt::DashLine) continue;
+        for (qsizetype i = 0; i < s->count(); ++i) {
+          const QPoint p = v->mapTo(&w, v->mapFromScene(v->chart()->mapToPosition(s->at(i), s)));
+          const QPoint next = i + 1 < s->count()
+                                  ? v->mapTo(&w, v->mapFromScene(v->chart()->mapToPosition(s->at(i + 1), s)))
+                                  : p;
+          if (QRect(p, next).normalized().adjusted(-3, -3, 3, 3).contains(at)) return true;
+        }
+      }
+    }
+    return false;
+  };
+  int compared = 0;
+  const auto check = host.onCycleEnd;
+  host.onCycleEnd = [&] {
+    check();
+    QCoreApplication::processEvents();
+    if (cycles % 20 != 0) return;
+    const QImage shown = w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage whole = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), whole.size());
+    int differ = 0, elsewhere = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x)
+        if (shown.pixel(x, y) != whole.pixel(x, y)) {
+          ++differ;
+          const QRgb a = shown.pixel(x, y), b = whole.pixel(x, y);
+          const int most = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                     std::abs(qBlue(a) - qBlue(b))});
+          if (most > kRounding && !onDashedLine(QPoint(x, y)) && ++elsewhere < 4)
+            std::printf("differs at %d %d by %d\n", x, y, most);
+        }
+    EXPECT_EQ(elsewhere, 0) << "at cycle " << cycles;
+    EXPECT_LT(differ, 1000) << "at cycle " << cycles;
+    ++compared;
+  };
+  fly(3, 200);
+  host.onCycleEnd = nullptr;
+  EXPECT_EQ(cycles, 200);
+  EXPECT_EQ(compared, 10);
+  w.refresh();
+  for (const TimeChartView* v : w.charts()) EXPECT_TRUE(v->tails().empty());
+  const auto* altitude = static_cast<const QLineSeries*>(w.charts().front()->chart()->series().front());
+  EXPECT_EQ(altitude->at(altitude->count() - 1), QPointF(model.duration(), model.samples().back().altitude));
+  EXPECT_EQ(altitude->at(0).x(), model.samples().front().time);
 }
 
 // Dragging across a graph limits the plan view's track to that span, shaded
