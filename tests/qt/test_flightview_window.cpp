@@ -115,11 +115,17 @@ TEST(ColumnLines, KeepEachColumnsExtremesAsSamplesCome) {
       for (const QPointF& p : samples)
         if (std::floor(p.x() / end * c.columns) == col) lo = std::min(lo, p.y()), hi = std::max(hi, p.y());
       bool low = false, high = false;
-      for (const QPointF& p : line.points)
-        if (std::floor(p.x() / end * c.columns) == col) low = low || p.y() == lo, high = high || p.y() == hi;
+      for (const QPointF& p : line.points) {
+        if (std::floor(p.x() / end * c.columns) == col) {
+          low = low || p.y() == lo;
+          high = high || p.y() == hi;
+        }
+      }
       EXPECT_TRUE(low && high) << "column " << col;
     }
-    if (c.spikeAt >= 0) EXPECT_TRUE(line.points.contains(QPointF(c.spikeAt, 1000.0)));
+    if (c.spikeAt >= 0) {
+      EXPECT_TRUE(line.points.contains(QPointF(c.spikeAt, 1000.0)));
+    }
   }
 }
 
@@ -253,7 +259,9 @@ TEST_F(FlightViewWindowTest, FollowsEveryCycleWhileARunFlies) {
         const QList<QPointF>& tail = tails[li].points;
         ASSERT_FALSE(tail.isEmpty());
         EXPECT_LE(tail.size(), 40);
-        if (s->count() > 0) EXPECT_EQ(tail.front(), s->at(s->count() - 1)) << "the tail goes on from the line";
+        if (s->count() > 0) {
+          EXPECT_EQ(tail.front(), s->at(s->count() - 1)) << "the tail goes on from the line";
+        }
         EXPECT_EQ(tail.back().x(), newest.time) << gi << " " << li;
         EXPECT_EQ(tails[li].pen, s->pen());
       }
