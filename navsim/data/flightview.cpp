@@ -55,7 +55,7 @@ void FlightViewModel::cycle(const TForm1& f, const Run& r) {
     offset_ = duration() - (f.t - r.dt);
     runs_.push_back({kind_, offset_ + (f.t - r.dt), samples_.size()});
     inRun_ = true;
-    if (thinsOlderRuns_ && runs_.size() >= 3) thinRun(runs_.size() - 3);
+    if (thinsOlderRuns_ && runs_.size() > kWholeRuns) thinRun(runs_.size() - 1 - kWholeRuns);
   } else if (!samples_.empty() && samples_.back().leg != f.ivoy) {
     legEnds_.push_back(offset_ + f.t);
   }

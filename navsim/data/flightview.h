@@ -10,8 +10,8 @@
 // found them.
 //
 // A model keeps every cycle of the session unless told to thin older runs (a
-// live window, whose session has no end): then the latest two runs keep every
-// cycle and an older run about one sample a second of session time, with the
+// live window, whose session has no end): then the run flying (the latest)
+// keeps every cycle and an older run about one sample a second of session time, with the
 // samples that mark it (its first and last, both sides of each leg end, its
 // reference point). A kept sample stands for the cycles thinned after it
 // (ViewSample::cycles), and what sums over samples weighs them by it.
@@ -87,7 +87,7 @@ class FlightViewModel final : public FlightObserver {
   // Forgets the samples and runs; keeps the plan.
   void clearFlight();
 
-  // Thins every run older than the latest two when the next run starts: it
+  // Thins every run older than the latest kWholeRuns when the next run starts: it
   // keeps about one sample a second (kThinnedStep) of session time, its
   // first and last samples, the samples on either side of a leg end and the
   // sample of its reference point; its run start, leg ends and reference
@@ -96,6 +96,10 @@ class FlightViewModel final : public FlightObserver {
   void setThinsOlderRuns(bool on) { thinsOlderRuns_ = on; }
   bool thinsOlderRuns() const { return thinsOlderRuns_; }
   static constexpr double kThinnedStep = 1.0;  // s of session time
+  // The latest runs kept whole: the one flying. A window session's memory
+  // grows by a thinned run's samples a run (some 0.6 MB an hour of session),
+  // not by a whole one's.
+  static constexpr size_t kWholeRuns = 1;
 
   // Counts the changes of the samples and of the plan, for a view that
   // redraws only when something changed.

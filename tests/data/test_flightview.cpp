@@ -189,7 +189,7 @@ TEST_F(FlightViewSample, CursorAndSpanStayWithinTheFlight) {
 }
 
 // A live window's model beside one that keeps every cycle, both hearing the
-// same runs, checked at every cycle: the latest two runs whole, older ones
+// same runs, checked at every cycle: the latest run whole, older ones
 // thinned to about a sample a second with their marks kept.
 struct EachCycle final : FlightObserver {
   std::function<void()> check;
@@ -257,8 +257,8 @@ struct ThinnedHistory : FlightViewSample {
         cycles += kept[k].cycles;
       }
       ASSERT_EQ(cycles, static_cast<long>(w1 - w0));
-      if (r + 2 >= runs) {
-        ASSERT_EQ(k1 - k0, w1 - w0) << "the latest two runs keep every cycle";
+      if (r + FlightViewModel::kWholeRuns >= runs) {
+        ASSERT_EQ(k1 - k0, w1 - w0) << "the latest run keeps every cycle";
         continue;
       }
       // Older: its first and last samples, both sides of each leg end and
@@ -284,7 +284,7 @@ struct ThinnedHistory : FlightViewSample {
   }
 };
 
-TEST_F(ThinnedHistory, KeepsTheLatestTwoRunsWholeAndThinsOlderOnes) {
+TEST_F(ThinnedHistory, KeepsTheLatestRunWholeAndThinsOlderOnes) {
   // Start runs long enough for leg ends and the reference point, the other
   // kinds between them.
   struct Flight {
@@ -298,10 +298,10 @@ TEST_F(ThinnedHistory, KeepsTheLatestTwoRunsWholeAndThinsOlderOnes) {
   ASSERT_EQ(view.samples().size(), 981u);
   EXPECT_FALSE(view.legEnds().empty());
   EXPECT_NE(thinned.reference(), nullptr);
-  // The six older runs' 950 cycles (190 s) in about a sample a second, the
-  // latest two's 31 whole.
-  EXPECT_GE(thinned.samples().size(), 31u + 190u);
-  EXPECT_LE(thinned.samples().size(), 31u + 190u + 30u);
+  // The seven older runs' 951 cycles (190 s) in about a sample a second, the
+  // latest one's 30 whole.
+  EXPECT_GE(thinned.samples().size(), 30u + 190u);
+  EXPECT_LE(thinned.samples().size(), 30u + 190u + 35u);
 
   eachCycle.check = [] {};
   thinned.clearFlight();
