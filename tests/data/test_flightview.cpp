@@ -20,46 +20,28 @@
 #include "navsim/core/guidance.h"
 #include "navsim/core/observer.h"
 #include "navsim/core/zones.h"
+#include "samplefixture.h"
 
 namespace navsim {
 namespace {
 
-using testing::FakeHost;
-using testing::TempDir;
 
 // The sample plan loaded, the cursor resting on the reference zone from 3 s
 // to 3.4 s of each run's time.
-struct FlightViewSample : ::testing::Test {
-  TempDir dir;
-  FakeHost host;
-  TForm1 f;
+struct FlightViewSample : ::testing::Test, testing::SampleLoaded {
   FlightViewModel view;
   FlightViewSample() {
-    std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
-    host.keepConsole = false;
     host.cursorAt = [](double t) {
       if (t >= 3 && t < 3.4) return nav::TPoint{(kReferenceZone.x1 + kReferenceZone.x2) / 2,
                                                 (kReferenceZone.y1 + kReferenceZone.y2) / 2};
       return nav::TPoint{};
     };
-    f.host = &host;
     f.observer = &view;
-    f.edit = {"0", "0", "0", "0", "0", "0", "3000", "500"};
-    f.Button5Click();
-    f.Button4Click();
-  }
-  // Presses button n (1..3) for `cycles` cycles.
-  void fly(int n, long cycles) {
-    host.closeAfter = host.cycles + cycles;
-    nav::fpClear();
-    if (n == 1) f.Button1Click();
-    if (n == 2) f.Button2Click();
-    if (n == 3) f.Button3Click();
   }
 };
 
 TEST_F(FlightViewSample, KeepsEveryCycleThePlanAndTheReference) {
-  fly(1, 300);
+  press(1, 300);
   const auto& samples = view.samples();
   ASSERT_EQ(samples.size(), 300u);
   // The last sample is the state the run left, bit for bit.
@@ -115,9 +97,9 @@ TEST_F(FlightViewSample, KeepsEveryCycleThePlanAndTheReference) {
 }
 
 TEST_F(FlightViewSample, RunsFollowEachOtherInSessionTime) {
-  fly(1, 20);
-  fly(2, 15);
-  fly(3, 10);
+  press(1, 20);
+  press(2, 15);
+  press(3, 10);
   const auto& samples = view.samples();
   ASSERT_EQ(samples.size(), 45u);
   ASSERT_EQ(view.runs().size(), 3u);
@@ -142,7 +124,7 @@ TEST_F(FlightViewSample, RunsFollowEachOtherInSessionTime) {
 }
 
 TEST_F(FlightViewSample, CursorAndSpanStayWithinTheFlight) {
-  fly(1, 50);  // 0.2 .. 10 s
+  press(1, 50);  // 0.2 .. 10 s
   EXPECT_TRUE(view.following());
   EXPECT_DOUBLE_EQ(view.cursor(), 10.0);
   struct Case {
@@ -155,7 +137,7 @@ TEST_F(FlightViewSample, CursorAndSpanStayWithinTheFlight) {
     EXPECT_EQ(view.currentLeg(), view.atCursor()->leg);
   }
   view.setCursor(2);
-  fly(2, 5);  // a set cursor stays while the session goes on
+  press(2, 5);  // a set cursor stays while the session goes on
   EXPECT_DOUBLE_EQ(view.cursor(), 2.0);
   view.followLatest();
   EXPECT_DOUBLE_EQ(view.cursor(), 11.0);
@@ -179,7 +161,7 @@ TEST_F(FlightViewSample, CursorAndSpanStayWithinTheFlight) {
   view.takePlan(f);
   view.setCursor(3);
   EXPECT_EQ(view.revision(), revision);
-  fly(1, 1);
+  press(1, 1);
   EXPECT_GT(view.revision(), revision);
   const long flown = view.revision();
   f.voyage[2][kPlanCapture] = 123;
@@ -293,7 +275,7 @@ TEST_F(ThinnedHistory, KeepsTheLatestRunWholeAndThinsOlderOnes) {
   };
   for (const Flight& r : {Flight{1, 300}, Flight{2, 50}, Flight{3, 40}, Flight{1, 300}, Flight{1, 200},
                           Flight{2, 60}, Flight{1, 1}, Flight{3, 30}})
-    fly(r.button, r.cycles);
+    press(r.button, r.cycles);
   EXPECT_EQ(checks, 981);  // every cycle
   ASSERT_EQ(view.samples().size(), 981u);
   EXPECT_FALSE(view.legEnds().empty());
@@ -305,7 +287,7 @@ TEST_F(ThinnedHistory, KeepsTheLatestRunWholeAndThinsOlderOnes) {
 
   eachCycle.check = [] {};
   thinned.clearFlight();
-  fly(1, 20);
+  press(1, 20);
   EXPECT_EQ(thinned.samples().size(), 20u);
   EXPECT_EQ(thinned.runStarts(), std::vector<double>{0});
 }

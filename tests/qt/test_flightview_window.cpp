@@ -34,6 +34,7 @@
 #include "common/qt/qtsupport.h"
 #include "common/telemetry.h"
 #include "fakehost.h"
+#include "../data/samplefixture.h"
 #include "navsim/app/mainwindow.h"
 #include "navsim/app/replaybar.h"
 #include "navsim/core/batch.h"
@@ -47,7 +48,6 @@
 namespace navsim {
 namespace {
 
-using testing::FakeHost;
 using testing::TempDir;
 
 using testing::ensureApplication;
@@ -130,29 +130,13 @@ TEST(ColumnLines, KeepEachColumnsExtremesAsSamplesCome) {
 }
 
 // The sample plan flown by the start run for 180 s, then the old one for 20 s.
-struct FlightViewWindowTest : ::testing::Test {
-  TempDir dir;
-  FakeHost host;
-  TForm1 f;
+struct FlightViewWindowTest : ::testing::Test, testing::SampleLoaded {
   FlightViewModel model;
   static void SetUpTestSuite() { ensureApplication(); }
   FlightViewWindowTest() {
-    std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
-    host.keepConsole = false;
-    f.host = &host;
     f.observer = &model;
-    f.edit = {"0", "0", "0", "0", "0", "0", "3000", "500"};
-    f.Button5Click();
-    f.Button4Click();
-    fly(1, 900);
-    fly(2, 100);
-  }
-  void fly(int n, long cycles) {
-    host.closeAfter = host.cycles + cycles;
-    nav::fpClear();
-    if (n == 1) f.Button1Click();
-    if (n == 2) f.Button2Click();
-    if (n == 3) f.Button3Click();
+    press(1, 900);
+    press(2, 100);
   }
 };
 
@@ -228,7 +212,7 @@ TEST_F(FlightViewWindowTest, GraphsShareOneTimeAxisWithTheCursorAndMarks) {
     EXPECT_GT(ax->max(), model.duration());
     if (ends.empty() || ends.back() != ax->max()) ends.push_back(ax->max());
   };
-  fly(3, 50);
+  press(3, 50);
   host.onCycleEnd = nullptr;
   EXPECT_EQ(ends, std::vector<double>{300.0});
   w.refresh();
@@ -317,7 +301,7 @@ TEST_F(FlightViewWindowTest, FollowsEveryCycleWhileARunFlies) {
     EXPECT_LT(differ, 1000) << "at cycle " << cycles;
     ++compared;
   };
-  fly(3, 200);
+  press(3, 200);
   host.onCycleEnd = nullptr;
   EXPECT_EQ(cycles, 200);
   EXPECT_EQ(compared, 10);
