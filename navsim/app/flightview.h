@@ -1,17 +1,12 @@
 #pragma once
-// The flight view ("vue de vol"), a second window: the plan view beside
-// graphs against session time (altitude with the leg's planned altitude,
-// horizontal and vertical speed with the leg's limits, mass, oxidiser and
-// fuel, the eight engine commands). The graphs share one time axis with their
-// plot areas from one left to one right; each shows the time cursor, dashed
-// lines where legs end and solid ones where runs start. It shows a
-// FlightViewModel and redraws when the model changes; it changes nothing of
-// the session.
+// The flight view ("vue de vol"), a second window: the flight's figure
+// (navsim/view/flightfigure.h: the plan view beside graphs against session
+// time) under a line that says the moment shown and the buttons to follow
+// the flight, compare a second one, save the picture and edit the plan. It
+// shows a FlightViewModel and redraws when the model changes; it changes
+// nothing of the session.
 
-#include <QChartView>
-#include <QList>
-#include <QPen>
-#include <QPointF>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -19,98 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "navsim/app/planview.h"
 #include "navsim/data/flightview.h"
+#include "navsim/view/flightfigure.h"
 
 class QLabel;
-class QLineSeries;
 class QPushButton;
-class QSplitter;
 
 namespace navsim {
 
 struct Journal;
-
-// One graph against session time, with the cursor, the marks and the chosen
-// span drawn over it. A click in the plot area chooses a time, a drag across
-// it a span, a double click the whole flight again.
-//
-// The graph repaints only what its owner says changed (repaintAll,
-// repaintTimes), not whatever the chart's items touch: a line that grows by
-// a sample would otherwise repaint the whole plot area, its grid and labels
-// at every refresh. A cursor, marks or span that change repaint themselves.
-class TimeChartView final : public QChartView {
-  Q_OBJECT
- public:
-  explicit TimeChartView(QChart* chart, QWidget* parent = nullptr);
-  // Unchanged marks repaint nothing.
-  void setMarks(std::vector<double> runStarts, std::vector<double> legEnds);
-  // Repaints the strips of the old and the new cursor.
-  void setCursorTime(double t);
-  void repaintAll();
-  // Repaints the plot area between session times `from` and `to`, with room
-  // for the lines' width.
-  void repaintTimes(double from, double to);
-  // The latest points of the lines while a run flies, drawn as the chart
-  // draws a line, one segment at a time: a chart's line that changes strokes
-  // its whole length again, so the lines take the points in batches. Points
-  // in (session time, value); none draws nothing.
-  struct Tail {
-    QPen pen;
-    QList<QPointF> points;
-  };
-  void setTails(std::vector<Tail> tails) { tails_ = std::move(tails); }
-  const std::vector<Tail>& tails() const { return tails_; }
-  double cursorTime() const { return cursor_; }
-  // The span shaded across the plot area; none shades nothing.
-  void setSpan(std::optional<TimeSpan> span);
-  const std::optional<TimeSpan>& span() const { return span_; }
-  // Where session time t is across the view, in its pixels.
-  double xOf(double t) const;
-
- signals:
-  // A click in the plot area: the session time under it.
-  void timeChosen(double t);
-  // A drag across the plot area, while it goes on and when it ends: the span
-  // between the press and the pointer, in session time, from <= to.
-  void spanChosen(double from, double to);
-  // A double click in the plot area.
-  void wholeFlightChosen();
-
- protected:
-  void drawForeground(QPainter* painter, const QRectF& rect) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
-
- private:
-  double timeAt(QPointF viewPoint) const;
-  void dragTo(QPointF viewPoint);
-
-  std::vector<double> runStarts_, legEnds_;
-  std::vector<Tail> tails_;
-  double cursor_ = 0;
-  std::optional<TimeSpan> span_;
-  std::optional<QPointF> pressedAt_;  // a press in the plot area, view pixels
-  bool dragging_ = false;
-};
-
-// A graph's line as it is drawn: of the samples that fall in one pixel
-// column of the time axis, the first, the lowest, the highest and the last,
-// in time order. The line through them covers the pixels the line through
-// every sample covers, and a column of two samples or fewer keeps them both.
-// New samples add to the last column, which stays open.
-struct ColumnLine {
-  QList<QPointF> points;
-  qsizetype openAt = 0;  // where the open column's points start
-  size_t openFirst = 0;  // the open column's first sample
-  qsizetype inSeries = 0;  // the points the chart's line has; the rest is its tail
-  // Adds the samples from the open column's first to `count` (at(i) gives
-  // sample i's point, its session time first) on a time axis from 0 to
-  // `end` drawn over `columns` pixels.
-  void extend(size_t count, const std::function<QPointF(size_t)>& at, double end, int columns);
-};
 
 class FlightViewWindow final : public QWidget {
   Q_OBJECT
@@ -132,20 +44,19 @@ class FlightViewWindow final : public QWidget {
   bool compareWith(const QString& path);
   void removeOverlay();
   // The compared flight in its own session time; empty without one.
-  const std::vector<ViewSample>& overlay() const { return overlay_; }
+  const std::vector<ViewSample>& overlay() const { return figure_->overlay(); }
   // Session time of this flight where the compared one starts.
-  double overlayShift() const;
+  double overlayShift() const { return figure_->overlayShift(); }
   // Where the figures of the comparison are shown.
   QLabel* comparisonLabel() const { return comparison_; }
 
-  PlanView* planView() const { return plan_; }
-  const std::vector<TimeChartView*>& charts() const { return charts_; }
-  // Lays the graphs' plot areas out from one left to one right.
-  void alignPlotAreas();
+  FlightFigure* figure() const { return figure_; }
+  PlanView* planView() const { return figure_->planView(); }
+  const std::vector<TimeChartView*>& charts() const { return figure_->charts(); }
+  void alignPlotAreas() { figure_->alignPlotAreas(); }
 
-  // The view as it stands, the plan view and the graphs without the
-  // window's buttons, saved as PNG or SVG (by the extension); the cause of a
-  // failure.
+  // The figure as it stands, without the window's buttons, saved as PNG or
+  // SVG (by the extension); the cause of a failure.
   std::optional<std::string> saveView(const std::string& path);
   // The file "enregistrer l'image…" saves to: a file dialog unless set
   // otherwise (tests); an empty name saves nothing.
@@ -160,62 +71,29 @@ class FlightViewWindow final : public QWidget {
   void editPlanRequested();
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
-  // True when a graph's value axis changed.
-  bool rebuildSeries();
-  // The compared flight's lines, again when `again` (else as they were).
-  void rebuildOverlaySeries(size_t chart, bool again, double end, int columns, double& lo, double& hi);
-  // The pixel columns the graphs' lines keep samples for.
-  int graphColumns() const;
-  void showCursor();
+  void showPosition();
   void showComparison();
-  void chooseSpan(std::optional<TimeSpan> span);
   void saveImage();
 
   FlightViewModel& model_;
-  PlanView* plan_ = nullptr;
-  std::vector<TimeChartView*> charts_;
+  FlightFigure* figure_ = nullptr;
   QLabel* position_ = nullptr;
   QPushButton* follow_ = nullptr;
   QPushButton* compare_ = nullptr;
   QPushButton* removeOverlay_ = nullptr;
   QLabel* comparison_ = nullptr;
-  std::vector<ViewSample> overlay_;
   QString overlayName_;
   QString overlayProblem_;
-  // Each graph's lines of the compared flight, while there is one.
-  std::vector<std::vector<QLineSeries*>> overlaySeries_;
-  long overlayVersion_ = 0;  // counts the compared flights laid over
-  // Each graph's lines of this flight, and what they were drawn from.
-  std::vector<std::vector<ColumnLine>> lines_;
-  struct Drawn {
-    long rewrites = -1;  // the model's rewrites()
-    size_t samples = 0;
-    double end = 0;      // the time axis's end
-    int columns = 0;
-    long overlayVersion = -1;
-    double overlayShift = 0;
-  } drawn_;
-  QSplitter* view_ = nullptr;
   QTimer poll_;
-  long shownRevision_ = -1;
-  bool shownInRun_ = false;  // the time axis as for a flight in progress
-  double shownCursor_ = -1;
-  bool shownFollowing_ = true;
 };
 
-// The size of a view drawn off-screen (batch mode's --view-snapshot).
+// The size of the figure drawn off-screen by batch mode's --view-snapshot
+// (saveFigure, navsim/view/flightfigure.h).
 inline constexpr int kViewSnapshotWidth = 1300;
 inline constexpr int kViewSnapshotHeight = 800;
-
-// Draws the flight view of `model` off-screen as it stands at session time
-// `at`, its track limited to `span` when given, and saves it as PNG or SVG;
-// the cause of a failure. Needs the application object.
-std::optional<std::string> saveViewSnapshot(FlightViewModel& model, double at, std::optional<TimeSpan> span,
-                                            const std::string& path);
 
 // Flies a recorded session again, in the current folder, with `model`
 // hearing its runs: the flight view of a replay.

@@ -417,7 +417,8 @@ int navsimSession(int argc, char** argv) {
         // Qt's notes on its off-screen windows are no concern of the user's.
         const QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
         const std::optional<std::string> error =
-            saveViewSnapshot(view, session.viewAt, session.viewSpan, *session.viewSnapshot);
+            saveFigure(view, session.viewAt, session.viewSpan, QSize(kViewSnapshotWidth, kViewSnapshotHeight), QString(),
+                       *session.viewSnapshot);
         qInstallMessageHandler(before);
         if (error) {
           std::fflush(stdout);

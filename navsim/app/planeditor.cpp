@@ -36,7 +36,7 @@
 #include "common/qt/qtsupport.h"
 #include "navsim/app/mainwindow.h"
 #include "navsim/app/planprofile.h"
-#include "navsim/app/planview.h"
+#include "navsim/view/planview.h"
 #include "navsim/core/guidance.h"
 #include "navsim/data/flightview.h"
 

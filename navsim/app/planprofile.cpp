@@ -9,7 +9,7 @@
 
 #include "common/fpfault.h"
 #include "common/speedband.h"
-#include "navsim/app/planview.h"
+#include "navsim/view/planview.h"
 
 namespace navsim {
 

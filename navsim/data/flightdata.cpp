@@ -19,6 +19,7 @@
 #include "navsim/core/geoposition.h"
 #include "navsim/core/guidance.h"
 #include "navsim/core/run.h"
+#include "navsim/data/flightview.h"
 #include "navsim/data/nmea.h"
 
 namespace navsim {
@@ -135,6 +136,10 @@ FlightData::FlightData(const DataOptions& options, std::FILE* err) : err_(err) {
           break;
         }
         sessionFiles_.push_back({&format, path});
+        if (format.drawsFigure && !view_) {
+          view_ = std::make_unique<FlightViewModel>();
+          session_.view = view_.get();
+        }
         break;
       }
       case OutputKind::NmeaStream: {
@@ -178,9 +183,10 @@ void FlightData::writeRows(RowsFile& out) {
   }
 }
 
-void FlightData::runStarted(const TForm1&, RunKind kind) {
+void FlightData::runStarted(const TForm1& f, RunKind kind) {
   kind_ = buttonOf(kind).name;
   cycles_ = 0;
+  if (view_) view_->runStarted(f, kind);
 }
 
 void FlightData::cycle(const TForm1& f, const Run& r) {
@@ -197,6 +203,7 @@ void FlightData::cycle(const TForm1& f, const Run& r) {
       out.format->row(out.rows, s);
       if (cycles_ % kCyclesPerRecord == 0) writeRows(out);
     }
+    if (view_) view_->cycle(f, r);
     if (!sessionFiles_.empty()) {
       session_.runs.back().points.push_back(
           {s.t, s.leg, s.north, s.east, s.altitude, s.latitude, s.longitude, s.speed, horizontalSpeed(s), s.vz, s.mass});
@@ -218,12 +225,13 @@ void FlightData::cycle(const TForm1& f, const Run& r) {
   }
 }
 
-void FlightData::runEnded(const TForm1& f, const Run&) {
+void FlightData::runEnded(const TForm1& f, const Run& r) {
   nav::FpFlagsGuard keepFlags;
   try {
     const bool flown = cycles_ > 0;
     cycles_ = 0;
     for (RowsFile& out : rowsFiles_) writeRows(out);
+    if (view_) view_->runEnded(f, r);
     if (!flown || sessionFiles_.empty()) return;
     session_.plan = planWaypoints(f);
     for (const SessionFile& out : sessionFiles_) {

@@ -24,6 +24,7 @@
 
 namespace navsim {
 
+class FlightViewModel;
 class NmeaSender;
 using nav::FlightSample;
 
@@ -65,6 +66,10 @@ struct FlightSession {
   // The plan's waypoints when the latest run ended: rows from the first up to
   // the hold or the last row that is not all zeros.
   std::vector<Waypoint> plan;
+  // The session as the flight view keeps it (every cycle, the plan's legs),
+  // for an output that draws the flight's figure; null for the others. Its
+  // writer may set its cursor and span.
+  FlightViewModel* view = nullptr;
 };
 
 std::vector<Waypoint> planWaypoints(const TForm1& f);
@@ -119,6 +124,7 @@ class FlightData final : public FlightObserver {
   long cycles_ = 0;  // cycles of the current run
   int64_t runStartMs_ = 0;
   FlightSession session_;
+  std::unique_ptr<FlightViewModel> view_;  // when an output draws the figure
 };
 
 }  // namespace navsim

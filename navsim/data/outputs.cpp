@@ -25,7 +25,7 @@ const OutputFormat kOutputFormats[] = {
      .writeSession = writeGpx},
     {.option = "plot", .extensions = ".png .svg", .kind = OutputKind::SessionFile, .what = "plot",
      .value = "FILE.png|FILE.svg", .help = "draw the session's flight against time after each run",
-     .writeSession = writePlot},
+     .writeSession = writePlot, .drawsFigure = true},
     {.option = "nmea", .extensions = nullptr, .kind = OutputKind::NmeaStream, .what = "NMEA target",
      .value = "HOST:PORT", .help = "send the position as NMEA sentences over UDP every simulated second"},
 };

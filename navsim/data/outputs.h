@@ -37,6 +37,9 @@ struct OutputFormat {
   void (*row)(std::string& out, const nav::FlightSample& s) = nullptr;
   // SessionFile: writes the session to `path`; false with a reason.
   bool (*writeSession)(const FlightSession& session, const std::string& path, std::string& error) = nullptr;
+  // SessionFile: draws the flight's figure, which takes the session as the
+  // flight view keeps it (FlightSession::view).
+  bool drawsFigure = false;
 };
 
 // The outputs this program has, in the order they are opened and written.

@@ -174,35 +174,57 @@ TEST_F(SessionFiles, TracksReadBackByGpsbabelAndValidXml) {
   EXPECT_NE(gpxText.find("Z</time>"), std::string::npos);
 }
 
-TEST_F(SessionFiles, ThePlotShowsEverySeries) {
+// The plot is the flight view's figure at the session's end: every line of
+// the graphs, the time cursor at the end, the plan with its capture circles,
+// the track in the speed colours and the vehicle where the flight ended.
+TEST_F(SessionFiles, ThePlotIsTheFlightViewAtTheSessionsEnd) {
   std::string err;
   ASSERT_EQ(fly({"--press", "old", "--plot", "p.png"}, err), 0);
   EXPECT_EQ(err, "");
   QImage image(QStringLiteral("p.png"));
   ASSERT_FALSE(image.isNull());
   EXPECT_EQ(image.size(), QSize(kPlotWidth, kPlotHeight));
-  const auto count = [&](const QColor& c) {
+  // Pixels near a colour, left of the graphs (the plan view) or right of it.
+  const int graphsFrom = kPlotWidth * 2 / 5;
+  const auto count = [&](const QColor& c, bool graphs) {
     long n = 0;
     for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x) {
+      for (int x = graphs ? graphsFrom : 0; x < (graphs ? image.width() : graphsFrom - 10); ++x) {
         const QRgb p = image.pixel(x, y);
         n += std::abs(qRed(p) - c.red()) + std::abs(qGreen(p) - c.green()) + std::abs(qBlue(p) - c.blue()) < 24;
       }
     return n;
   };
-  struct Series {
+  struct Part {
     const char* name;
     QColor colour;
+    bool graphs;
   };
-  const Series series[] = {{"altitude", FlightColours::altitude},
-                           {"horizontal speed", FlightColours::horizontal},
-                           {"vertical speed", FlightColours::vertical},
-                           {"mass", FlightColours::mass},
-                           {"leg", FlightColours::legNumber},
-                           {"leg changes", FlightColours::legEnd},
-                           {"track below 18 km/h", QColor::fromRgb(nav::toArgb(nav::clLightGreen))},
-                           {"track 18 to 1083 km/h", QColor::fromRgb(nav::toArgb(nav::clBlue))}};
-  for (const Series& s : series) EXPECT_GT(count(s.colour), 40) << s.name;
+  std::vector<Part> parts = {{"altitude", FlightColours::altitude, true},
+                             {"horizontal speed", FlightColours::horizontal, true},
+                             {"vertical speed", FlightColours::vertical, true},
+                             {"mass", FlightColours::mass, true},
+                             {"oxidiser", FlightColours::oxidiser, true},
+                             {"fuel", FlightColours::fuel, true},
+                             {"time cursor", FlightColours::cursor, true},
+                             {"capture circles", FlightColours::capture, false},
+                             {"vehicle", FlightColours::vehicle, false},
+                             {"track 18 to 1083 km/h", QColor::fromRgb(nav::toArgb(nav::clBlue)), false}};
+  for (int i = 0; i < kEngineCount; ++i) parts.push_back({"an engine's command", FlightColours::engines[i], true});
+  for (const Part& p : parts) EXPECT_GT(count(p.colour, p.graphs), 40) << p.name;
+
+  // The time cursor at the session's end: the rightmost column of its red
+  // in every graph, so a long red line near the right edge.
+  int cursorX = -1;
+  for (int x = image.width() - 1; x >= graphsFrom && cursorX < 0; --x) {
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      const QRgb p = image.pixel(x, y);
+      red += qRed(p) > 150 && qGreen(p) < 70 && qBlue(p) < 70;
+    }
+    if (red > image.height() / 4) cursorX = x;
+  }
+  EXPECT_GT(cursorX, image.width() - 120) << "no cursor down the graphs at the end";
 }
 
 // The KML of a run through the four speed bands: each band's style has the
@@ -265,55 +287,6 @@ TEST_F(SessionFiles, KmlStretchesTakeTheMapsBandColoursAndRunTimes) {
     EXPECT_EQ(stretches[band].first.toStdString(), names[band]);
     EXPECT_EQ(styleColour[stretches[band].second].toStdString(), kmlColour(band).toStdString());
   }
-}
-
-// The time charts' axes have labels of different widths (a mass of 6700 kg,
-// a leg of 5): their plot areas still share one left and one right, so that a
-// leg's dashed line stands at one x in all four. Waypoints on one spot (the
-// sample plan's legs 1, 4 and 5 at the base) share one label.
-TEST_F(SessionFiles, ThePlotsTimeAxesLineUpAndWaypointLabelsDoNotOverlap) {
-  FlightSession session;
-  session.runs.push_back({"start", 0, {}});
-  for (int k = 1; k <= 500; ++k) {
-    TrackPoint p;
-    p.t = 0.2 * k;
-    p.leg = 1 + k / 100;
-    p.altitude = 3 * k;
-    p.horizontal = p.speed = 60;
-    p.vertical = -50 + k % 100;
-    p.mass = 6700 - k;
-    session.runs[0].points.push_back(p);
-  }
-  const auto waypoint = [](int leg, double north, double east) {
-    Waypoint w;
-    w.leg = leg;
-    w.north = north;
-    w.east = east;
-    w.capture = 300;
-    w.code = 2;
-    return w;
-  };
-  session.plan = {waypoint(1, 0, 0), waypoint(2, 3000, 3000), waypoint(3, 6000, 0), waypoint(4, 0, 0),
-                  waypoint(5, 2, -1)};
-  const std::vector<QRectF> areas = timePlotAreas(session);
-  ASSERT_EQ(areas.size(), 4u);
-  for (const QRectF& a : areas) {
-    EXPECT_GT(a.width(), 500);
-    EXPECT_EQ(a.left(), areas[0].left());
-    EXPECT_EQ(a.right(), areas[0].right());
-  }
-
-  // About 15 m a pixel, as the sample's plan view.
-  const std::vector<WaypointLabel> labels = waypointLabels(session.plan, 15);
-  ASSERT_EQ(labels.size(), 3u);
-  EXPECT_EQ(labels[0].text, "legs 1, 4, 5");
-  EXPECT_EQ(labels[1].text, "leg 2");
-  EXPECT_EQ(labels[2].text, "leg 3");
-  EXPECT_EQ(labels[0].north, 0);
-  EXPECT_EQ(labels[2].north, 6000);
-  // Zoomed in, only the waypoints on the very same spot share; zoomed out, all do.
-  EXPECT_EQ(waypointLabels(session.plan, 0.01).size(), 4u);
-  EXPECT_EQ(waypointLabels(session.plan, 1000).size(), 1u);
 }
 
 TEST_F(SessionFiles, AnOutputInAMissingFolderIsOneWarningAndNothingElse) {

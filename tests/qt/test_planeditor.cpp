@@ -39,7 +39,7 @@
 #include "navsim/app/flightview.h"
 #include "navsim/app/mainwindow.h"
 #include "navsim/app/planprofile.h"
-#include "navsim/app/planview.h"
+#include "navsim/view/planview.h"
 #include "navsim/core/form.h"
 #include "navsim/data/planfile.h"
 #include "qtfixture.h"

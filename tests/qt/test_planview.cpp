@@ -3,7 +3,7 @@
 // its speed band's colour, the vehicle pointing along its heading), and the
 // view's zoom, pan and fit.
 
-#include "navsim/app/planview.h"
+#include "navsim/view/planview.h"
 
 #include <QApplication>
 #include <QImage>

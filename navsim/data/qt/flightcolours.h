@@ -1,8 +1,8 @@
 #pragma once
-// The colours of a flight as the plot (--plot) and the flight view draw it:
-// one table, so that a quantity, a mark or a part of the plan has the same
-// colour in both. The track takes the speed bands' colours (common/speedband.h),
-// as navmap draws it.
+// The colours of the flight's figure (navsim/view/flightfigure.h), which
+// the flight view shows and --view-snapshot and --plot draw, and of the plan
+// editor's plan view. The track takes the speed bands' colours
+// (common/speedband.h), as navmap draws it.
 
 #include <QColor>
 
@@ -19,7 +19,6 @@ struct FlightColours {
   static inline const QColor mass{150, 30, 30};
   static inline const QColor oxidiser{40, 120, 200};
   static inline const QColor fuel{200, 150, 0};
-  static inline const QColor legNumber{110, 50, 160};
   // The eight engine commands, in kEngines order.
   static inline const QColor engines[kEngineCount] = {{31, 78, 156},  {80, 140, 220}, {0, 150, 140}, {90, 200, 170},
                                                       {230, 120, 0},  {240, 180, 60}, {150, 30, 30}, {210, 90, 120}};

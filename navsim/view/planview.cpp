@@ -1,4 +1,4 @@
-#include "navsim/app/planview.h"
+#include "navsim/view/planview.h"
 
 #include <QApplication>
 #include <QLineF>
