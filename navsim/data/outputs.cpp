@@ -24,7 +24,7 @@ const OutputFormat kOutputFormats[] = {
     {.option = "track", .extensions = ".gpx", .kind = OutputKind::SessionFile, .what = "track file",
      .writeSession = writeGpx},
     {.option = "plot", .extensions = ".png .svg", .kind = OutputKind::SessionFile, .what = "plot",
-     .value = "FILE.png|FILE.svg", .help = "draw the session's flight against time after each run",
+     .value = "FILE.png|FILE.svg", .help = "draw the session's flight view (plan and graphs) after each run",
      .writeSession = writePlot, .drawsFigure = true},
     {.option = "nmea", .extensions = nullptr, .kind = OutputKind::NmeaStream, .what = "NMEA target",
      .value = "HOST:PORT", .help = "send the position as NMEA sentences over UDP every simulated second"},
