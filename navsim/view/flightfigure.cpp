@@ -526,8 +526,17 @@ bool FlightFigure::rebuildSeries() {
     auto* ay = static_cast<QValueAxis*>(chart->axes(Qt::Vertical).first());
     bool moved = false;
     if (ax->min() != 0 || ax->max() != end) {
-      ax->setRange(0, end);
-      ax->setTickInterval(roundTimeStep(end));
+      // The range and the interval changed in the order that never makes
+      // more ticks than the axis has before or after: each tick is a line
+      // and a label the chart makes and measures.
+      const double step = roundTimeStep(end);
+      if (step >= ax->tickInterval()) {
+        ax->setTickInterval(step);
+        ax->setRange(0, end);
+      } else {
+        ax->setRange(0, end);
+        ax->setTickInterval(step);
+      }
       moved = true;
     }
     // The round range worked out on an axis of no chart, where a change
