@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLineF>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPaintEvent>
@@ -139,6 +140,7 @@ void PlanView::setScene(PlanScene scene) {
   // at every cycle, a vehicle at the edge of the plan would move the whole
   // view by a fraction of a pixel, and have it painted again, at each one.
   if (following_ && !(grown && !before.track.empty() && newPartShown(before))) fitScene();
+  if (!grown) under_.stale = true;
   if (scale_ != scale || centre_ != centre || !grown) {
     update();
     return;
@@ -310,6 +312,7 @@ void PlanView::mouseMoveEvent(QMouseEvent* event) {
     w.north = m.y();
     w.east = m.x();
     following_ = false;
+    under_.stale = true;
     update();
     return;
   }
@@ -348,46 +351,38 @@ void PlanView::mouseReleaseEvent(QMouseEvent* event) {
   }
 }
 
-void PlanView::paintEvent(QPaintEvent* event) {
-  nav::FpFlagsGuard keepFlags;
-  // What lies wholly outside the part painted again is left out.
-  const QRectF dirty = event->rect();
-  // Whether the box from a to b, with `room` pixels round it, reaches the
-  // part painted again.
-  const auto reaches = [&](QPointF a, QPointF b, double room) {
-    return QRectF(a, b).normalized().adjusted(-room, -room, room, room).intersects(dirty);
-  };
-  QPainter p(this);
-  p.fillRect(rect(), FlightColours::ground);
-  p.setRenderHint(QPainter::Antialiasing, true);
-
-  // Legs between the waypoints, the current one over the others.
-  const auto& wps = scene_.waypoints;
-  p.setPen(QPen(FlightColours::leg, 1.5));
-  for (size_t i = 1; i < wps.size(); ++i) {
-    const QPointF a = toWidget(wps[i - 1].east, wps[i - 1].north), b = toWidget(wps[i].east, wps[i].north);
-    if (reaches(a, b, 3)) p.drawLine(a, b);
-  }
-  for (size_t i = 1; i < wps.size(); ++i)
-    if (wps[i].leg == scene_.currentLeg) {
+void PlanView::paintUnder(QPainter& p, size_t firstPoint,
+                          const std::function<bool(QPointF, QPointF, double)>& reaches) const {
+  if (firstPoint <= 1) {
+    p.fillRect(rect(), FlightColours::ground);
+    // Legs between the waypoints, the current one over the others.
+    const auto& wps = scene_.waypoints;
+    p.setPen(QPen(FlightColours::leg, 1.5));
+    for (size_t i = 1; i < wps.size(); ++i) {
       const QPointF a = toWidget(wps[i - 1].east, wps[i - 1].north), b = toWidget(wps[i].east, wps[i].north);
-      if (!reaches(a, b, 4)) continue;
-      p.setPen(QPen(FlightColours::currentLeg, 4));
-      p.drawLine(a, b);
+      if (reaches(a, b, 3)) p.drawLine(a, b);
     }
+    for (size_t i = 1; i < wps.size(); ++i)
+      if (wps[i].leg == scene_.currentLeg) {
+        const QPointF a = toWidget(wps[i - 1].east, wps[i - 1].north), b = toWidget(wps[i].east, wps[i].north);
+        if (!reaches(a, b, 4)) continue;
+        p.setPen(QPen(FlightColours::currentLeg, 4));
+        p.drawLine(a, b);
+      }
 
-  // Capture circles.
-  p.setBrush(Qt::NoBrush);
-  p.setPen(QPen(FlightColours::capture, 1.5, Qt::DashLine));
-  for (const CaptureCircle& c : scene_.captures) {
-    const double r = std::fabs(c.radius) / scale_;
-    const QPointF at = toWidget(c.east, c.north);
-    if (reaches(at - QPointF(r, r), at + QPointF(r, r), 3)) p.drawEllipse(at, r, r);
+    // Capture circles.
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(FlightColours::capture, 1.5, Qt::DashLine));
+    for (const CaptureCircle& c : scene_.captures) {
+      const double r = std::fabs(c.radius) / scale_;
+      const QPointF at = toWidget(c.east, c.north);
+      if (reaches(at - QPointF(r, r), at + QPointF(r, r), 3)) p.drawEllipse(at, r, r);
+    }
   }
 
   // The track in the speed bands' colours.
   std::optional<QColor> colour;
-  for (size_t i = 1; i < scene_.track.size(); ++i) {
+  for (size_t i = std::max<size_t>(firstPoint, 1); i < scene_.track.size(); ++i) {
     const auto& a = scene_.track[i - 1];
     const auto& b = scene_.track[i];
     if (b.runStart) continue;
@@ -400,6 +395,45 @@ void PlanView::paintEvent(QPaintEvent* event) {
     }
     p.drawLine(from, to);
   }
+}
+
+void PlanView::paintEvent(QPaintEvent* event) {
+  nav::FpFlagsGuard keepFlags;
+  // What lies wholly outside the part painted again is left out.
+  const QRectF dirty = event->rect();
+  // Whether the box from a to b, with `room` pixels round it, reaches the
+  // part painted again.
+  const auto reaches = [&](QPointF a, QPointF b, double room) {
+    return QRectF(a, b).normalized().adjusted(-room, -room, room, room).intersects(dirty);
+  };
+  QPainter p(this);
+  if (p.paintEngine()->type() == QPaintEngine::Raster) {
+    // On the screen (or a picture of pixels), from the layer under the
+    // waypoints, made again when the view or the scene changed, else with
+    // the new segments of the track drawn on it in the order a whole paint
+    // draws them: the same pixels.
+    const qreal ratio = devicePixelRatioF();
+    Under& u = under_;
+    const bool again = u.stale || u.scale != scale_ || u.centre != centre_ || u.track > scene_.track.size() ||
+                       u.image.size() != size() * ratio || u.image.devicePixelRatio() != ratio;
+    if (again || u.track < scene_.track.size()) {
+      if (again) {
+        u.image = QImage(size() * ratio, QImage::Format_RGB32);
+        u.image.setDevicePixelRatio(ratio);
+      }
+      QPainter layer(&u.image);
+      layer.setRenderHint(QPainter::Antialiasing, true);
+      layer.setFont(p.font());
+      paintUnder(layer, again ? 1 : u.track, [](QPointF, QPointF, double) { return true; });
+      u = {std::move(u.image), scale_, centre_, scene_.track.size(), false};
+    }
+    p.drawImage(dirty, u.image, QRectF(dirty.topLeft() * ratio, dirty.size() * ratio));
+    p.setRenderHint(QPainter::Antialiasing, true);
+  } else {
+    p.setRenderHint(QPainter::Antialiasing, true);
+    paintUnder(p, 1, reaches);
+  }
+  const auto& wps = scene_.waypoints;
 
   // A compared flight's track, dashed in its own colour.
   if (scene_.overlay.size() > 1) {

@@ -17,8 +17,10 @@
 // anywhere else pans, as in the flight view.
 
 #include <QColor>
+#include <QImage>
 #include <QPointF>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -120,6 +122,9 @@ class PlanView final : public QWidget {
   // stand within the view's margins as it is.
   bool newPartShown(const PlanScene& before) const;
   void drawScaleBar(QPainter& p) const;
+  // Paints the ground, the legs, the capture circles and the track's
+  // segments from the one that ends at point `firstPoint` (1: all of them).
+  void paintUnder(QPainter& p, size_t firstPoint, const std::function<bool(QPointF, QPointF, double)>& reaches) const;
 
   PlanScene scene_;
   QPushButton* fitButton_ = nullptr;
@@ -131,6 +136,18 @@ class PlanView final : public QWidget {
   int dragged_ = -1;       // the waypoint being dragged, or -1
   QPointF pressedAt_;      // where the left button went down
   bool moved_ = false;     // the pointer went further than a click since
+  // What lies under the waypoints and the vehicle (the ground, legs, capture
+  // circles and track) as last painted on the screen, for the view it was
+  // painted in: a track that grows adds its new segments to it, and a
+  // repaint copies from it, instead of stroking again every segment that
+  // crosses the part painted again (all of them while the vehicle hovers).
+  struct Under {
+    QImage image;
+    double scale = 0;
+    QPointF centre;
+    size_t track = 0;  // the track points drawn in it
+    bool stale = true;  // the scene changed other than by growing
+  } under_;
 };
 
 }  // namespace navsim

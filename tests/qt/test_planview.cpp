@@ -123,6 +123,47 @@ TEST_F(PlanViewFlight, DrawsWaypointsCapturesTrackAndVehicle) {
   EXPECT_FALSE(isRed(at(vehicle - 11 * ahead))) << std::hex << at(vehicle - 11 * ahead);
 }
 
+// A track that grows a few points at a time, painted at each step, shows
+// the same pixels as the whole track painted at once; so does the view
+// painted again after a zoom, and after a change of the scene other than
+// its track growing.
+TEST_F(PlanViewFlight, ATrackGrownStepByStepShowsAsTheWholeTrack) {
+  const PlanScene whole = view.scene();
+  PlanView live;
+  live.resize(400, 400);
+  live.setScene(whole);
+  live.zoom(1, QPointF(200, 200));  // holds the view still: no fit as the track grows
+  const auto grown = [&](size_t points) {
+    PlanScene s = whole;
+    s.track.resize(points);
+    return s;
+  };
+  live.setScene(grown(1));
+  for (size_t points = 1; points < whole.track.size(); points += 37) {
+    live.setScene(grown(points));
+    live.grab();
+  }
+  live.setScene(whole);
+  const auto shown = [&] { return live.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+  EXPECT_EQ(shown(), image);
+
+  // Zoomed in and out again: drawn anew, the same.
+  live.zoom(2, QPointF(200, 200));
+  EXPECT_NE(shown(), image);
+  live.zoom(0.5, QPointF(200, 200));
+  EXPECT_EQ(shown(), image);
+  // Another current leg: drawn anew, not over the old picture.
+  PlanScene other = whole;
+  other.currentLeg = whole.currentLeg == 1 ? 2 : 1;
+  live.setScene(other);
+  live.grab();
+  PlanView fresh;
+  fresh.resize(400, 400);
+  fresh.setScene(other);
+  fresh.zoom(1, QPointF(200, 200));
+  EXPECT_EQ(shown(), fresh.grab().toImage().convertToFormat(QImage::Format_RGB32));
+}
+
 TEST_F(PlanViewFlight, WheelZoomsAboutThePointerDragPansAndFitComesBack) {
   const double fitted = view.metresPerPixel();
   const QPointF pointer(300, 120);
