@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -22,6 +23,24 @@
 
 namespace navsim {
 
+TextLine::TextLine(const QString& widest, QWidget* parent) : QWidget(parent) {
+  const QFontMetrics metrics = fontMetrics();
+  size_ = QSize(metrics.horizontalAdvance(widest) + 8, metrics.height() + 6);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void TextLine::setText(const QString& text) {
+  if (text == text_) return;
+  text_ = text;
+  update();
+}
+
+void TextLine::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setPen(palette().color(QPalette::WindowText));
+  p.drawText(rect().adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text_);
+}
+
 // ---- The window ----
 
 FlightViewWindow::FlightViewWindow(FlightViewModel& model, QWidget* parent) : QWidget(parent), model_(model) {
@@ -31,7 +50,7 @@ FlightViewWindow::FlightViewWindow(FlightViewModel& model, QWidget* parent) : QW
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(4, 4, 4, 4);
   auto* top = new QHBoxLayout;
-  position_ = new QLabel(this);
+  position_ = new TextLine(QStringLiteral("t = 00000.0 s, étape 00, vol 000"), this);
   position_->setObjectName(QStringLiteral("position"));
   position_->setToolTip(QStringLiteral("L'instant montré : temps de session, étape en cours."));
   top->addWidget(position_, 1);

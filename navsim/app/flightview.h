@@ -22,6 +22,25 @@ class QPushButton;
 
 namespace navsim {
 
+// One line of text that changes often: a new text repaints the line and
+// lays out nothing (a label's new text has its window laid out again).
+class TextLine final : public QWidget {
+ public:
+  // `widest`: a text as wide as the line's widest, for its size.
+  TextLine(const QString& widest, QWidget* parent = nullptr);
+  void setText(const QString& text);
+  const QString& text() const { return text_; }
+  QSize sizeHint() const override { return size_; }
+  QSize minimumSizeHint() const override { return size_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString text_;
+  QSize size_;
+};
+
 struct Journal;
 
 class FlightViewWindow final : public QWidget {
@@ -80,7 +99,7 @@ class FlightViewWindow final : public QWidget {
 
   FlightViewModel& model_;
   FlightFigure* figure_ = nullptr;
-  QLabel* position_ = nullptr;
+  TextLine* position_ = nullptr;
   QPushButton* follow_ = nullptr;
   QPushButton* compare_ = nullptr;
   QPushButton* removeOverlay_ = nullptr;

@@ -351,6 +351,9 @@ FlightFigure::FlightFigure(FlightViewModel& model, QWidget* parent) : QSplitter(
   for (const Graph& g : graphs()) {
     auto* chart = new QChart;
     chart->setTitle(g.title);
+    // A plain rectangle behind the graph, which a repaint fills faster than
+    // the theme's rounded one, and white on the white window all the same.
+    chart->setBackgroundRoundness(0);
     // The legend in one row above the plot: the engines' eight lines are
     // more than a graph's height holds one under the other, and beside the
     // plot a legend would leave the others' names too little room.
@@ -494,24 +497,31 @@ bool FlightFigure::rebuildSeries() {
         tails.push_back({s->pen(), line.points.mid(std::max<qsizetype>(0, line.inSeries - 1))});
       for (const QPointF& p : line.points) add(p.y());
     }
-    charts_[gi]->setTails(std::move(tails));
     // Step lines: the leg's value from the sample where the leg begins.
+    // While a run flies, the chart's line ends where the current leg
+    // begins and the step on to the latest sample is a tail: the chart's
+    // line then changes only when a leg ends, not at every refresh.
     for (const StepLine& l : g.steps) {
       auto* s = static_cast<QLineSeries*>(series[static_cast<qsizetype>(k++)]);
-      if (grown) {
-        QList<QPointF> pts;
-        for (size_t i = 0; i < samples.size(); ++i) {
-          const bool change = i == 0 || samples[i].leg != samples[i - 1].leg || samples[i].run != samples[i - 1].run;
-          if (!change && i + 1 != samples.size()) continue;
-          const ViewLeg* leg = legOf(samples[i].leg);
-          if (change && i > 0 && !pts.isEmpty()) pts.append({samples[i].time, pts.back().y()});
-          if (!leg) continue;
-          pts.append({samples[i].time, l.value(*leg)});
-        }
+      QList<QPointF> pts;
+      for (size_t i = 0; i < samples.size(); ++i) {
+        const bool change = i == 0 || samples[i].leg != samples[i - 1].leg || samples[i].run != samples[i - 1].run;
+        if (!change && i + 1 != samples.size()) continue;
+        const ViewLeg* leg = legOf(samples[i].leg);
+        if (change && i > 0 && !pts.isEmpty()) pts.append({samples[i].time, pts.back().y()});
+        if (!leg) continue;
+        pts.append({samples[i].time, l.value(*leg)});
+      }
+      const qsizetype take = flying && pts.size() >= 2 ? pts.size() - 1 : pts.size();
+      if (take < pts.size()) tails.push_back({s->pen(), pts.mid(take - 1)});
+      pts.resize(take);
+      if (s->points() != pts) {
+        if (s->count() > 0) changedFrom = std::min(changedFrom, s->points().back().x());
         s->replace(pts);
       }
-      for (const QPointF& p : s->points()) add(p.y());
+      for (const QPointF& p : pts) add(p.y());
     }
+    charts_[gi]->setTails(std::move(tails));
     rebuildOverlaySeries(gi, overlayAgain, end, columns, lo, hi);
     if (!(lo <= hi)) {
       lo = 0;
@@ -648,23 +658,32 @@ void FlightFigure::showCursor() {
 }
 
 void FlightFigure::alignPlotAreas() {
-  // Each graph laid out with its own margins, then the ones whose axis labels
-  // are narrower get that much more margin, so that one time stands at one x
-  // in all of them.
-  std::vector<QRectF> areas;
+  // Each graph's plot area as its own margins would lay it out: where it
+  // lies less the margin it was given. The ones whose axis labels are
+  // narrower get that much more margin, so that one time stands at one x in
+  // all of them; a graph whose margins stay is not laid out again.
+  struct Laid {
+    double left, right;      // its own plot area, without the extra margin
+    qreal marginLeft, marginRight;
+  };
+  std::vector<Laid> laid;
   double left = 0, right = std::numeric_limits<double>::infinity();
   for (TimeChartView* v : charts_) {
     QGraphicsLayout* layout = v->chart()->layout();
-    layout->setContentsMargins(0, 0, 0, 0);
-    v->chart()->resize(v->size());
+    if (v->chart()->size() != QSizeF(v->size())) v->chart()->resize(v->size());
     layout->activate();
-    areas.push_back(v->chart()->plotArea());
-    left = std::max(left, areas.back().left());
-    right = std::min(right, areas.back().right());
+    qreal l = 0, t = 0, r = 0, b = 0;
+    layout->getContentsMargins(&l, &t, &r, &b);
+    const QRectF area = v->chart()->plotArea();
+    laid.push_back({area.left() - l, area.right() + r, l, r});
+    left = std::max(left, laid.back().left);
+    right = std::min(right, laid.back().right);
   }
   for (size_t i = 0; i < charts_.size(); ++i) {
+    const qreal l = left - laid[i].left, r = laid[i].right - right;
+    if (std::fabs(l - laid[i].marginLeft) < 1e-6 && std::fabs(r - laid[i].marginRight) < 1e-6) continue;
     QGraphicsLayout* layout = charts_[i]->chart()->layout();
-    layout->setContentsMargins(left - areas[i].left(), 0, areas[i].right() - right, 0);
+    layout->setContentsMargins(l, 0, r, 0);
     layout->activate();
     charts_[i]->repaintAll();
   }

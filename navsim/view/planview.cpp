@@ -78,6 +78,9 @@ PlanScene planSceneOf(const FlightViewModel& model) {
 PlanView::PlanView(QWidget* parent) : QWidget(parent) {
   setMinimumSize(200, 200);
   setMouseTracking(false);
+  // Every paint covers the part painted again (the ground first): nothing
+  // of the window under the view need be painted before.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   setToolTip(QStringLiteral("Vue en plan, nord en haut : la molette zoome autour du pointeur, "
                             "un glissé déplace la vue, un clic sur la trajectoire montre cet instant "
                             "(en relecture, la barre de relecture y va)"));

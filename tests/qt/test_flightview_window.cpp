@@ -249,7 +249,12 @@ TEST_F(FlightViewWindowTest, FollowsEveryCycleWhileARunFlies) {
         EXPECT_EQ(tail.back().x(), newest.time) << gi << " " << li;
         EXPECT_EQ(tails[li].pen, s->pen());
       }
-      EXPECT_EQ(tails.size(), gi == 1 ? 2u : gi == 2 ? 3u : gi == 3 ? size_t{kEngineCount} : 1u);
+      // A tail for each line, then for each of the leg's step lines (the
+      // altitude's planned altitude, the speeds' two limits) from where the
+      // current leg began, once there is a step to draw.
+      const size_t lines = gi == 1 ? 2u : gi == 2 ? 3u : gi == 3 ? size_t{kEngineCount} : 1u;
+      const size_t steps = model.samples().size() < 2 ? 0u : gi == 0 ? 1u : gi == 1 ? 2u : 0u;
+      EXPECT_EQ(tails.size(), lines + steps);
     }
     const auto& altitude = w.charts().front()->tails().front().points;
     EXPECT_EQ(altitude.back().y(), newest.altitude);
