@@ -188,6 +188,7 @@ TimeChartView::TimeChartView(QChart* chart, QWidget* parent) : QChartView(chart,
   setFrameShape(QFrame::NoFrame);
   setMinimumHeight(120);
   setViewportUpdateMode(QGraphicsView::NoViewportUpdate);
+  setBackgroundBrush(FlightColours::ground);
 }
 
 void TimeChartView::setMarks(std::vector<double> runStarts, std::vector<double> legEnds) {
@@ -351,9 +352,10 @@ FlightFigure::FlightFigure(FlightViewModel& model, QWidget* parent) : QSplitter(
   for (const Graph& g : graphs()) {
     auto* chart = new QChart;
     chart->setTitle(g.title);
-    // A plain rectangle behind the graph, which a repaint fills faster than
-    // the theme's rounded one, and white on the white window all the same.
-    chart->setBackgroundRoundness(0);
+    // No rounded box of the theme behind each graph, whose edges would
+    // step with each graph's margins: the view's own ground, white from
+    // edge to edge, one item less to paint at each refresh.
+    chart->setBackgroundVisible(false);
     // The legend in one row above the plot: the engines' eight lines are
     // more than a graph's height holds one under the other, and beside the
     // plot a legend would leave the others' names too little room.
