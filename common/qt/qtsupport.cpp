@@ -58,8 +58,6 @@ void CanvasView::paintEvent(QPaintEvent* event) {
   for (const QRect& r : rest) painter.fillRect(r, face);
 }
 
-namespace {
-
 // The picture as PNG bytes, written as an output file is (a file or nothing
 // replaced whole; a FIFO with a reader or a device written in place); empty
 // when written, else why not.
@@ -76,8 +74,6 @@ std::optional<std::string> writeQtPng(QImage image, const std::string& path) {
   if (!image.save(&buffer, "PNG")) return std::string("cannot encode the picture");
   return writeOutputFile(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
-
-}  // namespace
 
 std::optional<std::string> writePng(const Image& image, const std::string& path) {
   return writeQtPng(wrap(image), path);

@@ -37,7 +37,10 @@ class CanvasView : public QWidget {
 std::optional<std::string> writePng(const Image& image, const std::string& path);
 // The same; false on failure.
 bool savePng(const Image& image, const std::string& path);
-// The same for a picture Qt drew: the same resolution whatever the screen.
+// The same for a picture Qt drew: the same resolution whatever the screen
+// (100 dots per inch). Nothing when saved, else why not.
+std::optional<std::string> writeQtPng(QImage image, const std::string& path);
+// The same; false on failure.
 bool saveQtPng(QImage image, const std::string& path);
 
 // Loads a Windows bitmap file (see common/bitmap.h); empty when it cannot be

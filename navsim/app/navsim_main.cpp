@@ -414,12 +414,12 @@ int navsimSession(int argc, char** argv) {
                                *board, stdout, stderr, nav::savePng, data.get());
       if (session.viewSnapshot) {
         ensurePlotApplication();
-        // Qt's notes on its off-screen windows are no concern of the user's.
-        const QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-        const std::optional<std::string> error =
-            saveFigure(view, session.viewAt, session.viewSpan, QSize(kViewSnapshotWidth, kViewSnapshotHeight), QString(),
-                       *session.viewSnapshot);
-        qInstallMessageHandler(before);
+        std::optional<std::string> error;
+        {
+          QuietQt quiet;
+          error = saveFigure(view, session.viewAt, session.viewSpan, QSize(kViewSnapshotWidth, kViewSnapshotHeight),
+                             QString(), *session.viewSnapshot);
+        }
         if (error) {
           std::fflush(stdout);
           std::fprintf(stderr, "error: cannot write the view snapshot '%s': %s\n", session.viewSnapshot->c_str(),

@@ -22,6 +22,7 @@
 
 #include "common/fpfault.h"
 #include "common/outputfile.h"
+#include "common/qt/qtsupport.h"
 #include "common/telemetry.h"
 #include "navsim/data/qt/flightcolours.h"
 
@@ -716,11 +717,11 @@ std::optional<std::string> saveWidgetPicture(QWidget& widget, const std::string&
       hidden.push_back(b);
     }
   const QSize size = widget.size();
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  bool drawn = true;
+  std::optional<std::string> problem;
   if (svg) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     QSvgGenerator generator;
     generator.setOutputDevice(&buffer);
     generator.setSize(size);
@@ -728,22 +729,18 @@ std::optional<std::string> saveWidgetPicture(QWidget& widget, const std::string&
     generator.setTitle(title);
     QPainter painter(&generator);
     widget.render(&painter);
-    drawn = painter.end();
+    problem = painter.end() ? nav::writeOutputFile(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))
+                            : std::optional<std::string>("cannot draw the picture");
   } else {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     widget.render(&painter);
     painter.end();
-    // The same bytes whatever the screen: 100 dots per inch, not the display's.
-    constexpr int kDotsPerMeter = 3937;
-    image.setDotsPerMeterX(kDotsPerMeter);
-    image.setDotsPerMeterY(kDotsPerMeter);
-    drawn = image.save(&buffer, "PNG");
+    problem = nav::writeQtPng(std::move(image), path);
   }
   for (QPushButton* b : hidden) b->show();
-  if (!drawn) return std::string("cannot draw the picture");
-  return nav::writeOutputFile(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+  return problem;
 }
 
 std::optional<std::string> saveFigure(FlightViewModel& model, double at, std::optional<TimeSpan> span, QSize size,

@@ -17,18 +17,6 @@ namespace navsim {
 
 namespace {
 
-// Qt's own notes while it renders off-screen (no runtime folder, no window
-// hints) are no concern of the user's.
-class QuietQt {
- public:
-  QuietQt() : previous_(qInstallMessageHandler(drop)) {}
-  ~QuietQt() { qInstallMessageHandler(previous_); }
-
- private:
-  static void drop(QtMsgType, const QMessageLogContext&, const QString&) {}
-  QtMessageHandler previous_;
-};
-
 // The line above the figure: the runs, then how to read it.
 QString caption(const FlightSession& session) {
   QStringList runs;
