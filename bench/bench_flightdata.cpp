@@ -19,8 +19,8 @@
 #include "bench/benchhost.h"
 #include "navsim/core/clocks.h"
 #include "navsim/core/run.h"
-#include "navsim/data/flightdata.h"
-#include "navsim/data/outputs.h"
+#include "navsim/outputs/flightdata.h"
+#include "navsim/outputs/outputs.h"
 
 namespace {
 

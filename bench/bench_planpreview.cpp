@@ -14,8 +14,8 @@
 #include <sstream>
 #include <variant>
 
-#include "navsim/data/planfile.h"
-#include "navsim/data/planpreview.h"
+#include "navsim/plan/planfile.h"
+#include "navsim/plan/planpreview.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzzcheck.h"
-#include "navsim/data/campaign.h"
+#include "navsim/campaign/campaign.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;

@@ -9,7 +9,7 @@
 
 #include "fuzzcheck.h"
 #include "navsim/core/form.h"
-#include "navsim/data/planfile.h"
+#include "navsim/plan/planfile.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "common/raster.h"
 #include "fuzzcheck.h"
 #include "navmap/core/telemetrytrack.h"
-#include "navsim/data/flightcompare.h"
+#include "navsim/flightview/flightcompare.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "fuzzcheck.h"
 #include "navsim/core/geoposition.h"
-#include "navsim/data/planfile.h"
+#include "navsim/plan/planfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace navsim;

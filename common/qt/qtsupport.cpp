@@ -1,5 +1,6 @@
 #include "common/qt/qtsupport.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -7,6 +8,7 @@
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
+#include <clocale>
 #include <utility>
 
 #include "common/bitmap.h"
@@ -125,6 +127,19 @@ QFont windowFont() {
   font.setStyleHint(QFont::SansSerif);
   font.setPointSize(8);
   return font;
+}
+
+void ensureOffscreenApplication() {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  // Without a window there may be no display either.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  static int argc = 1;
+  static char name[] = "navsim";
+  static char* argv[] = {name, nullptr};
+  QuietQt quiet;
+  new QApplication(argc, argv);  // lives as long as the program
+  std::setlocale(LC_ALL, saved.c_str());
 }
 
 }  // namespace nav

@@ -64,6 +64,24 @@ inline constexpr const char* kWineTahoma = "/usr/share/wine/fonts/tahoma.ttf";
 // Needs the application object.
 QString tahomaFamily();
 
+// Qt's own notes while it renders off-screen (no runtime folder, no window
+// hints) are no concern of the user's: none while this lives.
+class QuietQt {
+ public:
+  QuietQt() : previous_(qInstallMessageHandler(drop)) {}
+  ~QuietQt() { qInstallMessageHandler(previous_); }
+  QuietQt(const QuietQt&) = delete;
+  QuietQt& operator=(const QuietQt&) = delete;
+
+ private:
+  static void drop(QtMsgType, const QMessageLogContext&, const QString&) {}
+  QtMessageHandler previous_;
+};
+
+// Makes the application object that widgets need, rendering off-screen, when
+// the program has none (batch mode); keeps the C library's locale as it was.
+void ensureOffscreenApplication();
+
 // The window font: Tahoma 8 points (see tahomaFamily), or the nearest
 // sans-serif where neither Tahoma is there.
 QFont windowFont();

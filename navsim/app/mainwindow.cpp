@@ -36,13 +36,14 @@
 #include "common/click.h"
 #include "common/fpfault.h"
 #include "common/qt/placement.h"
-#include "navsim/app/flightview.h"
-#include "navsim/app/planeditor.h"
+#include "navsim/flightview/qt/flightviewwindow.h"
+#include "navsim/plan/qt/planeditor.h"
 #include "navsim/app/replaybar.h"
 #include "navsim/core/buttons.h"
 #include "navsim/core/statusline.h"
 #include "navsim/core/clocks.h"
 #include "navsim/core/zones.h"
+#include "navsim/widgets/startconditions.h"
 
 namespace navsim {
 
@@ -589,38 +590,14 @@ void MainWindow::stopRun() {
   setStatus(QString::fromUtf8(runStatusName(run_)) + QStringLiteral(" : arrêt demandé"));
 }
 
-QString MainWindow::conditionsFile() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-         QStringLiteral("/navsim/conditions.ini");
-}
-
-// Texts as typed, whatever they are: the boxes are given back as they were.
-bool MainWindow::saveConditions() const {
-  const QString file = conditionsFile();
-  QDir().mkpath(QFileInfo(file).absolutePath());
-  QSettings settings(file, QSettings::IniFormat);
-  settings.beginGroup(QStringLiteral("depart"));
-  for (int i = 0; i < kEditBoxes; ++i)
-    settings.setValue(QStringLiteral("Edit%1").arg(i + 1), QString::fromStdString(form_.edit[i]));
-  settings.endGroup();
-  settings.sync();
-  return settings.status() == QSettings::NoError;
-}
-
 void MainWindow::restoreConditions() {
   if (running_) return;
-  QSettings settings(conditionsFile(), QSettings::IniFormat);
-  settings.beginGroup(QStringLiteral("depart"));
-  std::array<QString, kEditBoxes> texts;
-  for (int i = 0; i < kEditBoxes; ++i) {
-    const QString key = QStringLiteral("Edit%1").arg(i + 1);
-    if (!settings.contains(key)) {
-      setStatus(QStringLiteral("aucun départ enregistré : les cases restent telles quelles"));
-      return;
-    }
-    texts[i] = settings.value(key).toString();
+  const auto texts = savedConditions();
+  if (!texts) {
+    setStatus(QStringLiteral("aucun départ enregistré : les cases restent telles quelles"));
+    return;
   }
-  for (int i = 0; i < kEditBoxes; ++i) edits_[i]->setText(texts[i]);
+  for (int i = 0; i < kEditBoxes; ++i) edits_[i]->setText((*texts)[i]);
   note_.clear();
   setStatus(QStringLiteral("cases remises comme au dernier départ"));
 }
@@ -751,7 +728,7 @@ void MainWindow::click(const std::function<void()>& handler, std::optional<RunKi
   form_.editInError = 0;
   const int notesBefore = notesSaid_;
   if (isRun) {
-    const bool kept = *run != RunKind::Start || saveConditions();
+    const bool kept = *run != RunKind::Start || saveConditions(form_.edit);
     running_ = true;
     stopRequested_ = false;
     host_.clock().setPaused(false);

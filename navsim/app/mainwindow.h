@@ -22,7 +22,7 @@
 #include "navsim/core/runkind.h"
 #include "navsim/core/statusline.h"
 #include "navsim/core/zones.h"
-#include "navsim/data/flightview.h"
+#include "navsim/flightview/flightview.h"
 
 class QAction;
 class QActionGroup;
@@ -157,10 +157,8 @@ class MainWindow : public QMainWindow {
   void setPaused(bool paused);
   void stopRun();
 
-  // The eight edit boxes as they were when "start" was last pressed, kept in
-  // the user's configuration folder (conditionsFile()): written at each
-  // press, put back into the boxes by restoreConditions (its key).
-  static QString conditionsFile();
+  // Puts the boxes back as they were at the last start (the store of start
+  // conditions, navsim/widgets/startconditions.h), on its key.
   void restoreConditions();
 
   // Puts the model's memo texts into the memo boxes that changed, and asks
@@ -204,7 +202,6 @@ class MainWindow : public QMainWindow {
   void createTimeBar(QWidget* bar);
   void setControlsEnabled(bool on);
   // False when the file could not be written.
-  bool saveConditions() const;
   // Focus and selection on edit box n, which did not read as a number, and
   // the status line naming it.
   void pointAtEdit(int n);

@@ -26,21 +26,25 @@
 #include "common/qt/cmdline.h"
 #include "common/qt/display.h"
 #include "common/qt/qtsupport.h"
-#include "navsim/app/campaignmain.h"
-#include "navsim/app/flightview.h"
+#include "common/scratchfolder.h"
+#include "navsim/campaign/campaignmain.h"
+#include "navsim/campaign/qt/campaignreport.h"
+#include "navsim/flightview/qt/flightviewwindow.h"
 #include "navsim/app/mainwindow.h"
-#include "navsim/app/planeditor.h"
+#include "navsim/plan/qt/planeditor.h"
 #include "navsim/app/replaybar.h"
+#include "navsim/widgets/startconditions.h"
 #include "navsim/core/batch.h"
 #include "navsim/core/board.h"
 #include "navsim/core/buttons.h"
 #include "navsim/core/form.h"
 #include "navsim/core/interrupt.h"
-#include "navsim/data/flightdata.h"
-#include "navsim/data/flightview.h"
-#include "navsim/data/qt/flightplot.h"
-#include "navsim/data/outputs.h"
-#include "navsim/data/planfile.h"
+#include "navsim/outputs/flightdata.h"
+#include "navsim/flightview/flightview.h"
+#include "navsim/outputs/qt/flightplot.h"
+#include "navsim/outputs/qt/sessionfiles.h"
+#include "navsim/outputs/outputs.h"
+#include "navsim/plan/planfile.h"
 #include "navsim/session/journal.h"
 #include "navsim/session/replay.h"
 
@@ -271,14 +275,9 @@ std::string programVersion() { return "navsim-" + nav::versionTag(); }
 // own, removed at the end: the working folder is left as it was. The cause of
 // a failure.
 std::optional<std::string> flyAside(const Journal& journal, FlightViewModel& model) {
-  std::string folder = (std::filesystem::temp_directory_path() / "navsim-view-XXXXXX").string();
-  if (!::mkdtemp(folder.data())) return std::string("cannot make a folder for the view: ") + std::strerror(errno);
-  const std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(folder);
+  const nav::ScratchFolder scratch("navsim-view");
+  if (!scratch.ok()) return "cannot make a folder for the view: " + scratch.error();
   flyJournalInto(journal, model);
-  std::error_code ec;
-  std::filesystem::current_path(before, ec);
-  std::filesystem::remove_all(folder, ec);
   return std::nullopt;
 }
 
@@ -299,13 +298,11 @@ std::unique_ptr<QSocketNotifier> watchInterrupts(MainWindow& window) {
 // did, so the replay works in a folder of its own, removed at the end: the
 // working folder is left as it was.
 int replayWindow(QApplication& app, const Journal& journal, const std::string& path, bool flightView) {
-  std::string folder = (std::filesystem::temp_directory_path() / "navsim-replay-XXXXXX").string();
-  if (!::mkdtemp(folder.data())) {
-    std::fprintf(stderr, "navsim: cannot make a folder for the replay: %s\n", std::strerror(errno));
+  const nav::ScratchFolder scratch("navsim-replay");
+  if (!scratch.ok()) {
+    std::fprintf(stderr, "navsim: cannot make a folder for the replay: %s\n", scratch.error().c_str());
     return 2;
   }
-  const std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(folder);
   int status = 0;
   {
     TForm1 form;
@@ -320,9 +317,6 @@ int replayWindow(QApplication& app, const Journal& journal, const std::string& p
     form.trajectoire.close();
   }
   if (const int sig = interruptSignal()) status = interruptStatus(sig);
-  std::error_code ec;
-  std::filesystem::current_path(before, ec);
-  std::filesystem::remove_all(folder, ec);
   return status;
 }
 
@@ -413,10 +407,10 @@ int navsimSession(int argc, char** argv) {
                                 interruptSignal, [&recordedStart](std::optional<int64_t> ms) { recordedStart = ms; }},
                                *board, stdout, stderr, nav::savePng, data.get());
       if (session.viewSnapshot) {
-        ensurePlotApplication();
+        nav::ensureOffscreenApplication();
         std::optional<std::string> error;
         {
-          QuietQt quiet;
+          nav::QuietQt quiet;
           error = saveFigure(view, session.viewAt, session.viewSpan, QSize(kViewSnapshotWidth, kViewSnapshotHeight),
                              QString(), *session.viewSnapshot);
         }
@@ -535,9 +529,10 @@ int navsimSession(int argc, char** argv) {
 }  // namespace
 
 int navsimMain(int argc, char** argv) {
+  registerQtOutputs();
   if (isCampaignCommand(argc, argv)) {
     NullBoard board;
-    return campaignMain(argc, argv, board);
+    return campaignMain(argc, argv, board, writeCampaignReport);
   }
   // A reader that goes away (a pipe named as an output, standard output into
   // a pipe) makes the writes fail with EPIPE, each output then saying so

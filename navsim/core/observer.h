@@ -1,5 +1,5 @@
 #pragma once
-// What the runs tell the outputs beside the core (navsim/data: telemetry,
+// What the runs tell the outputs beside the core (navsim/outputs: telemetry,
 // tracks, plot, NMEA): which run starts, the state after every cycle, and
 // the end of the run, however it ends. An observer only reads; it never
 // changes the simulator's state, its files or its texts, and the

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../common/fifodrain.h"
+#include "fifodrain.h"
 #include "programrun.h"
 
 namespace nav::cli {

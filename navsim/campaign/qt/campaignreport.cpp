@@ -1,0 +1,158 @@
+#include "navsim/campaign/qt/campaignreport.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QSaveFile>
+#include <QScatterSeries>
+#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "common/qt/qtsupport.h"
+
+namespace navsim {
+
+namespace {
+
+constexpr int kBins = 12;
+
+// A histogram of one summary column over the cases that have a value.
+QChart* histogram(const std::vector<SummaryRow>& rows, const std::string& column, const QString& title,
+                  const QColor& colour) {
+  std::vector<double> v;
+  for (const SummaryRow& r : rows)
+    if (const std::optional<double> x = r.number(column)) v.push_back(*x);
+  auto* chart = new QChart;
+  chart->setTitle(title);
+  chart->legend()->hide();
+  if (v.empty()) return chart;
+  const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+  const double low = *lo, width = *hi > *lo ? (*hi - *lo) / kBins : 1;
+  std::vector<int> count(kBins, 0);
+  for (double x : v) ++count[std::min(kBins - 1, static_cast<int>((x - low) / width))];
+  auto* set = new QBarSet(title);
+  set->setColor(colour);
+  QStringList labels;
+  for (int b = 0; b < kBins; ++b) {
+    *set << count[b];
+    labels << QString::number(low + (b + 0.5) * width, 'f', width < 10 ? 1 : 0);
+  }
+  auto* series = new QBarSeries;
+  series->setBarWidth(0.95);
+  series->append(set);
+  chart->addSeries(series);
+  auto* x = new QBarCategoryAxis;
+  x->append(labels);
+  x->setLabelsAngle(-60);
+  auto* y = new QValueAxis;
+  y->setTitleText(QStringLiteral("cases"));
+  // Whole numbers of cases on the ticks.
+  const int most = *std::max_element(count.begin(), count.end());
+  const int step = std::max(1, (most + 7) / 8);
+  y->setRange(0, (most / step + 1) * step);
+  y->setTickType(QValueAxis::TicksDynamic);
+  y->setTickAnchor(0);
+  y->setTickInterval(step);
+  y->setLabelFormat(QStringLiteral("%d"));
+  chart->addAxis(x, Qt::AlignBottom);
+  chart->addAxis(y, Qt::AlignLeft);
+  series->attachAxis(x);
+  series->attachAxis(y);
+  return chart;
+}
+
+// Each case at its two conditions, coloured by its result.
+QChart* outcomeChart(const std::vector<SummaryRow>& rows, const Campaign& c) {
+  const std::string xName = kConditionNames[c.reportAxes[0]], yName = kConditionNames[c.reportAxes[1]];
+  auto* chart = new QChart;
+  chart->setTitle(QStringLiteral("result by %1 and %2").arg(QString::fromStdString(xName), QString::fromStdString(yName)));
+  const std::pair<const char*, QColor> kinds[] = {
+      {"pass", QColor(40, 160, 60)}, {"fail", QColor(210, 40, 40)}, {"invalid", QColor(150, 150, 150)}};
+  double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY;
+  auto* x = new QValueAxis;
+  auto* y = new QValueAxis;
+  chart->addAxis(x, Qt::AlignBottom);
+  chart->addAxis(y, Qt::AlignLeft);
+  for (const auto& [kind, colour] : kinds) {
+    auto* s = new QScatterSeries;
+    s->setName(QString::fromLatin1(kind));
+    s->setColor(colour);
+    s->setBorderColor(colour);
+    s->setMarkerSize(9);
+    for (const SummaryRow& r : rows) {
+      const std::string& verdict = r["result"];
+      if (verdict != kind) continue;
+      const std::optional<double> a = r.number(xName), b = r.number(yName);
+      if (!a || !b) continue;
+      s->append(*a, *b);
+      xmin = std::min(xmin, *a), xmax = std::max(xmax, *a), ymin = std::min(ymin, *b), ymax = std::max(ymax, *b);
+    }
+    chart->addSeries(s);
+    s->attachAxis(x);
+    s->attachAxis(y);
+  }
+  const auto pad = [](double& lo, double& hi) {
+    if (!std::isfinite(lo)) lo = 0, hi = 1;
+    const double m = hi > lo ? (hi - lo) * 0.05 : 1;
+    lo -= m, hi += m;
+  };
+  pad(xmin, xmax);
+  pad(ymin, ymax);
+  x->setRange(xmin, xmax);
+  y->setRange(ymin, ymax);
+  x->setTitleText(QString::fromStdString(xName));
+  y->setTitleText(QString::fromStdString(yName));
+  return chart;
+}
+
+}  // namespace
+
+bool writeCampaignReport(const std::vector<SummaryRow>& rows, const Campaign& c, const std::string& path,
+                         std::string& error) {
+  nav::ensureOffscreenApplication();
+  auto figure = std::make_unique<QWidget>();
+  QPalette pal = figure->palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  figure->setPalette(pal);
+  auto* grid = new QGridLayout(figure.get());
+  const auto view = [](QChart* chart) {
+    auto* v = new QChartView(chart);
+    v->setRenderHint(QPainter::Antialiasing);
+    v->setFrameShape(QFrame::NoFrame);
+    return v;
+  };
+  const CampaignTotals t = totalsOf(rows, c.gate);
+  auto* title = new QLabel(QString::fromStdString(summaryParagraph(rows, t, c.gate)).trimmed());
+  title->setWordWrap(true);
+  grid->addWidget(title, 0, 0, 1, 2);
+  grid->addWidget(view(histogram(rows, "base_distance_m", QStringLiteral("distance from the base at the end (m)"),
+                                 QColor(31, 78, 156))), 1, 0);
+  grid->addWidget(view(histogram(rows, "oxidiser_kg", QStringLiteral("oxidiser left (kg)"), QColor(230, 120, 0))), 2, 0);
+  grid->addWidget(view(outcomeChart(rows, c)), 1, 1, 2, 1);
+  grid->setColumnStretch(0, 1);
+  grid->setColumnStretch(1, 1);
+  figure->resize(kReportWidth, kReportHeight);
+  grid->activate();
+
+  QImage image(kReportWidth, kReportHeight, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    figure->render(&painter);
+  }
+  QSaveFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
+    error = file.errorString().toStdString();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace navsim

@@ -1,0 +1,197 @@
+#pragma once
+// The flight's figure: the plan view beside graphs against session time
+// (altitude with the leg's planned altitude, horizontal and vertical speed
+// with the leg's limits, mass, oxidiser and fuel, the eight engine commands)
+// over a FlightViewModel, with an optional second flight laid over it. The
+// graphs share one time axis with their plot areas from one left to one
+// right; each shows the time cursor, dashed lines where legs end and solid
+// ones where runs start.
+//
+// One drawing for every place the flight is shown: the flight view window
+// ("vue de vol") shows the figure under its buttons, batch mode's
+// --view-snapshot draws it off-screen at a session time, and the --plot
+// picture is the figure at the session's end under a line that names the
+// runs. The figure changes nothing of the session.
+
+#include <QChartView>
+#include <QList>
+#include <QPen>
+#include <QPointF>
+#include <QSize>
+#include <QSplitter>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "navsim/flightview/flightview.h"
+#include "navsim/widgets/planview.h"
+
+class QLineSeries;
+
+namespace navsim {
+
+// One graph against session time, with the cursor, the marks and the chosen
+// span drawn over it. A click in the plot area chooses a time, a drag across
+// it a span, a double click the whole flight again.
+//
+// The graph repaints only what its owner says changed (repaintAll,
+// repaintTimes), not whatever the chart's items touch: a line that grows by
+// a sample would otherwise repaint the whole plot area, its grid and labels
+// at every refresh. A cursor, marks or span that change repaint themselves.
+class TimeChartView final : public QChartView {
+  Q_OBJECT
+ public:
+  explicit TimeChartView(QChart* chart, QWidget* parent = nullptr);
+  // Unchanged marks repaint nothing.
+  void setMarks(std::vector<double> runStarts, std::vector<double> legEnds);
+  // Repaints the strips of the old and the new cursor.
+  void setCursorTime(double t);
+  void repaintAll();
+  // Repaints the plot area between session times `from` and `to`, with room
+  // for the lines' width.
+  void repaintTimes(double from, double to);
+  // The latest points of the lines while a run flies, drawn as the chart
+  // draws a line, one segment at a time: a chart's line that changes strokes
+  // its whole length again, so the lines take the points in batches. Points
+  // in (session time, value); none draws nothing.
+  struct Tail {
+    QPen pen;
+    QList<QPointF> points;
+  };
+  void setTails(std::vector<Tail> tails) { tails_ = std::move(tails); }
+  const std::vector<Tail>& tails() const { return tails_; }
+  double cursorTime() const { return cursor_; }
+  // The span shaded across the plot area; none shades nothing.
+  void setSpan(std::optional<TimeSpan> span);
+  const std::optional<TimeSpan>& span() const { return span_; }
+  // Where session time t is across the view, in its pixels.
+  double xOf(double t) const;
+
+ signals:
+  // A click in the plot area: the session time under it.
+  void timeChosen(double t);
+  // A drag across the plot area, while it goes on and when it ends: the span
+  // between the press and the pointer, in session time, from <= to.
+  void spanChosen(double from, double to);
+  // A double click in the plot area.
+  void wholeFlightChosen();
+
+ protected:
+  void drawForeground(QPainter* painter, const QRectF& rect) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  double timeAt(QPointF viewPoint) const;
+  void dragTo(QPointF viewPoint);
+
+  std::vector<double> runStarts_, legEnds_;
+  std::vector<Tail> tails_;
+  double cursor_ = 0;
+  std::optional<TimeSpan> span_;
+  std::optional<QPointF> pressedAt_;  // a press in the plot area, view pixels
+  bool dragging_ = false;
+};
+
+// A graph's line as it is drawn: of the samples that fall in one pixel
+// column of the time axis, the first, the lowest, the highest and the last,
+// in time order. The line through them covers the pixels the line through
+// every sample covers, and a column of two samples or fewer keeps them both.
+// New samples add to the last column, which stays open.
+struct ColumnLine {
+  QList<QPointF> points;
+  qsizetype openAt = 0;  // where the open column's points start
+  size_t openFirst = 0;  // the open column's first sample
+  qsizetype inSeries = 0;  // the points the chart's line has; the rest is its tail
+  // Adds the samples from the open column's first to `count` (at(i) gives
+  // sample i's point, its session time first) on a time axis from 0 to
+  // `end` drawn over `columns` pixels.
+  void extend(size_t count, const std::function<QPointF(size_t)>& at, double end, int columns);
+};
+
+class FlightFigure final : public QSplitter {
+  Q_OBJECT
+ public:
+  explicit FlightFigure(FlightViewModel& model, QWidget* parent = nullptr);
+
+  // Draws what changed in the model since the last time: its samples or
+  // plan (everything that depends on them), or only its cursor, span or
+  // following. Says which.
+  struct Changes {
+    bool samples = false;
+    bool cursor = false;
+  };
+  Changes refresh();
+
+  // Lays a second flight over this one, from its start at this flight's
+  // first sample; none removes it.
+  void setOverlay(std::vector<ViewSample> samples);
+  // The compared flight in its own session time; empty without one.
+  const std::vector<ViewSample>& overlay() const { return overlay_; }
+  // Session time of this flight where the compared one starts.
+  double overlayShift() const;
+
+  PlanView* planView() const { return plan_; }
+  const std::vector<TimeChartView*>& charts() const { return charts_; }
+  // Lays the graphs' plot areas out from one left to one right.
+  void alignPlotAreas();
+
+ signals:
+  // A click in a graph or on the track: the session time the user chose.
+  void timeChosen(double t);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  // True when a graph's value axis changed.
+  bool rebuildSeries();
+  // The compared flight's lines, again when `again` (else as they were).
+  void rebuildOverlaySeries(size_t chart, bool again, double end, int columns, double& lo, double& hi);
+  // The pixel columns the graphs' lines keep samples for.
+  int graphColumns() const;
+  void showCursor();
+  void chooseSpan(std::optional<TimeSpan> span);
+
+  FlightViewModel& model_;
+  PlanView* plan_ = nullptr;
+  std::vector<TimeChartView*> charts_;
+  std::vector<ViewSample> overlay_;
+  // Each graph's lines of the compared flight, while there is one.
+  std::vector<std::vector<QLineSeries*>> overlaySeries_;
+  long overlayVersion_ = 0;  // counts the compared flights laid over
+  // Each graph's lines of this flight, and what they were drawn from.
+  std::vector<std::vector<ColumnLine>> lines_;
+  struct Drawn {
+    long rewrites = -1;  // the model's rewrites()
+    size_t samples = 0;
+    double end = 0;      // the time axis's end
+    int columns = 0;
+    long overlayVersion = -1;
+    double overlayShift = 0;
+  } drawn_;
+  long shownRevision_ = -1;
+  bool shownInRun_ = false;  // the time axis as for a flight in progress
+  double shownCursor_ = -1;
+  bool shownFollowing_ = true;
+};
+
+// A widget as it stands, drawn as PNG (100 dots per inch) or SVG by the
+// name's extension (any case), written as an output file is
+// (common/outputfile.h), without the buttons it holds; the cause of a
+// failure. `title` names an SVG.
+std::optional<std::string> saveWidgetPicture(QWidget& widget, const std::string& path, const QString& title);
+
+// The figure of `model` drawn off-screen at `size`, as it stands at session
+// time `at` with its track limited to `span` when given, under `caption`
+// when it is not empty, and saved as saveWidgetPicture saves; the cause of a
+// failure. Needs the application object.
+std::optional<std::string> saveFigure(FlightViewModel& model, double at, std::optional<TimeSpan> span, QSize size,
+                                      const QString& caption, const std::string& path);
+
+}  // namespace navsim
