@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes docs/flight-view.png, the README's picture of the flight view: the
+# Makes docs/flight-view.png, the documentation's picture of the flight view: the
 # sample flight started from the command line's initial conditions on a
 # virtual X server with the view opened by --flight-view, sped up to ×100
 # with F9, the reference taken on the way, then paused with F4 in the climb

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes docs/navmap-fit.png, the README's picture of navmap at "ajuster": on a
+# Makes docs/navmap-fit.png, the documentation's picture of navmap at "ajuster": on a
 # 1280 x 720 virtual X server (no window manager), navsim and then navmap are
 # started in a folder holding the sample plan and world map; navmap opens
 # where it covers least of navsim's window, its picture scaled down. "init" is

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes docs/panel-zones.png, the README's picture of navsim's panel with its
+# Makes docs/panel-zones.png, the documentation's picture of navsim's panel with its
 # cursor zones labelled: a real snapshot of the window on a virtual X server
 # (the sample flight started, stopped with the stop square, then a moment of
 # the manual copy, which paints its control squares), with each zone of

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes docs/plan-editor.png, the README's picture of the plan editor: the
+# Makes docs/plan-editor.png, the documentation's picture of the plan editor: the
 # sample plan opened with --edit-plan on a virtual X server, its first
 # waypoint dragged west of the base with the pointer, once the flown preview
 # of the edited plan is drawn.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes docs/flight.png, the README's picture of --plot: the sample flight as
+# Makes docs/flight.png, the documentation's picture of --plot: the sample flight as
 # `make run` flies it without a display (convert, load and fly the plan until
 # curseur.txt stops it after the landing), in a scratch folder.
 # Usage: bash scripts/plot-picture.sh [BUILD_DIR]

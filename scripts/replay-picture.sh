@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes docs/replay-bar.png, the README's picture of the replay bar: the sample
+# Makes docs/replay-bar.png, the documentation's picture of the replay bar: the sample
 # flight recorded in batch mode with --journal, then opened with --replay on a
 # virtual X server and moved to session time 412 s by typing it.
 # Usage: bash scripts/replay-picture.sh [BUILD_DIR]   (needs Xvfb, xdotool, ImageMagick)

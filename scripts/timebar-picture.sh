@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes docs/timebar.png, the README's picture of navsim's status line and
+# Makes docs/timebar.png, the documentation's picture of navsim's status line and
 # time bar: the sample flight started from the command line's initial
 # conditions on a virtual X server, sped up to ×10 with F8, then paused with F4.
 # Usage: bash scripts/timebar-picture.sh [BUILD_DIR]   (needs Xvfb, xdotool, ImageMagick)

@@ -24,7 +24,17 @@ nav::CommandLine commandLine() {
       {.name = "navmap",
        .windowWhat = "opens the window",
        .batchWhat = "presses the buttons in order without a window",
-       .notes = nav::buttonList(kButtons)},
+       .notes = nav::buttonList(kButtons) +
+                "\n"
+                "The window has no keys of its own: click \"init\", \"View later\", \"suivi auto\" (View later every\n"
+                "3 seconds) and the scale, \"ajuster\" or \"100 %\".\n"
+                "\n"
+                "exit status:\n"
+                "  0  done\n"
+                "  1  a press, or writing the snapshot, failed\n"
+                "  2  a usage error, or no display for the window\n"
+                "\n"
+                "See navmap(1) and navsim(1).\n"},
       {
           {.name = "press", .value = "BUTTON", .help = "press BUTTON; repeat it to press several, in order",
            .count = nav::OptionCount::Required, .missing = "given no button"},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -37,6 +38,18 @@ std::vector<std::string> helpOptions(const std::string& help) {
   return names;
 }
 
+// Every "--name" the help's text holds, wherever it stands.
+std::vector<std::string> namedOptions(const std::string& help) {
+  std::vector<std::string> names;
+  for (size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
+    size_t end = at + 2;
+    while (end < help.size() && (std::islower(static_cast<unsigned char>(help[end])) || help[end] == '-')) ++end;
+    if (end > at + 2) names.push_back(help.substr(at, end - at));
+    at = end - 2;
+  }
+  return names;
+}
+
 // As the man macros spell a dash.
 std::string roff(const std::string& option) {
   std::string s;
@@ -52,9 +65,12 @@ TEST(ManualPages, EveryOptionOfTheHelpIsDocumentedAndThePagesFormatCleanly) {
     const std::filesystem::path page = std::filesystem::path(NAV_SOURCE_DIR) / "man" / (name + ".1");
     const std::string text = readText(page);
     ASSERT_FALSE(text.empty());
-    const std::vector<std::string> options = helpOptions(runProgram(program, {"--help"}, folder.path()).out);
+    const std::string help = runProgram(program, {"--help"}, folder.path()).out;
+    const std::vector<std::string> options = helpOptions(help);
     EXPECT_GE(options.size(), 4u);
     for (const std::string& o : options) EXPECT_NE(text.find(roff(o)), std::string::npos) << o;
+    // So is every option the help names elsewhere: the usage, the modes.
+    for (const std::string& o : namedOptions(help)) EXPECT_NE(text.find(roff(o)), std::string::npos) << o;
     if (std::filesystem::exists("/usr/bin/groff")) {
       const Ran ran = runProgram("/usr/bin/groff", {"-man", "-ww", "-z", page.string()}, folder.path());
       EXPECT_EQ(ran.status, 0);

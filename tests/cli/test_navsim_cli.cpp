@@ -158,6 +158,47 @@ TEST(NavsimCommandLine, HelpListsEveryOptionOnItsOwnLineAndTheButtons) {
   EXPECT_NE(ran.out.find("\"vieille regulation : definitely out of use\""), std::string::npos);
 }
 
+// After the buttons, the help names every mode by the options that start it,
+// the keys of the windows, where the window's journals go and every exit
+// status, each where a reader looks for it.
+TEST(NavsimCommandLine, HelpNamesEveryModeTheKeysTheJournalsAndTheExitStatuses) {
+  Folder folder;
+  const Ran ran = runProgram(NAVSIM_PROGRAM, {"--help"}, folder.path());
+  ASSERT_EQ(ran.status, 0);
+  const auto section = [&](const std::string& title) {
+    const size_t from = ran.out.find("\n" + title + "\n");
+    if (from == std::string::npos) return std::string();
+    const size_t to = ran.out.find("\n\n", from + 1);
+    return ran.out.substr(from, to == std::string::npos ? std::string::npos : to - from);
+  };
+  const struct {
+    const char* section;
+    std::vector<const char*> texts;
+  } expected[] = {
+      {"modes:",
+       {"\n  navsim [OPTIONS] ", "\n  navsim --batch [OPTIONS] --press B ", "\n  navsim --replay JOURNAL ",
+        "\n  navsim --batch --replay JOURNAL ", "--view-snapshot FILE --at T [--span A B]", "--flight-view",
+        "\n  navsim --edit-plan ", "\n  navsim --batch --convert-plan IN OUT ", "\n  navsim --campaign FILE --out DIR ",
+        "--engine local|ssh|slurm", "--jobs N", "--sshloginfile FILE", "--slurm-chunk N",
+        "\n  navsim --campaign-case FILE --case N --out DIR"}},
+      {"keys:",
+       {"F2 ", "F3 ", "F4 or Pause ", "F5..F9 ", "F10 ", "F11 ", "Escape ", "space ", "+ and - ", "Left and Right ",
+        "Home and End", "Ctrl+O ", "Ctrl+S ", "Ctrl+Z ", "Ctrl+Y ", "Insert", "Delete", "Alt+Up and Alt+Down"}},
+      {"exit status:",
+       {"\n  0 ", "\n  1 ", "\n  2 ", "\n  128+N ", "129 SIGHUP", "130 SIGINT", "143 SIGTERM"}},
+  };
+  for (const auto& e : expected) {
+    const std::string text = section(e.section);
+    EXPECT_FALSE(text.empty()) << e.section << "\n" << ran.out;
+    for (const char* t : e.texts) EXPECT_NE(text.find(t), std::string::npos) << e.section << " " << t << "\n" << text;
+  }
+  const size_t journals = ran.out.find("\njournals: ");
+  ASSERT_NE(journals, std::string::npos);
+  for (const char* t : {"$XDG_DATA_HOME/navsim/journals/", "~/.local/share/navsim/journals/", "newest 50",
+                        "200 MB", "--journal FILE", "--no-journal"})
+    EXPECT_NE(ran.out.find(t, journals), std::string::npos) << t;
+}
+
 TEST(NavsimCommandLine, VersionIsTheNameAndTheBuildsVersion) {
   Folder folder;
   const Ran ran = runProgram(NAVSIM_PROGRAM, {"--version"}, folder.path());

@@ -274,7 +274,7 @@ std::string writeOutputsFile(const std::string& title, const std::vector<Outputs
       "#   drawing hash                 of every drawing call so far\n"
       "#   console and memos hash       of every cycle's console lines and memos so far\n"
       "# Texts are quoted, with \\\\ \\\" \\n \\r \\t and \\xHH; hashes are 64-bit FNV-1a.\n"
-      "# Renew after a deliberate change of the outputs: NAVSIM_PRINT_FLIGHTS=1 (see README.md).\n";
+      "# Renew after a deliberate change of the outputs: NAVSIM_PRINT_FLIGHTS=1 (see docs/dev/testing.md).\n";
   const std::vector<std::string>& fields = outputFields();
   for (const Outputs& o : cycles) {
     out += "\ncycle " + std::to_string(o.cycle) + "\n";

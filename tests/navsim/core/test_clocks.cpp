@@ -140,7 +140,7 @@ struct Outputs {
   bool operator==(const Outputs&) const = default;
 };
 
-// The sample flight from the typed conditions of the README, on `host` until
+// The sample flight from the typed conditions of docs/user/window.md, on `host` until
 // it ends the run.
 Outputs flySample(FakeHost& host) {
   TempDir dir;

@@ -1,7 +1,8 @@
-// The sample flight shipped in sample/ flies as the README describes it: each
-// claim is a sentence of the README, checked against a run of the sample plan
-// with the README's initial conditions and cursor file. The claims on its
-// speed are in navsim's manual page too.
+// The sample flight shipped in sample/ flies as the main window's page
+// (docs/user/window.md, "The sample flight") describes it: each claim is a
+// sentence of that page, checked against a run of the sample plan with the
+// page's initial conditions and cursor file. The claims on its speed are in
+// navsim's manual page too.
 
 #include <gtest/gtest.h>
 
@@ -78,11 +79,11 @@ struct SampleFlight : ::testing::Test {
   }
 };
 
-TEST_F(SampleFlight, DoesWhatTheReadmeSays) {
-  const std::string readme = readFile(std::string(NAV_SOURCE_DIR) + "/README.md");
+TEST_F(SampleFlight, DoesWhatTheDocumentationSays) {
+  const std::string page = readFile(std::string(NAV_SOURCE_DIR) + "/docs/user/window.md");
   const std::string manual = readFile(std::string(NAV_SOURCE_DIR) + "/man/navsim.1");
   struct Claim {
-    const char* text;  // as the README words it
+    const char* text;  // as the page words it
     std::function<bool()> holds;
     bool inManual = false;  // the manual page's example says it in the same words
   };
@@ -160,7 +161,7 @@ TEST_F(SampleFlight, DoesWhatTheReadmeSays) {
   ASSERT_FALSE(track().empty());
   for (const Claim& c : claims) {
     SCOPED_TRACE(c.text);
-    EXPECT_NE(readme.find(c.text), std::string::npos) << "the README no longer says this";
+    EXPECT_NE(page.find(c.text), std::string::npos) << "docs/user/window.md no longer says this";
     if (c.inManual) EXPECT_NE(manual.find(c.text), std::string::npos) << "the manual page no longer says this";
     EXPECT_TRUE(c.holds()) << "the sample flight does not do this";
   }
