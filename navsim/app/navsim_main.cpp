@@ -574,7 +574,7 @@ int navsimMain(int argc, char** argv) {
   registerQtOutputs();
   if (isCampaignCommand(argc, argv)) {
     NullBoard board;
-    return campaignMain(argc, argv, board, writeCampaignReport);
+    return campaignMain(argc, argv, board, {writeCampaignReport, programVersion()});
   }
   // A reader that goes away (a pipe named as an output, standard output into
   // a pipe) makes the writes fail with EPIPE, each output then saying so

@@ -1,5 +1,8 @@
 #include "navsim/campaign/campaign.h"
 
+#include "common/filebytes.h"
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -218,7 +221,7 @@ Campaign read(const toml::table& root) {
         return p;
       }()) + c.draws;
   if (perCondition * static_cast<double>(c.plans.size()) * static_cast<double>(c.cursors.size()) > kMaxCases)
-    fail(&root, "plans", "at most 1000000 cases in all");
+    fail(root.get("plans") ? root.get("plans") : &root, "plans", "at most 1000000 cases in all");
 
   if (const toml::node* n = root.get("keep")) {
     const toml::table& t = table(*n, "keep");
@@ -315,66 +318,92 @@ std::optional<Campaign> parseCampaign(std::string_view text, const std::string& 
 }
 
 std::optional<Campaign> loadCampaign(const std::string& path, std::string& error) {
-  std::error_code ec;
-  std::ifstream in;
-  if (!std::filesystem::is_directory(path, ec)) in.open(path, std::ios::binary);
-  if (!in.is_open()) {
-    error = "cannot read the campaign file '" + path + "'";
+  // A folder, or a pipe that would wait for a writer, is refused by name.
+  const nav::FileBytes text = nav::readWholeFile(path);
+  if (!text.ok()) {
+    error = "cannot read the campaign file '" + path + "'" + (text.error == EINVAL ? ": not a regular file" : "");
     return std::nullopt;
   }
-  std::ostringstream s;
-  s << in.rdbuf();
   std::string reason;
-  std::optional<Campaign> c = parseCampaign(s.str(), path, reason);
+  std::optional<Campaign> c = parseCampaign(text.bytes, path, reason);
   if (!c) error = path + ":" + reason;
   return c;
 }
 
-size_t caseCount(const Campaign& c) {
+namespace {
+
+// The grid's points: the product of its value counts, 0 without a grid.
+size_t gridPoints(const Campaign& c) {
   size_t points = c.grid.empty() ? 0 : 1;
   for (const auto& g : c.grid) points *= g.second.size();
-  return (points + static_cast<size_t>(c.draws)) * c.plans.size() * c.cursors.size();
+  return points;
+}
+
+// The conditions of the grid's point `index` (the last condition varying fastest).
+std::array<std::string, 8> gridConditions(const Campaign& c, size_t index) {
+  std::array<std::string, 8> s = c.base;
+  for (size_t g = c.grid.size(); g-- > 0;) {
+    const size_t n = c.grid[g].second.size();
+    s[c.grid[g].first] = shortest(c.grid[g].second[index % n]);
+    index /= n;
+  }
+  return s;
+}
+
+// The conditions of draw k: its own stream, so that a draw depends on its
+// number alone.
+std::array<std::string, 8> drawConditions(const Campaign& c, uint64_t k) {
+  SplitMix64 rng(c.seed + k * 0x9E3779B97F4A7C15ull);
+  std::array<std::string, 8> s = c.base;
+  for (const Draw& d : c.random) {
+    double v;
+    if (!d.normal) {
+      v = d.a + (d.b - d.a) * rng.uniform();
+    } else {
+      // Redrawn until within the bounds; the bounds overlap the six
+      // deviations around the mean, and a draw that never lands falls
+      // back to the nearest bound.
+      int tries = 0;
+      do v = d.a + d.b * rng.normal();
+      while ((v < d.min || v > d.max) && ++tries < 1000);
+      if (v < d.min) v = d.min;
+      if (v > d.max) v = d.max;
+    }
+    s[d.condition] = shortest(v);
+  }
+  return s;
+}
+
+}  // namespace
+
+std::string resolveInput(const Campaign& c, const std::string& file) {
+  const std::filesystem::path p(file);
+  return std::filesystem::absolute(p.is_absolute() ? p : std::filesystem::path(c.folder) / p).string();
+}
+
+size_t caseCount(const Campaign& c) {
+  return (gridPoints(c) + static_cast<size_t>(c.draws)) * c.plans.size() * c.cursors.size();
+}
+
+Case caseAt(const Campaign& c, size_t number) {
+  const size_t points = gridPoints(c);
+  const size_t sets = points + static_cast<size_t>(c.draws);
+  const size_t index = number - 1;
+  const size_t set = index % sets;
+  const size_t run = index / sets;  // the plan and cursor, the cursor varying fastest
+  Case k;
+  k.number = static_cast<int>(number);
+  k.plan = c.plans[run / c.cursors.size()];
+  k.cursor = c.cursors[run % c.cursors.size()];
+  k.conditions = set < points ? gridConditions(c, set) : drawConditions(c, set - points);
+  return k;
 }
 
 std::vector<Case> expandCases(const Campaign& c) {
-  // The condition sets: the grid's points, then the draws.
-  std::vector<std::array<std::string, 8>> sets;
-  if (!c.grid.empty()) {
-    std::vector<size_t> at(c.grid.size(), 0);
-    for (;;) {
-      std::array<std::string, 8> s = c.base;
-      for (size_t g = 0; g < c.grid.size(); ++g) s[c.grid[g].first] = shortest(c.grid[g].second[at[g]]);
-      sets.push_back(s);
-      size_t g = c.grid.size();
-      while (g > 0 && ++at[g - 1] == c.grid[g - 1].second.size()) at[--g] = 0;
-      if (g == 0) break;
-    }
-  }
-  for (int k = 0; k < c.draws; ++k) {
-    SplitMix64 rng(c.seed + static_cast<uint64_t>(k) * 0x9E3779B97F4A7C15ull);
-    std::array<std::string, 8> s = c.base;
-    for (const Draw& d : c.random) {
-      double v;
-      if (!d.normal) {
-        v = d.a + (d.b - d.a) * rng.uniform();
-      } else {
-        // Redrawn until within the bounds; the bounds overlap the six
-        // deviations around the mean, and a draw that never lands falls
-        // back to the nearest bound.
-        int tries = 0;
-        do v = d.a + d.b * rng.normal();
-        while ((v < d.min || v > d.max) && ++tries < 1000);
-        if (v < d.min) v = d.min;
-        if (v > d.max) v = d.max;
-      }
-      s[d.condition] = shortest(v);
-    }
-    sets.push_back(s);
-  }
   std::vector<Case> cases;
-  for (const std::string& plan : c.plans)
-    for (const std::string& cursor : c.cursors)
-      for (const auto& s : sets) cases.push_back({static_cast<int>(cases.size()) + 1, plan, cursor, s});
+  const size_t n = caseCount(c);
+  cases.reserve(n);
+  for (size_t i = 1; i <= n; ++i) cases.push_back(caseAt(c, i));
   return cases;
 }
 

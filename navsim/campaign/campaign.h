@@ -86,6 +86,9 @@ std::optional<Campaign> loadCampaign(const std::string& path, std::string& error
 std::vector<Case> expandCases(const Campaign& c);
 // How many cases that is (at most 1000000, the reader's limit).
 size_t caseCount(const Campaign& c);
+// Case `number` (from 1 to caseCount) alone, as expandCases gives it, from
+// its number: a case costs the same in a campaign of any size.
+Case caseAt(const Campaign& c, size_t number);
 
 // The generator of the draws: splitmix64. Draw k of a campaign uses the
 // stream seeded with seed + k × 0x9E3779B97F4A7C15.
@@ -102,6 +105,10 @@ class SplitMix64 {
  private:
   uint64_t state_;
 };
+
+// A plan or cursor file as the campaign file names it, made absolute: a
+// relative name is relative to the campaign file's folder.
+std::string resolveInput(const Campaign& c, const std::string& file);
 
 // The shortest text that reads back to `v`.
 std::string shortest(double v);

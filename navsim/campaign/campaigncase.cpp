@@ -57,11 +57,6 @@ bool writeWhole(const std::string& path, const std::string& text) {
   return !ec;
 }
 
-std::string resolve(const Campaign& c, const std::string& file) {
-  const fs::path p(file);
-  return fs::absolute(p.is_absolute() ? p : fs::path(c.folder) / p).string();
-}
-
 }  // namespace
 
 const char* outcomeName(Outcome o) {
@@ -73,6 +68,7 @@ const char* outcomeName(Outcome o) {
     case Outcome::Invalid: return "invalid";
     case Outcome::Crash: return "crash";
     case Outcome::Timeout: return "timeout";
+    case Outcome::NotFlown: return "not_flown";
   }
   return "?";
 }
@@ -92,6 +88,7 @@ void CaseSummary::runStarted(const TForm1& f, RunKind kind) {
   nav::FpFlagsGuard keepFlags;
   result_ = CaseResult{};
   result_.started = true;
+  result_.legs = planLegCount(f);
   result_.altMin = result_.altMax = f.z;
   result_.lastLeg = f.ivoy;
   result_.legTimes = {{f.ivoy, 0.0}};
@@ -140,7 +137,9 @@ void CaseSummary::runEnded(const TForm1& f, const Run&) {
 }
 
 bool passes(const Gate& g, const CaseResult& r) {
-  if (r.outcome == Outcome::Fault || r.outcome == Outcome::Crash || r.outcome == Outcome::Timeout) return false;
+  if (r.outcome == Outcome::Fault || r.outcome == Outcome::Crash || r.outcome == Outcome::Timeout ||
+      r.outcome == Outcome::NotFlown)
+    return false;
   if (g.onGround && (r.state == EndState::Ground) != *g.onGround) return false;
   if (g.maxBaseDistance && !(r.baseDistance <= *g.maxBaseDistance)) return false;
   if (g.maxWaypointDistance && !(r.waypointDistance <= *g.maxWaypointDistance)) return false;
@@ -151,11 +150,57 @@ bool passes(const Gate& g, const CaseResult& r) {
   return true;
 }
 
+namespace {
+
+// `v` with `decimals` digits after the point ("-0" written 0).
+std::string fixed(double v, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  std::string t = buf;
+  if (t[0] == '-' && t.find_first_not_of("-0.") == std::string::npos) t.erase(0, 1);
+  return t;
+}
+
+std::string seconds(double v) { return fixed(v, 1); }
+std::string metres(double v) { return fixed(v, 2); }
+std::string kmh(double v) { return fixed(v, 2); }
+std::string kilograms(double v) { return fixed(v, 3); }
+
+}  // namespace
+
+std::string failReason(const Gate& g, const CaseResult& r) {
+  switch (r.outcome) {
+    case Outcome::Invalid: return "invalid: the case could not fly (see message)";
+    case Outcome::NotFlown: return "not flown";
+    case Outcome::Fault: return "fault: the run ended on a floating-point fault";
+    case Outcome::Crash: return "crash: the case's program ended without a row";
+    case Outcome::Timeout: return "timeout: no end within case_timeout";
+    default: break;
+  }
+  std::string reason;
+  const auto missed = [&reason](const std::string& text) { reason += (reason.empty() ? "" : "; ") + text; };
+  if (g.onGround && (r.state == EndState::Ground) != *g.onGround)
+    missed(std::string("on_ground ") + (*g.onGround ? "true" : "false") + ": ended " +
+           (r.state == EndState::Ground ? "on the ground" : r.state == EndState::Water ? "in the water" : "in the air"));
+  if (g.maxBaseDistance && !(r.baseDistance <= *g.maxBaseDistance))
+    missed("max_base_distance " + metres(r.baseDistance) + " > " + shortest(*g.maxBaseDistance));
+  if (g.maxWaypointDistance && !(r.waypointDistance <= *g.maxWaypointDistance))
+    missed("max_waypoint_distance " + metres(r.waypointDistance) + " > " + shortest(*g.maxWaypointDistance));
+  if (g.minOxidiser && !(r.oxidiser >= *g.minOxidiser))
+    missed("min_oxidiser " + kilograms(r.oxidiser) + " < " + shortest(*g.minOxidiser));
+  if (g.minFuel && !(r.fuel >= *g.minFuel)) missed("min_fuel " + kilograms(r.fuel) + " < " + shortest(*g.minFuel));
+  if (g.maxAltitude && !(r.altMax <= *g.maxAltitude))
+    missed("max_altitude " + metres(r.altMax) + " > " + shortest(*g.maxAltitude));
+  if (g.maxTouchdownSpeed && r.touchdownSpeed && !(-*r.touchdownSpeed <= *g.maxTouchdownSpeed))
+    missed("max_touchdown_speed " + kmh(-*r.touchdownSpeed) + " > " + shortest(*g.maxTouchdownSpeed));
+  return reason;
+}
+
 std::string summaryHeader() {
   std::string h = "case,plan,cursor";
   for (const char* n : kConditionNames) h += std::string(",") + n;
   h += ",outcome,message,state,t_end_s,last_leg,leg_times,altitude_min_m,altitude_max_m,speed_max_kmh,"
-       "oxidiser_kg,fuel_kg,base_distance_m,waypoint_distance_m,touchdown_vz_kmh,result\n";
+       "oxidiser_kg,fuel_kg,base_distance_m,waypoint_distance_m,touchdown_vz_kmh,result,reason\n";
   return h;
 }
 
@@ -178,19 +223,25 @@ std::string summaryRow(const Campaign& c, const Case& k, const CaseResult& r) {
       if (!legs.empty()) legs += ' ';
       legs += std::to_string(leg);
       legs += ':';
-      legs += shortest(t);
+      legs += seconds(t);
     }
     field(endStateName(r.state));
-    field(shortest(r.tEnd));
+    field(seconds(r.tEnd));
     field(std::to_string(r.lastLeg));
     field(legs);
-    for (double v : {r.altMin, r.altMax, r.speedMax, r.oxidiser, r.fuel, r.baseDistance, r.waypointDistance})
-      field(shortest(v));
-    field(r.touchdownSpeed ? shortest(*r.touchdownSpeed) : std::string());
+    for (double v : {r.altMin, r.altMax}) field(metres(v));
+    field(kmh(r.speedMax));
+    for (double v : {r.oxidiser, r.fuel}) field(kilograms(v));
+    for (double v : {r.baseDistance, r.waypointDistance}) field(metres(v));
+    field(r.touchdownSpeed ? kmh(*r.touchdownSpeed) : std::string());
   } else {
     for (int i = 0; i < 12; ++i) field("");
   }
-  field(r.outcome == Outcome::Invalid ? "invalid" : passes(c.gate, r) ? "pass" : "fail");
+  field(r.outcome == Outcome::Invalid    ? "invalid"
+        : r.outcome == Outcome::NotFlown ? "not_flown"
+        : passes(c.gate, r)              ? "pass"
+                                         : "fail");
+  field(csvField(failReason(c.gate, r)));
   row += '\n';
   return row;
 }
@@ -202,8 +253,8 @@ std::string caseFolder(const std::string& out, int number) {
 }
 
 CaseResult flyCase(const Campaign& c, const Case& k, const std::string& folder, Board& board) {
-  const std::string plan = resolve(c, k.plan);
-  const std::string cursor = k.cursor.empty() ? std::string() : resolve(c, k.cursor);
+  const std::string plan = resolveInput(c, k.plan);
+  const std::string cursor = k.cursor.empty() ? std::string() : resolveInput(c, k.cursor);
   fs::create_directories(folder);
   if (::chdir(folder.c_str()) != 0) throw std::runtime_error("cannot enter the case folder '" + folder + "'");
 
@@ -232,6 +283,8 @@ CaseResult flyCase(const Campaign& c, const Case& k, const std::string& folder, 
     bool stopped = false;
     batch.stopAfterCycle = [&] {
       if (stopped) return true;
+      // A plan without legs flies nowhere: the case is invalid, and ends at once.
+      if (result.started && result.legs == 0) return stopped = true;
       if (c.groundFor && summary.groundTime() >= *c.groundFor) {
         stoppedBy = Outcome::EndCondition;
         stopped = true;
@@ -290,6 +343,10 @@ CaseResult flyCase(const Campaign& c, const Case& k, const std::string& folder, 
         result.message = m.empty() ? "the run did not start" : m;
       }
     }
+    if (result.started && result.legs == 0) {
+      result.outcome = Outcome::Invalid;
+      result.message = "the plan file '" + k.plan + "' has no legs";
+    }
   } else {
     result.outcome = Outcome::Invalid;
     result.message = invalid;
@@ -314,16 +371,17 @@ int flyCaseCommand(const std::string& campaignFile, const std::string& number, c
     std::fprintf(stderr, "navsim: %s\n", error.c_str());
     return 2;
   }
-  const std::vector<Case> cases = expandCases(*c);
+  const size_t count = caseCount(*c);
   int n = 0;
   const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), n);
   if (number.empty() || ec != std::errc() || end != number.data() + number.size() || n < 1 ||
-      n > static_cast<int>(cases.size())) {
-    std::fprintf(stderr, "navsim: --case takes a case number from 1 to %zu\n%s", cases.size(), usage);
+      static_cast<size_t>(n) > count) {
+    std::fprintf(stderr, "navsim: --case takes a case number from 1 to %zu\n%s", count, usage);
     return 2;
   }
   try {
-    flyCase(*c, cases[n - 1], fs::absolute(caseFolder(out, n)).lexically_normal().string(), board);
+    flyCase(*c, caseAt(*c, static_cast<size_t>(n)), fs::absolute(caseFolder(out, n)).lexically_normal().string(),
+            board);
   } catch (const std::exception& e) {
     // The engine reports the case with this line as it reports a crash.
     std::fprintf(stderr, "navsim: %s\n", e.what());

@@ -25,6 +25,7 @@ enum class Outcome {
   Invalid,       // the run could not start: plan, cursor or initial conditions
   Crash,         // the case's program ended without a row (its stderr's tail)
   Timeout,       // the case took longer than the campaign's case_timeout
+  NotFlown,      // the campaign was interrupted before the case flew
 };
 const char* outcomeName(Outcome o);
 
@@ -36,6 +37,7 @@ struct CaseResult {
   Outcome outcome = Outcome::Invalid;
   std::string message;  // the fault, the reason it is invalid, or the crash's stderr
   bool started = false;
+  int legs = 0;  // the plan's legs when the run started
   EndState state = EndState::Air;
   double tEnd = 0;  // run time at the end, s
   int lastLeg = 0;
@@ -74,7 +76,14 @@ class CaseSummary final : public FlightObserver {
 // Whether a case meets the gate (invalid cases neither pass nor fail).
 bool passes(const Gate& gate, const CaseResult& r);
 
-// The summary's header line and one case's line (with "\n").
+// Why a case that does not pass does not: the gate's criteria it missed,
+// each with its value and bound ("max_base_distance 2018.35 > 500"), or why
+// it has no verdict; empty for a case that passes.
+std::string failReason(const Gate& gate, const CaseResult& r);
+
+// The summary's header line and one case's line (with "\n"). A number is
+// written at the precision it has: run times to 0.1 s (a cycle is 0.2 s),
+// lengths to the centimetre, speeds to 0.01 km/h, masses to the gram.
 std::string summaryHeader();
 std::string summaryRow(const Campaign& c, const Case& k, const CaseResult& r);
 

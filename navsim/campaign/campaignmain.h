@@ -21,9 +21,18 @@ bool isCampaignCommand(int argc, char** argv);
 using ReportWriter = bool (*)(const std::vector<SummaryRow>& rows, const Campaign& c, const std::string& path,
                               std::string& error);
 
+// What the program hands the campaign: the writer of its report (the
+// program with the toolkit gives campaign/qt/campaignreport.h's; none draws
+// no report) and its release, which the folder's fingerprint records.
+struct CampaignProgram {
+  ReportWriter report = nullptr;
+  std::string release;
+};
+
 // 0: done and the gate passes; 1: the gate fails; 2: a usage or campaign
-// file error, before any flight. The report is drawn by `report`, which the
-// program with the toolkit gives (campaign/qt/campaignreport.h).
-int campaignMain(int argc, char** argv, Board& board, ReportWriter report);
+// file error (before any flight), an output folder of another campaign, or a
+// summary that could not be written; 128 + n: stopped by signal n (SIGINT,
+// SIGTERM, SIGHUP) once the summary of what flew is written.
+int campaignMain(int argc, char** argv, Board& board, const CampaignProgram& program);
 
 }  // namespace navsim

@@ -77,6 +77,7 @@ CampaignTotals totalsOf(const std::vector<SummaryRow>& rows, const Gate& gate) {
     const std::string& verdict = r["result"];
     if (verdict == "pass") ++t.passed;
     else if (verdict == "invalid") ++t.invalid;
+    else if (verdict == "not_flown") ++t.notFlown;
     else ++t.failed;
   }
   const int valid = t.passed + t.failed;
@@ -97,7 +98,8 @@ double percentile(std::vector<double> v, double p) {
 std::string summaryParagraph(const std::vector<SummaryRow>& rows, const CampaignTotals& t, const Gate& gate) {
   char buf[256];
   std::string s = std::to_string(t.cases) + " cases: " + std::to_string(t.passed) + " passed, " +
-                  std::to_string(t.failed) + " failed, " + std::to_string(t.invalid) + " invalid (";
+                  std::to_string(t.failed) + " failed, " + std::to_string(t.invalid) + " invalid" +
+                  (t.notFlown ? ", " + std::to_string(t.notFlown) + " not flown" : std::string()) + " (";
   bool first = true;
   for (const auto& [name, n] : t.outcomes) {
     s += (first ? "" : ", ") + name + " " + std::to_string(n);

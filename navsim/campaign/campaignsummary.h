@@ -32,7 +32,7 @@ std::string missingRow(const Campaign& c, const Case& k, Outcome outcome, const 
 std::vector<SummaryRow> readSummary(const std::string& text);
 
 struct CampaignTotals {
-  int cases = 0, passed = 0, failed = 0, invalid = 0;
+  int cases = 0, passed = 0, failed = 0, invalid = 0, notFlown = 0;
   std::map<std::string, int> outcomes;  // by outcome name
   double passRate = 0;                  // passed / (passed + failed); 0 when no case is valid
   bool gatePassed = false;

@@ -1,6 +1,9 @@
 #include "navsim/core/batch.h"
 
+#include "common/filebytes.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -169,18 +172,14 @@ nav::TPoint CursorTrack::at(double t) const {
 }
 
 bool loadCursorFile(const std::string& path, CursorTrack& track, std::string& error) {
-  // A folder opens as a stream that reads as empty: it is refused by name.
-  std::error_code ec;
-  std::ifstream in;
-  if (!std::filesystem::is_directory(path, ec)) in.open(path, std::ios::binary);
-  if (!in.is_open()) {
-    error = "cannot read the cursor file '" + path + "'";
+  // A folder, or a pipe that would wait for a writer, is refused by name.
+  const nav::FileBytes text = nav::readWholeFile(path);
+  if (!text.ok()) {
+    error = "cannot read the cursor file '" + path + "'" + (text.error == EINVAL ? ": not a regular file" : "");
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
   std::string reason;
-  if (!track.parse(text.str(), reason)) {
+  if (!track.parse(text.bytes, reason)) {
     error = "cursor file '" + path + "', " + reason;
     return false;
   }

@@ -348,7 +348,8 @@ std::string writeGpx(const PlanDocument& doc) {
 // At most kPlanFileCap + 1 bytes of `path`: enough to refuse a longer file
 // without reading it whole.
 std::optional<PlanReadError> readCapped(const std::string& path, std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: a pipe without a writer is refused below, never waited on.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return PlanReadError{path, 0, errno == ENOENT ? "introuvable" : std::string("illisible : ") + std::strerror(errno)};
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

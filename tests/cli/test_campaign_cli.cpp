@@ -7,12 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -191,12 +196,17 @@ TEST(CampaignEngines, LocalSummaryReportAndResume) {
   EXPECT_EQ(again.firstLine(true), "navsim: 12 cases, 2 to fly (local engine)");
   EXPECT_EQ(f.read("out/summary.csv"), summary);
 
-  // A gate the sample meets: status 0.
+  // Once whole, nothing is left pending.
+  EXPECT_FALSE(f.has("out/pending.txt"));
+
+  // A gate the sample meets: status 0 (in a folder of its own: the folder
+  // of the stricter campaign is not this one's).
   std::string lenient = readWhole(kSampleCampaign);
   lenient.replace(lenient.find("pass_share = 0.9"), 16, "pass_share = 0.5");
   f.write("lenient.toml", lenient);
   fs::copy_file(kSource + "/sample/Table1.txt", f.path() / "Table1.txt");
-  EXPECT_EQ(runProgram(NAVSIM_PROGRAM, {"--campaign", "lenient.toml", "--out", "out"}, f.path()).status, 0);
+  EXPECT_EQ(runProgram(NAVSIM_PROGRAM, {"--campaign", "lenient.toml", "--out", "out"}, f.path()).status, 2);
+  EXPECT_EQ(runProgram(NAVSIM_PROGRAM, {"--campaign", "lenient.toml", "--out", "out2"}, f.path()).status, 0);
 }
 
 // A case that runs past case_timeout is stopped and reported; the others go on.
@@ -230,7 +240,7 @@ TEST(CampaignEngines, ACaseOutOfTimeIsReportedAndTheRestGoOn) {
   EXPECT_NE(summary.find("\n1,Table1.txt,,0,0,0,0,0,0,3000,60,timeout,no end within " + limit + " s,"),
             std::string::npos)
       << summary;
-  EXPECT_NE(summary.find("\n2,Table1.txt,stop.txt,0,0,0,0,0,0,3000,60,cursor_stop,,ground,10.399999999999995,1,"), std::string::npos)
+  EXPECT_NE(summary.find("\n2,Table1.txt,stop.txt,0,0,0,0,0,0,3000,60,cursor_stop,,ground,10.4,1,"), std::string::npos)
       << summary;
   EXPECT_TRUE(f.has("out/cases/000002/flight.png"));
   EXPECT_TRUE(f.has("out/cases/000002/track.gpx"));
@@ -241,6 +251,8 @@ TEST(CampaignEngines, ACaseOutOfTimeIsReportedAndTheRestGoOn) {
 // standard error; the other cases are flown.
 TEST(CampaignEngines, ACaseThatFailsIsReportedWithItsErrorAndTheRestGoOn) {
   Folder f;
+  ASSERT_EQ(runProgram(NAVSIM_PROGRAM, {"--campaign", kSampleCampaign, "--out", "out"}, f.path()).status, 1);
+  fs::remove(f.path() / "out/cases/000002/row.csv");
   fs::create_directories(f.path() / "out/cases/000002/row.csv");
   const Ran r = runProgram(NAVSIM_PROGRAM, {"--campaign", kSampleCampaign, "--out", "out"}, f.path());
   EXPECT_EQ(r.status, 1) << r.err;
@@ -254,7 +266,7 @@ TEST(CampaignEngines, ACaseThatFailsIsReportedWithItsErrorAndTheRestGoOn) {
   EXPECT_EQ(lines[2].rfind("2,Table1.txt,,0,0,0,0,0,0,3000,60,crash,exit status 1: navsim: cannot write the summary row in ", 0),
             0u)
       << lines[2];
-  EXPECT_EQ(lines[2].substr(lines[2].size() - 5), ",fail");
+  EXPECT_NE(lines[2].find(",fail,crash: "), std::string::npos) << lines[2];
   std::istringstream local(localSummary());
   std::string expected;
   for (int i = 0; i < 2; ++i) std::getline(local, expected);
@@ -294,9 +306,161 @@ TEST(CampaignEngines, OnASlurmJobArrayGivesTheSameSummary) {
   runProgram("/bin/bash", {script, "stop", cluster.string()}, f.path());
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(f.read("out/summary.csv"), localSummary());
-  EXPECT_EQ(f.read("out/pending.txt").size(), 12u * 7);
+  EXPECT_FALSE(f.has("out/pending.txt"));
   EXPECT_TRUE(f.has("out/logs/task-4.out"));  // 12 cases in chunks of 3
   EXPECT_FALSE(f.has("out/logs/task-5.out"));
+}
+
+// A small campaign of two short cases over the sample plan, for the tests of
+// what a campaign reads and where it writes.
+const std::string kShortCampaign =
+    "time_limit = 4\nplans = [\"Table1.txt\"]\ncursors = [\"\"]\n"
+    "[initial]\naltitude = 0\nnorth = 0\neast = 0\nspeed = 0\nheading = 0\nvspeed = 0\nfuel = 60\n"
+    "[grid]\noxidiser = [3000, 2900]\n";
+
+// An output folder holds one campaign's results: a changed campaign, plan or
+// cursor is never resumed from the old rows, and a folder that is not a
+// campaign's is never written into. Every file a campaign reads is there, and
+// a regular file, before any case flies.
+TEST(CampaignCommandLine, AFolderHoldsOneCampaignAndItsInputsAreCheckedFirst) {
+  struct Row {
+    std::string what;
+    std::function<void(Folder&)> change;  // after a first complete run into out/
+    std::string line;                     // the first line of standard error, "*" at its end for a prefix
+  };
+  const std::vector<Row> table = {
+      {"the oxidiser values changed",
+       [](Folder& f) {
+         std::string t = f.read("c.toml");
+         t.replace(t.find("2900"), 4, "2800");
+         f.write("c.toml", t);
+       },
+       "navsim: the folder 'out' holds the results of another campaign: the campaign file changed since; give "
+       "another --out folder, or remove this one to fly the campaign again"},
+      {"the plan changed",
+       [](Folder& f) { f.write("Table1.txt", f.read("Table1.txt") + "\n"); },
+       "navsim: the folder 'out' holds the results of another campaign: the plan file 'Table1.txt' changed since*"},
+      {"the fingerprint is from another release",
+       [](Folder& f) {
+         std::string t = f.read("out/fingerprint.txt");
+         const size_t at = t.find("release ") + 8;
+         t.replace(at, t.find('\n', at) - at, "navsim-0.1");
+         f.write("out/fingerprint.txt", t);
+       },
+       "navsim: the folder 'out' holds the results of another campaign: the program's release (navsim-0.1, now *"},
+      {"a folder that is not a campaign's",
+       [](Folder& f) {
+         fs::remove_all(f.path() / "out");
+         fs::create_directories(f.path() / "out/cases/000001");
+         f.write("out/cases/000001/row.csv", "1,foreign\n");
+         f.write("out/joblog.txt", "mine\n");
+       },
+       "navsim: 'out' is not a campaign's output folder (it has no fingerprint.txt): give a new or empty folder"},
+      {"a plan file missing",
+       [](Folder& f) {
+         fs::remove_all(f.path() / "out");
+         fs::remove(f.path() / "Table1.txt");
+       },
+       "navsim: c.toml: cannot read the plan file 'Table1.txt': No such file or directory"},
+      {"a cursor file missing",
+       [](Folder& f) {
+         fs::remove_all(f.path() / "out");
+         std::string t = f.read("c.toml");
+         t.replace(t.find("cursors = [\"\"]"), 14, "cursors = [\"\", \"gone.txt\"]");
+         f.write("c.toml", t);
+       },
+       "navsim: c.toml: cannot read the cursor file 'gone.txt': No such file or directory"},
+      {"a cursor that is a pipe without a writer",
+       [](Folder& f) {
+         fs::remove_all(f.path() / "out");
+         ASSERT_EQ(::mkfifo((f.path() / "fifo.txt").c_str(), 0600), 0);
+         std::string t = f.read("c.toml");
+         t.replace(t.find("cursors = [\"\"]"), 14, "cursors = [\"fifo.txt\"]");
+         f.write("c.toml", t);
+       },
+       "navsim: c.toml: cannot read the cursor file 'fifo.txt': not a regular file"},
+      {"a campaign file that is a pipe without a writer",
+       [](Folder& f) {
+         fs::remove_all(f.path() / "out");
+         fs::remove(f.path() / "c.toml");
+         ASSERT_EQ(::mkfifo((f.path() / "c.toml").c_str(), 0600), 0);
+       },
+       "navsim: cannot read the campaign file 'c.toml': not a regular file"},
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(row.what);
+    Folder f;
+    fs::copy_file(kSource + "/sample/Table1.txt", f.path() / "Table1.txt");
+    f.write("c.toml", kShortCampaign);
+    const Ran first = runProgram(NAVSIM_PROGRAM, {"--campaign", "c.toml", "--out", "out"}, f.path());
+    ASSERT_LE(first.status, 1) << first.err;
+    const std::string summary = f.read("out/summary.csv");
+    row.change(f);
+    const bool hadFolder = f.has("out");
+    const std::string joblog = hadFolder ? f.read("out/joblog.txt") : "";
+    const auto started = std::chrono::steady_clock::now();
+    const Ran again = runProgram(NAVSIM_PROGRAM, {"--campaign", "c.toml", "--out", "out"}, f.path());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));  // never waits for a writer
+    EXPECT_EQ(again.status, 2) << again.err;
+    const std::string line = again.firstLine(true);
+    if (row.line.back() == '*')
+      EXPECT_EQ(line.substr(0, row.line.size() - 1), row.line.substr(0, row.line.size() - 1)) << line;
+    else
+      EXPECT_EQ(line, row.line);
+    // Nothing was flown or written: the folder is as it was, or not there.
+    if (hadFolder) {
+      EXPECT_EQ(f.read("out/joblog.txt"), joblog);
+      if (f.has("out/summary.csv")) {
+        EXPECT_EQ(f.read("out/summary.csv"), summary);
+      }
+    } else {
+      EXPECT_FALSE(f.has("out"));
+    }
+  }
+}
+
+// SIGTERM, SIGINT or SIGHUP stop a campaign: no case starts after it, the
+// case in flight ends and keeps its row, the summary and the report say what
+// flew and what did not, and the status is 128 + n; the same command then
+// flies the rest, and the summary is a whole run's.
+TEST(CampaignEngines, ASignalStopsTheCampaignWithASummaryOfWhatFlew) {
+  if (!haveProgram("parallel")) GTEST_SKIP() << "skipped: GNU parallel missing";
+  // Long cases (a whole flight keeping every output) flown one at a time.
+  const std::string campaign =
+      "plans = [\"Table1.txt\"]\n"
+      "[initial]\naltitude = 0\nnorth = 0\neast = 0\nspeed = 0\nheading = 0\nvspeed = 0\nfuel = 60\n"
+      "[grid]\noxidiser = [3000, 2990, 2980, 2970]\n"
+      "[keep]\noutputs = [\"telemetry\", \"track\", \"plot\", \"engines\", \"log\", \"console\"]\n";
+  std::string whole;
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    Folder f;
+    fs::copy_file(kSource + "/sample/Table1.txt", f.path() / "Table1.txt");
+    f.write("c.toml", campaign);
+    const Ran r = runProgram(NAVSIM_PROGRAM, {"--campaign", "c.toml", "--out", "out", "--jobs", "1"}, f.path(), {},
+                             [&](int pid, const fs::path&) {
+                               // Once the first case is flying.
+                               for (int i = 0; i < 600 && !fs::exists(f.path() / "out/cases/000001"); ++i)
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                               ::kill(pid, sig);
+                             });
+    EXPECT_EQ(r.status, 128 + sig) << r.err;
+    const std::string summary = f.read("out/summary.csv");
+    EXPECT_EQ(lineCount(summary), 5) << summary;
+    EXPECT_EQ(summary.find("\n1,Table1.txt,,0,0,0,0,0,0,3000,60,not_flown"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("not flown: the campaign was interrupted"), std::string::npos) << summary;
+    EXPECT_EQ(f.read("out/report.png").substr(1, 3), "PNG");
+    EXPECT_FALSE(f.read("out/pending.txt").empty());
+    EXPECT_FALSE(f.has("out/stopping"));
+
+    const Ran rest = runProgram(NAVSIM_PROGRAM, {"--campaign", "c.toml", "--out", "out"}, f.path());
+    EXPECT_LE(rest.status, 1) << rest.err;
+    const std::string after = f.read("out/summary.csv");
+    EXPECT_EQ(after.find("not_flown"), std::string::npos) << after;
+    EXPECT_FALSE(f.has("out/pending.txt"));
+    if (whole.empty()) whole = after;
+    EXPECT_EQ(after, whole);
+  }
 }
 
 }  // namespace

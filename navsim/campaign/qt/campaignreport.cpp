@@ -13,6 +13,7 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 
 #include "common/qt/qtsupport.h"
@@ -68,47 +69,66 @@ QChart* histogram(const std::vector<SummaryRow>& rows, const std::string& column
   return chart;
 }
 
-// Each case at its two conditions, coloured by its result.
+// Each case at its two conditions, coloured by its result. Cases that share
+// a point (the same conditions with other plans or cursors) are set round it
+// on a small ring, each its own marker, so that none hides another.
 QChart* outcomeChart(const std::vector<SummaryRow>& rows, const Campaign& c) {
   const std::string xName = kConditionNames[c.reportAxes[0]], yName = kConditionNames[c.reportAxes[1]];
   auto* chart = new QChart;
   chart->setTitle(QStringLiteral("result by %1 and %2").arg(QString::fromStdString(xName), QString::fromStdString(yName)));
-  const std::pair<const char*, QColor> kinds[] = {
-      {"pass", QColor(40, 160, 60)}, {"fail", QColor(210, 40, 40)}, {"invalid", QColor(150, 150, 150)}};
+  const std::pair<const char*, QColor> kinds[] = {{"pass", QColor(40, 160, 60)},
+                                                  {"fail", QColor(210, 40, 40)},
+                                                  {"invalid", QColor(150, 150, 150)},
+                                                  {"not_flown", QColor(120, 150, 200)}};
+  // The cases at each point, in case order.
+  std::map<std::pair<double, double>, std::vector<const SummaryRow*>> points;
   double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY;
+  for (const SummaryRow& r : rows) {
+    const std::optional<double> a = r.number(xName), b = r.number(yName);
+    if (!a || !b) continue;
+    points[{*a, *b}].push_back(&r);
+    xmin = std::min(xmin, *a), xmax = std::max(xmax, *a), ymin = std::min(ymin, *b), ymax = std::max(ymax, *b);
+  }
+  const auto pad = [](double& lo, double& hi) {
+    if (!std::isfinite(lo)) lo = 0, hi = 1;
+    const double m = hi > lo ? (hi - lo) * 0.08 : 1;
+    lo -= m, hi += m;
+  };
+  pad(xmin, xmax);
+  pad(ymin, ymax);
   auto* x = new QValueAxis;
   auto* y = new QValueAxis;
+  x->setRange(xmin, xmax);
+  y->setRange(ymin, ymax);
+  // Ticks at round values.
+  x->applyNiceNumbers();
+  y->applyNiceNumbers();
+  x->setTitleText(QString::fromStdString(xName));
+  y->setTitleText(QString::fromStdString(yName));
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
+  // The ring's radius: a little more than a marker, in each axis's units.
+  const double rx = (x->max() - x->min()) * 0.012, ry = (y->max() - y->min()) * 0.02;
   for (const auto& [kind, colour] : kinds) {
     auto* s = new QScatterSeries;
     s->setName(QString::fromLatin1(kind));
     s->setColor(colour);
     s->setBorderColor(colour);
     s->setMarkerSize(9);
-    for (const SummaryRow& r : rows) {
-      const std::string& verdict = r["result"];
-      if (verdict != kind) continue;
-      const std::optional<double> a = r.number(xName), b = r.number(yName);
-      if (!a || !b) continue;
-      s->append(*a, *b);
-      xmin = std::min(xmin, *a), xmax = std::max(xmax, *a), ymin = std::min(ymin, *b), ymax = std::max(ymax, *b);
-    }
+    for (const auto& [at, cases] : points)
+      for (size_t i = 0; i < cases.size(); ++i) {
+        if ((*cases[i])["result"] != kind) continue;
+        if (cases.size() == 1) {
+          s->append(at.first, at.second);
+          continue;
+        }
+        const double angle = 2 * M_PI * static_cast<double>(i) / static_cast<double>(cases.size());
+        s->append(at.first + rx * std::sin(angle), at.second + ry * std::cos(angle));
+      }
     chart->addSeries(s);
     s->attachAxis(x);
     s->attachAxis(y);
   }
-  const auto pad = [](double& lo, double& hi) {
-    if (!std::isfinite(lo)) lo = 0, hi = 1;
-    const double m = hi > lo ? (hi - lo) * 0.05 : 1;
-    lo -= m, hi += m;
-  };
-  pad(xmin, xmax);
-  pad(ymin, ymax);
-  x->setRange(xmin, xmax);
-  y->setRange(ymin, ymax);
-  x->setTitleText(QString::fromStdString(xName));
-  y->setTitleText(QString::fromStdString(yName));
   return chart;
 }
 

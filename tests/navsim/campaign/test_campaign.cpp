@@ -51,6 +51,10 @@ TEST(CampaignFile, EachMistakeNamesItsLineFieldAndWhatWasExpected) {
       {kBase + "[random]\ncount = 2\neast = { normal = [0, 1], min = 10 }\n",
        "13: random.east: min and max around the mean, within 6 standard deviations"},
       {kBase + "[random]\ncount = 2\n", "11: random: at least one condition to draw"},
+      // The cap on cases names the plans, whose count multiplies the rest.
+      {"seed = 1\n\nplans = [\"a\", \"b\"]\ncursors = [\"\", \"c\"]\n[initial]\naltitude = 0\nnorth = 0\neast = 0\nspeed = 0\n"
+       "heading = 0\nvspeed = 0\noxidiser = 3000\nfuel = 60\n[random]\ncount = 300000\neast = { uniform = [0, 1] }\n",
+       "3: plans: at most 1000000 cases in all"},
       {"plans = [\"a\"]\n[initial]\naltitude = 0\n[grid]\nheading = [0]\n",
        "2: initial.north: a number (the condition is not set by every case's grid or draw)"},
       {kBase + "[grid]\nheading = [0]\n[keep]\noutputs = [\"video\"]\n",
@@ -106,6 +110,32 @@ TEST(CampaignCases, GridPointsThenDrawsForEachPlanAndCursor) {
   EXPECT_EQ(cases[9].plan + cases[9].cursor, "p1c");
   EXPECT_EQ(cases[18].plan + cases[18].cursor, "p2");
   EXPECT_EQ(cases[8].conditions, cases[17].conditions);  // the same draw for every plan and cursor
+}
+
+// A case computed from its number alone is the one the whole expansion gives.
+TEST(CampaignCases, ACaseFromItsNumberIsTheExpandedOne) {
+  const std::string initial =
+      "[initial]\naltitude = 0\nnorth = 0\neast = 0\nspeed = 0\nheading = 0\nvspeed = 0\noxidiser = 3000\nfuel = 60\n";
+  const std::string campaigns[] = {
+      kBase + "[grid]\nheading = [0, 90, 180]\n",
+      "seed = 5\n" + kBase + "[random]\ncount = 7\neast = { uniform = [-300, 300] }\n",
+      "plans = [\"p1\", \"p2\", \"p3\"]\ncursors = [\"\", \"c\"]\n" + initial +
+          "[grid]\nheading = { from = 0, to = 0.3, step = 0.1 }\noxidiser = [2500, 3000]\nspeed = [0, 5, 10]\n"
+          "[random]\ncount = 3\neast = { normal = [0, 100], min = -150, max = 150 }\n",
+  };
+  for (const std::string& text : campaigns) {
+    SCOPED_TRACE(text);
+    const Campaign c = parse(text);
+    const std::vector<Case> cases = expandCases(c);
+    ASSERT_EQ(cases.size(), caseCount(c));
+    for (size_t n = 1; n <= cases.size(); ++n) {
+      const Case k = caseAt(c, n);
+      EXPECT_EQ(k.number, cases[n - 1].number);
+      EXPECT_EQ(k.plan, cases[n - 1].plan);
+      EXPECT_EQ(k.cursor, cases[n - 1].cursor);
+      EXPECT_EQ(k.conditions, cases[n - 1].conditions) << "case " << n;
+    }
+  }
 }
 
 TEST(CampaignCases, DrawsDependOnTheSeedAloneAndKeepTheirBounds) {

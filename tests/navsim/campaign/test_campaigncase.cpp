@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -92,14 +93,30 @@ TEST(CampaignCase, EachEndIsReportedWithTheStateThen) {
     const FlownCase f = fly("", {"0", "0", "0", "0", "0", "50", "3000", "60"});
     EXPECT_EQ(f.result.outcome, Outcome::Invalid);
     EXPECT_FALSE(f.result.message.empty());
-    EXPECT_NE(f.row.find(",invalid,"), std::string::npos);
-    EXPECT_EQ(f.row.substr(f.row.size() - 8), "invalid\n");
+    const std::vector<SummaryRow> rows = readSummary(summaryHeader() + f.row);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["outcome"], "invalid");
+    EXPECT_EQ(rows[0]["result"], "invalid");
+    EXPECT_EQ(rows[0]["reason"].rfind("invalid: ", 0), 0u) << rows[0]["reason"];
   }
   {
     SCOPED_TRACE("a plan that is not there");
     const FlownCase f = fly("", {"0", "0", "0", "0", "0", "0", "3000", "60"}, "nothere.txt");
     EXPECT_EQ(f.result.outcome, Outcome::Invalid);
     EXPECT_EQ(f.result.message, "cannot read the plan file 'nothere.txt'");
+  }
+  // A plan file without a leg (empty, words, a system file) flies nowhere:
+  // its case is invalid and ends at once, and cannot pass the gate.
+  for (const char* text : {"", "bonjour tout le monde\nceci n'est pas un plan\n",
+                           "root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n"}) {
+    SCOPED_TRACE(std::string("a plan without legs: ") + text);
+    const std::string plan = (std::filesystem::temp_directory_path() / "navsim-noleg-plan.txt").string();
+    std::ofstream(plan, std::ios::binary) << text;
+    const FlownCase f = fly("", {"0", "0", "0", "0", "0", "0", "3000", "60"}, plan);
+    std::filesystem::remove(plan);
+    EXPECT_EQ(f.result.outcome, Outcome::Invalid);
+    EXPECT_EQ(f.result.message, "the plan file '" + plan + "' has no legs");
+    EXPECT_LE(f.result.tEnd, 0.2);
   }
   {
     SCOPED_TRACE("a text that is not a number");
@@ -113,6 +130,42 @@ TEST(CampaignCase, KeptOutputsAreInTheCaseFolder) {
   for (const char* name : {"row.csv", "telemetry.csv", "mot1.txt", "mot8.txt", "carte.txt", "trajectoire.txt",
                            "console.txt", "Table1.txt", "cheminspatial.txt"})
     EXPECT_TRUE(f.files.count(name)) << name;
+}
+
+// Each number at the precision it has, never a binary sum's 17 digits; each
+// missed criterion named with its value and bound.
+TEST(CampaignSummary, NumbersAtTheirPrecisionAndTheCriteriaMissed) {
+  const Campaign c = parse(kBase +
+                           "[grid]\nheading = [0]\n[gate]\non_ground = true\nmax_base_distance = 250\n"
+                           "max_waypoint_distance = 50\nmin_oxidiser = 100\nmin_fuel = 5\nmax_altitude = 300\n"
+                           "max_touchdown_speed = 10\n");
+  const Case k{1, "Table1.txt", "", {"0", "0", "0", "0", "0", "0", "3000", "60"}};
+  CaseResult r;
+  r.started = true;
+  r.outcome = Outcome::TimeLimit;
+  r.state = EndState::Water;
+  r.tEnd = 1315.800000000162;
+  r.legTimes = {{1, 0}, {2, 26.199999999999996}};
+  r.altMin = -0.0000001;
+  r.altMax = 378.123456;
+  r.speedMax = 155.5555;
+  r.oxidiser = 12.3456789;
+  r.fuel = 0;
+  r.baseDistance = 2018.3456;
+  r.waypointDistance = 60.006;
+  r.touchdownSpeed = -12.345;
+  const std::vector<SummaryRow> rows = readSummary(summaryHeader() + summaryRow(c, k, r));
+  ASSERT_EQ(rows.size(), 1u);
+  const std::pair<const char*, const char*> expected[] = {
+      {"t_end_s", "1315.8"},        {"leg_times", "1:0.0 2:26.2"},     {"altitude_min_m", "0.00"},
+      {"altitude_max_m", "378.12"}, {"speed_max_kmh", "155.56"},       {"oxidiser_kg", "12.346"},
+      {"fuel_kg", "0.000"},         {"base_distance_m", "2018.35"},    {"waypoint_distance_m", "60.01"},
+      {"touchdown_vz_kmh", "-12.35"}, {"result", "fail"},
+      {"reason",
+       "on_ground true: ended in the water; max_base_distance 2018.35 > 250; max_waypoint_distance 60.01 > 50; "
+       "min_oxidiser 12.346 < 100; min_fuel 0.000 < 5; max_altitude 378.12 > 300; max_touchdown_speed 12.35 > 10"},
+  };
+  for (const auto& [column, text] : expected) EXPECT_EQ(rows[0][column], text) << column;
 }
 
 TEST(CampaignSummary, RowsReadBackAndGiveTheFigures) {
@@ -131,7 +184,7 @@ TEST(CampaignSummary, RowsReadBackAndGiveTheFigures) {
                      missingRow(c, k, Outcome::Invalid, "");
   const std::vector<SummaryRow> rows = readSummary(text);
   ASSERT_EQ(rows.size(), 4u);
-  EXPECT_EQ(rows[0]["leg_times"], "1:0 2:26.2");
+  EXPECT_EQ(rows[0]["leg_times"], "1:0.0 2:26.2");
   EXPECT_EQ(rows[0]["result"], "pass");
   EXPECT_EQ(rows[1]["result"], "fail");
   EXPECT_EQ(rows[2]["message"], "exit status 134: a, \"b\" | c");
@@ -140,6 +193,11 @@ TEST(CampaignSummary, RowsReadBackAndGiveTheFigures) {
   EXPECT_EQ(*rows[1].number("base_distance_m"), 400);
   EXPECT_FALSE(rows[2].number("base_distance_m"));
 
+  EXPECT_EQ(rows[0]["reason"], "");
+  EXPECT_EQ(rows[1]["reason"], "max_base_distance 400.00 > 250");
+  EXPECT_EQ(rows[2]["reason"].rfind("crash", 0), 0u);
+  EXPECT_EQ(rows[3]["reason"].rfind("invalid", 0), 0u);
+
   const CampaignTotals t = totalsOf(rows, c.gate);
   EXPECT_EQ(t.passed, 1);
   EXPECT_EQ(t.failed, 2);
@@ -147,6 +205,18 @@ TEST(CampaignSummary, RowsReadBackAndGiveTheFigures) {
   EXPECT_NEAR(t.passRate, 1.0 / 3, 1e-12);
   EXPECT_FALSE(t.gatePassed);
   EXPECT_NE(summaryParagraph(rows, t, c.gate).find("4 cases: 1 passed, 2 failed, 1 invalid"), std::string::npos);
+
+  // A case the campaign's interruption left unflown has no verdict.
+  const std::vector<SummaryRow> more =
+      readSummary(text + missingRow(c, k, Outcome::NotFlown, "not flown: the campaign was interrupted"));
+  ASSERT_EQ(more.size(), 5u);
+  EXPECT_EQ(more[4]["result"], "not_flown");
+  EXPECT_EQ(more[4]["reason"], "not flown");
+  const CampaignTotals u = totalsOf(more, c.gate);
+  EXPECT_EQ(u.notFlown, 1);
+  EXPECT_EQ(u.failed, 2);
+  EXPECT_NE(summaryParagraph(more, u, c.gate).find("5 cases: 1 passed, 2 failed, 1 invalid, 1 not flown"),
+            std::string::npos);
 
   EXPECT_EQ(percentile({3, 1, 2}, 50), 2);
   EXPECT_EQ(percentile({0, 10}, 95), 9.5);
