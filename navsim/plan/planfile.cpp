@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <optional>
+#include <utility>
 #include <cstring>
 #include <filesystem>
 
@@ -169,23 +172,33 @@ std::string writeTextPlan(const PlanDocument& doc, char sep) {
 // One row a line, tab separated: index, current, frame, command, p1..p4,
 // latitude, longitude, altitude, autocontinue. The row of index 0 is the
 // home position: kept as it was read and written back, or the base point
-// when the plan did not come from a waypoints file. Every other row is a
-// leg, in the order of the file:
+// when the plan did not come from a waypoints file. The other rows, in the
+// order of the file:
+//   command 178 (change speed) sets the speed limits of the legs after it,
+//     p1 the kind (0 air or 1 ground speed: the horizontal limit; 2 climb,
+//     3 descent: the vertical limit, climb first), p2 the speed in m/s
+//     (below 0: no change); a leg before any gets 60 km/h horizontally and
+//     40 km/h vertically (the sample plan's);
+//   every other row is a leg:
 //   latitude, longitude <-> north, east of the base point (the position
-//     record's formula, geoposition.h, and its inverse);
+//     record's formula, geoposition.h, and its inverse), read back rounded
+//     to what the texts held (a latitude with d decimals, 1e-d degree, is
+//     about 1.1e5 x 1e-d m: north to d - 5 decimals);
 //   altitude <-> the planned altitude (frame 3, relative to the home's
 //     ground, on writing; frames 0, 3 and 10 are read as they stand);
 //   command 16 (waypoint) <-> a leg that ends within its capture distance
-//     horizontally (code 2, or 1, 3, 4, 5 on writing), p2 (acceptance
-//     radius) <-> capture distance;
+//     (codes 1 to 5), p2 (acceptance radius) <-> capture distance, p3 <->
+//     the leg-end code when it is 1, 3, 4 or 5 (0, or any other value, is
+//     code 2, the plain waypoint's);
 //   commands 17 (loiter unlimited) and 21 (land) <-> a hold leg (code 6),
 //     p3 (loiter radius; p2 for land is not a radius and reads as 0)
 //     <-> capture distance.
-// The speed limits have no place in the format: a read leg gets 60 km/h
-// horizontally and 40 km/h vertically (the sample plan's), and the columns
-// the program ignores are 0. The leg-end codes 1, 3, 4 and 5 become 16.
+// A plan written by navsim so reads back as the same flight; the columns the
+// program ignores (6, 9 and 10) are not kept and read as 0.
 constexpr const char* kWaypointsHeader = "QGC WPL 110";
-constexpr int kWaypointCommand = 16, kLoiterCommand = 17, kLandCommand = 21;
+constexpr int kWaypointCommand = 16, kLoiterCommand = 17, kLandCommand = 21, kChangeSpeedCommand = 178;
+// The kinds of speed of a change-speed row.
+constexpr int kAirSpeed = 0, kGroundSpeed = 1, kClimbSpeed = 2, kDescentSpeed = 3;
 constexpr double kDefaultHorizontalLimit = 60, kDefaultVerticalLimit = 40;
 
 // North and east of the base point of a latitude and longitude: the
@@ -194,6 +207,42 @@ void northEastOf(double latitude, double longitude, double& north, double& east)
   north = (latitude - kBaseLatitude) * kPi / 180 * kEarthRadius;
   east = (longitude - kBaseLongitude) * std::cos(kPi * latitude / 180) * kPi / 180 * kEarthRadius;
 }
+
+// `v` rounded to `decimals` decimals, when that many are within a double's
+// reach; as it is otherwise.
+double roundedTo(double v, int decimals) {
+  if (decimals < 0) decimals = 0;
+  const double scale = std::pow(10.0, decimals);
+  const double scaled = v * scale;
+  if (!std::isfinite(scaled) || std::fabs(scaled) >= 0x1p52) return v;
+  return std::round(scaled) / scale;
+}
+
+// How many decimals a number's text holds: digits after the point, less
+// its exponent ("47.3509" 4, "4.5e-3" 4).
+int decimalsOf(std::string_view text) {
+  const size_t point = text.find('.');
+  const size_t exp = text.find_first_of("eE");
+  int decimals = 0;
+  if (point != std::string_view::npos)
+    decimals = static_cast<int>((exp == std::string_view::npos ? text.size() : exp) - point - 1);
+  if (exp != std::string_view::npos) {
+    int e = 0;
+    std::string_view digits = text.substr(exp + 1);
+    const bool negative = !digits.empty() && digits.front() == '-';
+    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
+    std::from_chars(digits.data(), digits.data() + digits.size(), e);
+    decimals -= negative ? -e : e;
+  }
+  return decimals;
+}
+
+// North (or east) read from a latitude (or longitude) written with
+// `decimals` decimals: rounded to what the text held.
+double metresHeldBy(double metres, int decimals) { return roundedTo(metres, decimals - 5); }
+
+// A speed limit in km/h from a change-speed row's m/s, to the micro-km/h.
+double kmhOfMetresPerSecond(double ms) { return roundedTo(ms * 3.6, 6); }
 
 std::vector<std::string_view> tabFields(std::string_view line) {
   std::vector<std::string_view> out;
@@ -223,6 +272,9 @@ std::variant<PlanDocument, PlanReadError> readWaypoints(std::string_view bytes, 
   size_t pos = 0;
   int line = 0;
   bool first = true;
+  // The speed limits the change-speed rows set for the legs after them.
+  double horizontalLimit = kDefaultHorizontalLimit, verticalLimit = kDefaultVerticalLimit;
+  bool climbGiven = false;
   while (pos < bytes.size()) {
     ++line;
     const size_t lf = bytes.find('\n', pos);
@@ -254,11 +306,25 @@ std::variant<PlanDocument, PlanReadError> readWaypoints(std::string_view bytes, 
       doc.waypointsHome = std::string(text);
       continue;
     }
+    if (command == kChangeSpeedCommand) {
+      const double kind = v[4], speed = v[5];
+      if (kind != kAirSpeed && kind != kGroundSpeed && kind != kClimbSpeed && kind != kDescentSpeed)
+        return error(line, "type de vitesse " + shortest(kind) + " non pris en charge (0 air, 1 sol, 2 montée, 3 descente)");
+      if (speed >= 0) {
+        if (kind == kAirSpeed || kind == kGroundSpeed)
+          horizontalLimit = kmhOfMetresPerSecond(speed);
+        else if (kind == kClimbSpeed || !climbGiven)
+          verticalLimit = kmhOfMetresPerSecond(speed);
+        if (kind == kClimbSpeed) climbGiven = true;
+      }
+      continue;
+    }
     if (frame != 0 && frame != 3 && frame != 10)
       return error(line, "repère " + shortest(frame) + " non pris en charge (0, 3 ou 10)");
     if (command != kWaypointCommand && command != kLoiterCommand && command != kLandCommand)
       return error(line, "commande " + shortest(command) +
-                             " non prise en charge (16 point de passage, 17 attente, 21 atterrissage)");
+                             " non prise en charge (16 point de passage, 17 attente, 21 atterrissage, "
+                             "178 changement de vitesse)");
     if (!(lat >= -90 && lat <= 90) || !(lon >= -180 && lon <= 180))
       return error(line, "latitude ou longitude hors des bornes");
     if (static_cast<int>(doc.legs.size()) == kPlanRows)
@@ -268,43 +334,93 @@ std::variant<PlanDocument, PlanReadError> readWaypoints(std::string_view bytes, 
     leg.layout = freshLayout(doc);
     double north = 0, east = 0;
     northEastOf(lat, lon, north, east);
-    leg.value[kPlanNorth - 1] = north;
-    leg.value[kPlanEast - 1] = east;
+    leg.value[kPlanNorth - 1] = metresHeldBy(north, decimalsOf(trimmed(f[8])));
+    leg.value[kPlanEast - 1] = metresHeldBy(east, decimalsOf(trimmed(f[9])));
     leg.value[kPlanAltitude - 1] = alt;
-    leg.value[kPlanHorizontalLimit - 1] = kDefaultHorizontalLimit;
-    leg.value[kPlanVerticalLimit - 1] = kDefaultVerticalLimit;
+    leg.value[kPlanHorizontalLimit - 1] = horizontalLimit;
+    leg.value[kPlanVerticalLimit - 1] = verticalLimit;
     const bool hold = command != kWaypointCommand;
     leg.value[kPlanCapture - 1] = command == kWaypointCommand ? v[5] : command == kLoiterCommand ? v[6] : 0;
-    leg.value[kPlanLegEnd - 1] = static_cast<int>(hold ? LegEnd::Hold : LegEnd::WithinHorizontal);
+    const double p3 = v[6];
+    const bool ownCode = p3 == static_cast<int>(LegEnd::Within3D) || p3 == static_cast<int>(LegEnd::AtAltitude) ||
+                         p3 == static_cast<int>(LegEnd::OnHeading) || p3 == static_cast<int>(LegEnd::WithinAndSlow);
+    leg.value[kPlanLegEnd - 1] =
+        hold ? static_cast<int>(LegEnd::Hold) : ownCode ? p3 : static_cast<int>(LegEnd::WithinHorizontal);
     doc.legs.push_back(std::move(leg));
   }
   if (first) return error(1, "fichier vide : en-tête « QGC WPL 110 » attendu");
   return doc;
 }
 
+// The texts of a waypoint's latitude and longitude: as many decimals (from
+// 11) as reading them back needs to give `north` and `east` again.
+std::pair<std::string, std::string> latLonTexts(double north, double east) {
+  double lat = kBaseLatitude, lon = kBaseLongitude;
+  movePosition(lat, lon, north, east);
+  std::pair<std::string, std::string> texts;
+  for (int decimals = 11; decimals <= 16; ++decimals) {
+    char a[64], b[64];
+    std::snprintf(a, sizeof a, "%.*f", decimals, lat);
+    std::snprintf(b, sizeof b, "%.*f", decimals, lon);
+    texts = {a, b};
+    double readLat = 0, readLon = 0, n = 0, e = 0;
+    if (!nav::parsePointNumber(texts.first, readLat) || !nav::parsePointNumber(texts.second, readLon)) break;
+    northEastOf(readLat, readLon, n, e);
+    if (metresHeldBy(n, decimals) == north && metresHeldBy(e, decimals) == east) break;
+  }
+  return texts;
+}
+
 std::string writeWaypoints(const PlanDocument& doc) {
   std::string out = std::string(kWaypointsHeader) + "\r\n";
-  const auto row = [&out](std::initializer_list<double> values) {
+  int index = 0;
+  // A row of numbers, then a latitude, a longitude and what follows them.
+  const auto row = [&out](std::initializer_list<double> values, const std::pair<std::string, std::string>* at = nullptr,
+                          std::initializer_list<double> after = {}) {
     bool firstField = true;
-    for (double v : values) {
+    const auto field = [&](const std::string& text) {
       if (!firstField) out += '\t';
-      out += shortest(v);
+      out += text;
       firstField = false;
+    };
+    for (double v : values) field(shortest(v));
+    if (at) {
+      field(at->first);
+      field(at->second);
     }
+    for (double v : after) field(shortest(v));
     out += "\r\n";
   };
   if (!doc.waypointsHome.empty())
     out += doc.waypointsHome + "\r\n";
   else
     row({0, 1, 0, kWaypointCommand, 0, 0, 0, 0, kBaseLatitude, kBaseLongitude, 0, 1});
+  // The limits in force: each changes by a change-speed row before the first
+  // leg that has another.
+  std::optional<double> horizontal, vertical;
   for (size_t i = 0; i < doc.legs.size(); ++i) {
     const PlanLeg& leg = doc.legs[i];
-    double lat = kBaseLatitude, lon = kBaseLongitude;
-    movePosition(lat, lon, leg.at(kPlanNorth), leg.at(kPlanEast));
-    const bool hold = leg.at(kPlanLegEnd) == static_cast<int>(LegEnd::Hold);
+    const auto speed = [&](int kind, double kmh) {
+      row({static_cast<double>(++index), 0, 2, kChangeSpeedCommand, static_cast<double>(kind), kmh / 3.6, -1, 0, 0,
+           0, 0, 1});
+    };
+    if (horizontal != leg.at(kPlanHorizontalLimit)) {
+      horizontal = leg.at(kPlanHorizontalLimit);
+      speed(kGroundSpeed, *horizontal);
+    }
+    if (vertical != leg.at(kPlanVerticalLimit)) {
+      vertical = leg.at(kPlanVerticalLimit);
+      speed(kClimbSpeed, *vertical);
+      speed(kDescentSpeed, *vertical);
+    }
+    const double code = leg.at(kPlanLegEnd);
+    const bool hold = code == static_cast<int>(LegEnd::Hold);
     const double capture = leg.at(kPlanCapture);
-    row({static_cast<double>(i + 1), 0, 3, static_cast<double>(hold ? kLoiterCommand : kWaypointCommand), 0,
-         hold ? 0 : capture, hold ? capture : 0, 0, lat, lon, leg.at(kPlanAltitude), 1});
+    const double p3 = hold ? capture : code == static_cast<int>(LegEnd::WithinHorizontal) ? 0 : code;
+    const std::pair<std::string, std::string> at = latLonTexts(leg.at(kPlanNorth), leg.at(kPlanEast));
+    row({static_cast<double>(++index), 0, 3, static_cast<double>(hold ? kLoiterCommand : kWaypointCommand), 0,
+         hold ? 0 : capture, p3, 0},
+        &at, {leg.at(kPlanAltitude), 1});
   }
   return out;
 }
@@ -458,6 +574,13 @@ std::optional<std::string> savePlan(const PlanDocument& doc, const std::string& 
   return std::nullopt;
 }
 
+const char* whatFormatLeavesOut(PlanFormat f) {
+  if (f == PlanFormat::Gpx)
+    return "une route GPX ne garde que les points de passage et leurs altitudes : les limites de vitesse, les "
+           "distances de capture et les codes de fin d'étape n'y sont pas";
+  return nullptr;
+}
+
 int convertPlan(const std::string& in, const std::string& out, std::FILE* err) {
   std::optional<PlanFormat> from = planFormatOf(in);
   const std::optional<PlanFormat> to = planFormatOf(out);
@@ -496,6 +619,7 @@ int convertPlan(const std::string& in, const std::string& out, std::FILE* err) {
     std::fprintf(err, "error: %s : non écrit : %s\n", out.c_str(), std::strerror(error));
     return 1;
   }
+  if (const char* lost = whatFormatLeavesOut(*to)) std::fprintf(err, "warning: %s : %s\n", out.c_str(), lost);
   return 0;
 }
 

@@ -75,6 +75,11 @@ struct PlanDocument {
 
 enum class PlanFormat { Table1, Cheminspatial, Waypoints, Gpx };
 
+// What a format cannot hold of a plan, in words (French), for a file written
+// in it; null when it holds the whole flight (Table1.txt, cheminspatial.txt
+// and waypoints: the columns the program ignores aside).
+const char* whatFormatLeavesOut(PlanFormat f);
+
 // The format a file name stands for: "Table1.txt" and "cheminspatial.txt"
 // (any case, any folder), ".waypoints", ".gpx". Another ".txt" name is not a
 // plan format by name alone: see planFormatOfText. Empty for anything else.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,27 @@ TEST(PlanConvertCommandLine, WritesWhatConversionWritesAndGoesThroughWaypoints) 
   ran = runProgram(NAVSIM_PROGRAM, {"--batch", "--convert-plan", "m.waypoints", "plan.gpx"}, folder.path());
   EXPECT_EQ(ran.status, 0) << ran.err;
   EXPECT_NE(folder.read("plan.gpx").find("<rtept lat=\"47.33011"), std::string::npos) << folder.read("plan.gpx");
+}
+
+// The sample plan through .waypoints and back flies the same flight, byte for
+// byte: its console trace and its engine files.
+TEST(PlanConvertCommandLine, ThePlanThroughWaypointsFliesTheSameFlight) {
+  const std::vector<std::string> fly = {"--batch", "--fast", "--altitude", "0", "--north", "0", "--east", "0",
+                                        "--speed", "0", "--heading", "0", "--vspeed", "0", "--oxidiser", "3000",
+                                        "--fuel", "60", "--press", "conversion", "--press", "plan", "--press", "start"};
+  Folder original, back;
+  const std::string table1 = NAV_SOURCE_DIR "/sample/Table1.txt";
+  std::filesystem::copy_file(table1, original.path() / "Table1.txt");
+  ASSERT_EQ(runProgram(NAVSIM_PROGRAM, {"--batch", "--convert-plan", table1, "m.waypoints"}, back.path()).status, 0);
+  const Ran converted = runProgram(NAVSIM_PROGRAM, {"--batch", "--convert-plan", "m.waypoints", "Table1.txt"}, back.path());
+  ASSERT_EQ(converted.status, 0) << converted.err;
+  const Ran a = runProgram(NAVSIM_PROGRAM, fly, original.path());
+  const Ran b = runProgram(NAVSIM_PROGRAM, fly, back.path());
+  ASSERT_EQ(a.status, 0) << a.err;
+  EXPECT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(b.out, a.out);
+  for (const char* file : {"mot1.txt", "mot5.txt", "mot8.txt", "carte.txt", "trajectoire.txt"})
+    EXPECT_EQ(back.read(file), original.read(file)) << file;
 }
 
 TEST(PlanConvertCommandLine, EachMistakeGivesItsStatusAndFirstLine) {

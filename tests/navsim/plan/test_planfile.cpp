@@ -117,13 +117,13 @@ std::vector<std::vector<double>> waypointRows(const std::string& text) {
   return rows;
 }
 
-TEST(PlanFile, WaypointsKeepEveryWaypointWithinACentimetre) {
+TEST(PlanFile, WaypointsKeepEveryWaypointToWhatItsTextHolds) {
   const std::string file =
       "QGC WPL 110\n"
       "0\t1\t0\t16\t0\t0\t0\t0\t47.3301\t-121.8902\t120.5\t1\n"
-      "1\t0\t3\t16\t0\t25\t0\t0\t47.35\t-121.85\t300\t1\n"
-      "2\t0\t3\t16\t0\t40\t0\t0\t47.2\t-122.3\t250\t1\n"
-      "3\t0\t0\t17\t0\t0\t30\t0\t-33.8688\t151.2093\t10\t1\n"
+      "1\t0\t3\t16\t0\t25\t0\t0\t47.3500000\t-121.8500000\t300\t1\n"
+      "2\t0\t3\t16\t0\t40\t0\t0\t47.2000000\t-122.3000000\t250\t1\n"
+      "3\t0\t0\t17\t0\t0\t30\t0\t-33.8688000\t151.2093000\t10\t1\n"
       "4\t0\t3\t21\t0\t0\t0\t0\t47.330000001\t-121.889999999\t0\t1\n";
   const PlanDocument doc = read(file, PlanFormat::Waypoints);
   ASSERT_EQ(doc.legs.size(), 4u);
@@ -131,16 +131,20 @@ TEST(PlanFile, WaypointsKeepEveryWaypointWithinACentimetre) {
   EXPECT_EQ(doc.legs[0].at(kPlanLegEnd), 2);
   EXPECT_EQ(doc.legs[2].at(kPlanLegEnd), 6);
   EXPECT_EQ(doc.legs[2].at(kPlanCapture), 30);
-  // North of the base point, as the position record measures it.
-  EXPECT_NEAR(doc.legs[0].at(kPlanNorth), 0.02 * 3.1415926535 / 180 * 6378000, 1e-6);
+  // North of the base point, as the position record measures it, to the
+  // centimetre a latitude of seven decimals holds.
+  EXPECT_EQ(doc.legs[0].at(kPlanNorth), std::round(0.02 * 3.1415926535 / 180 * 6378000 * 100) / 100);
 
   const std::string written = writePlan(doc, PlanFormat::Waypoints);
-  const auto before = waypointRows(file), after = waypointRows(written);
+  auto before = waypointRows(file), after = waypointRows(written);
+  // The legs' rows: navsim's own change-speed rows aside.
+  std::erase_if(after, [](const std::vector<double>& row) { return row[3] == 178; });
   ASSERT_EQ(after.size(), before.size());
   EXPECT_EQ(after[0], before[0]);  // the home row as it was
   for (size_t i = 1; i < before.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_LT(metresApart(before[i][8], before[i][9], after[i][8], after[i][9]), 0.01);
+    // Seven decimals hold a centimetre; across the globe, east moves with north.
+    EXPECT_LT(metresApart(before[i][8], before[i][9], after[i][8], after[i][9]), 0.02);
     EXPECT_EQ(after[i][10], before[i][10]);
     EXPECT_EQ(after[i][3], before[i][3] == 21 ? 17 : before[i][3]);
   }
@@ -158,6 +162,61 @@ TEST(PlanFile, WaypointsKeepEveryWaypointWithinACentimetre) {
       EXPECT_EQ(back.legs[i].at(kPlanLegEnd), sample.legs[i].at(kPlanLegEnd));
     }
   }
+}
+
+// A plan written to waypoints by navsim reads back as the same plan: every
+// column the simulator flies, exactly (the ignored columns 6, 9 and 10 read
+// as 0). Each row of the table is a plan.
+TEST(PlanFile, WaypointsWrittenByNavsimHoldTheWholePlan) {
+  const std::string sample = testing::readFile(kSampleDir + "/Table1.txt");
+  const std::vector<std::string> plans = {
+      sample,
+      // Every leg-end code, limits changing and staying, decimals, far legs.
+      "3717\t-1250,5\t47\t150\t47\t0\t20\t3\r\n"
+      "3717,25\t12,125\t300\t150\t47\t0\t35,5\t1\r\n"
+      "95000\t-88000,75\t1200\t220,5\t12,3\t0\t15\t4\r\n"
+      "-20000,001\t0,1\t250\t60\t40\t0\t40\t5\r\n"
+      "0\t0\t0\t60\t40\t0\t0\t2\r\n"
+      "150\t150\t0\t60\t40\t0\t7,5\t6\r\n",
+  };
+  for (const std::string& text : plans) {
+    SCOPED_TRACE(text.substr(0, 40));
+    const PlanDocument doc = read(text, PlanFormat::Table1);
+    const std::string written = writePlan(doc, PlanFormat::Waypoints);
+    const PlanDocument back = read(written, PlanFormat::Waypoints);
+    ASSERT_EQ(back.legs.size(), doc.legs.size()) << written;
+    for (size_t i = 0; i < doc.legs.size(); ++i)
+      for (int c : {kPlanNorth, kPlanEast, kPlanAltitude, kPlanHorizontalLimit, kPlanVerticalLimit, kPlanCapture,
+                    kPlanLegEnd})
+        EXPECT_EQ(back.legs[i].at(c), doc.legs[i].at(c)) << "leg " << i + 1 << ", column " << c << "\n" << written;
+    // And once more through Table1.txt: the same bytes.
+    const std::string table1 = writePlan(back, PlanFormat::Table1);
+    EXPECT_EQ(writePlan(read(writePlan(read(table1, PlanFormat::Table1), PlanFormat::Waypoints), PlanFormat::Waypoints),
+                        PlanFormat::Table1),
+              table1);
+  }
+}
+
+// A waypoints file from a ground station, without navsim's change-speed rows
+// or codes, reads as a plain list of waypoints; its change-speed rows, where
+// it has some, set the limits of the legs after them.
+TEST(PlanFile, AGroundStationsWaypointsReadAsWaypoints) {
+  const PlanDocument plain = read(
+      "QGC WPL 110\n"
+      "0\t1\t0\t16\t0\t0\t0\t0\t47.33\t-121.89\t0\t1\n"
+      "1\t0\t3\t16\t0\t25\t12.5\t0\t47.35\t-121.85\t300\t1\n"
+      "2\t0\t2\t178\t1\t20\t-1\t0\t0\t0\t0\t1\n"
+      "3\t0\t2\t178\t3\t2\t-1\t0\t0\t0\t0\t1\n"
+      "4\t0\t3\t16\t0\t25\t0\t0\t47.3509\t-121.8\t250\t1\n",
+      PlanFormat::Waypoints);
+  ASSERT_EQ(plain.legs.size(), 2u);
+  EXPECT_EQ(plain.legs[0].at(kPlanLegEnd), 2);  // a pass radius of 12.5 m is no code
+  EXPECT_EQ(plain.legs[0].at(kPlanHorizontalLimit), 60);
+  EXPECT_EQ(plain.legs[0].at(kPlanVerticalLimit), 40);
+  EXPECT_EQ(plain.legs[1].at(kPlanHorizontalLimit), 72);  // 20 m/s
+  EXPECT_EQ(plain.legs[1].at(kPlanVerticalLimit), 7.2);   // the descent's, without a climb
+  // North from a latitude of 4 decimals: to the 0.1 m its text holds.
+  EXPECT_EQ(plain.legs[1].at(kPlanNorth), std::round(plain.legs[1].at(kPlanNorth) * 10) / 10);
 }
 
 std::string run(const std::string& command) {
@@ -221,7 +280,8 @@ TEST(PlanFile, FilesItCannotReadAreRefusedWithTheirLineAndReason) {
       {PlanFormat::Waypoints, "QGC WPL 120\n", 1, "en-tête « QGC WPL 110 »"},
       {PlanFormat::Waypoints, "", 1, "fichier vide"},
       {PlanFormat::Waypoints, "QGC WPL 110\n0\t1\t0\t16\t0\t0\t0\t0\t47\t-121\t0\n", 2, "11 champs"},
-      {PlanFormat::Waypoints, "QGC WPL 110\r\n\r\n1\t0\t3\t178\t0\t5\t0\t0\t47\t-121\t10\t1\r\n", 3, "commande 178"},
+      {PlanFormat::Waypoints, "QGC WPL 110\r\n\r\n1\t0\t3\t183\t0\t5\t0\t0\t47\t-121\t10\t1\r\n", 3, "commande 183"},
+      {PlanFormat::Waypoints, "QGC WPL 110\n1\t0\t2\t178\t7\t5\t-1\t0\t0\t0\t0\t1\n", 2, "type de vitesse 7"},
       {PlanFormat::Waypoints, "QGC WPL 110\n1\t0\t2\t16\t0\t5\t0\t0\t47\t-121\t10\t1\n", 2, "repère 2"},
       {PlanFormat::Waypoints, "QGC WPL 110\n1\t0\t3\t16\t0\t5\t0\t0\t95\t-121\t10\t1\n", 2, "hors des bornes"},
       {PlanFormat::Waypoints, "QGC WPL 110\n1\t0\t3\t16\t0\t5\t0\t0\t4x7\t-121\t10\t1\n", 2, "champ 9"},
@@ -473,7 +533,9 @@ TEST(PlanFile, ConvertPlanBetweenTheFormats) {
     SCOPED_TRACE("to waypoints and back, then another .txt");
     EXPECT_EQ(convert("Table1.txt", "m.waypoints").status, 0);
     EXPECT_EQ(convert("m.waypoints", "Table1.txt").status, 0);
-    EXPECT_EQ(convert("Table1.txt", "plan.gpx").status, 0);
+    const Converted gpx = convert("Table1.txt", "plan.gpx");
+    EXPECT_EQ(gpx.status, 0);
+    EXPECT_THAT(gpx.err, HasSubstr("warning: plan.gpx : une route GPX ne garde que les points de passage"));
     testing::writeFile("mine.txt", "1 2 3 4 5 6 7 2\n");
     EXPECT_EQ(convert("mine.txt", "cheminspatial.txt").status, 0);
     EXPECT_EQ(testing::readFile("cheminspatial.txt"), "1 2 3 4 5 6 7 2\n");
