@@ -4,6 +4,11 @@
 //                the engines fly it (`navsim-case`, without Qt), process
 //                start included: CPU seconds per case (its goal: at most
 //                0.1, printed after the run) and flights per core-second.
+//   CaseOf/N     the same case as the last of a campaign of N cases: a case
+//                is computed from its number alone, so it costs the same in
+//                a campaign of any size (goal: at most twice the case of a
+//                12-case campaign, printed after the run), CPU seconds and
+//                peak memory of the case's process.
 //   CaseQt       the same case flown by `navsim --campaign-case`, which
 //                loads Qt at its start (the engines' way for a case that
 //                keeps its track files or its plot).
@@ -20,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,8 +33,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -106,6 +115,45 @@ void Case(benchmark::State& state) {
 }
 BENCHMARK(Case)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// Runs argv to its end: the process's own CPU seconds and peak memory (MB).
+std::pair<double, double> runMeasured(const std::vector<std::string>& args, const fs::path& folder) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(127);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage u{};
+  wait4(pid, &status, 0, &u);
+  return {u.ru_utime.tv_sec + u.ru_utime.tv_usec * 1e-6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec * 1e-6,
+          u.ru_maxrss / 1024.0};
+}
+
+std::map<int64_t, double> caseOfCpu;
+
+void CaseOf(benchmark::State& state) {
+  const int cases = static_cast<int>(state.range(0));
+  CampaignFolder f(cases);
+  double cpu = 0, peak = 0;
+  for (auto _ : state) {
+    const auto [c, mb] = runMeasured({kCaseProgram, "--campaign-case", "c.toml", "--case", std::to_string(cases),
+                                      "--out", "out"},
+                                     f.path());
+    cpu += c;
+    peak = std::max(peak, mb);
+    state.SetIterationTime(c);
+  }
+  state.counters["cpu_s"] = cpu / state.iterations();
+  state.counters["peak_mb"] = peak;
+  caseOfCpu[cases] = cpu / state.iterations();
+}
+BENCHMARK(CaseOf)->Arg(12)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
 void CaseQt(benchmark::State& state) { flyCases(state, kProgram); }
 BENCHMARK(CaseQt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -173,6 +221,9 @@ int main(int argc, char** argv) {
   if (caseCpuPerFlight > 0)
     std::printf("a case that keeps only its summary: %.3f s of CPU, process start included (goal: at most 0.1 s)\n",
                 caseCpuPerFlight);
+  if (caseOfCpu.count(12) && caseOfCpu.count(1000000))
+    std::printf("the last case of a campaign of 1000000 cases: %.3f s of CPU, %.2fx the last of 12 (goal: at most 2x)\n",
+                caseOfCpu[1000000], caseOfCpu[1000000] / caseOfCpu[12]);
   if (localWall[1] > 0 && localWall[2] > 0)
     std::printf("campaign of 100 cases: 2 jobs %.2fx as fast as 1 job (goal: 1.8x on two idle cores)\n",
                 localWall[1] / localWall[2]);
