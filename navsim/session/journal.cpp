@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/outputfile.h"
 #include "navsim/core/clocks.h"
 
 namespace navsim {
@@ -193,8 +194,25 @@ bool parseJournal(std::string_view text, Journal& journal, std::string& error) {
   Pace pace;  // in effect now: a run starts with it
   std::vector<std::string_view> w;
   std::string bytes;
+  // A press is replayed only whole: with its eight edit texts. One that the
+  // journal lacks some of (a journal cut while the press was written) is
+  // left out, and the damage says where the journal was cut.
+  unsigned editsSeen = 0;  // bit n-1: the press's edit n
+  long pressLine = 0;
+  const auto wholePress = [&]() { return journal.presses.empty() || editsSeen == (1u << kEditBoxes) - 1; };
+  const auto dropCutPress = [&]() {
+    if (wholePress()) return;
+    const std::string name = journal.presses.back().button->name;
+    journal.presses.pop_back();
+    int seen = 0;
+    for (int i = 0; i < kEditBoxes; ++i) seen += (editsSeen >> i) & 1;
+    journal.damage = "line " + std::to_string(lineNo) + ": the journal is cut inside the press of '" + name +
+                     "' (line " + std::to_string(pressLine) + ", " + std::to_string(seen) + " of its " +
+                     std::to_string(kEditBoxes) + " edit texts); it is replayed up to the press before";
+  };
   const auto damaged = [&](const std::string& why) {
     journal.damage = "line " + std::to_string(lineNo) + ": " + why;
+    dropCutPress();
     return true;
   };
   while (pos < text.size()) {
@@ -204,8 +222,12 @@ bool parseJournal(std::string_view text, Journal& journal, std::string& error) {
       if (!header) break;
       return damaged("cut short (no line end)");
     }
-    const std::string_view line = text.substr(pos, eol - pos);
+    std::string_view line = text.substr(pos, eol - pos);
     pos = eol + 1;
+    // Lines that end in CR LF (a journal through an editor or a transfer
+    // that made them so) read as the same lines: a CR inside a text is
+    // always quoted.
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line.front() == '#') continue;
     if (!words(line, w) || w.empty()) {
       if (!header) break;
@@ -230,6 +252,8 @@ bool parseJournal(std::string_view text, Journal& journal, std::string& error) {
       journal.program = std::string(w[1]);
     } else if (key == "separator" && w.size() == 2 && w[1].size() == 1) {
       journal.separator = w[1][0];
+    } else if (!wholePress() && key != "edit") {
+      return damaged("a line where the press's edit texts go");
     } else if (key == "press" && w.size() == 2) {
       if (inRun) return damaged("a press inside a run that has not ended");
       const Button* b = findButton(w[1]);
@@ -237,10 +261,13 @@ bool parseJournal(std::string_view text, Journal& journal, std::string& error) {
       journal.presses.push_back({});
       journal.presses.back().button = b;
       journal.presses.back().pace = pace;
+      editsSeen = 0;
+      pressLine = lineNo;
     } else if (key == "edit" && w.size() == 3 && press) {
       int n = 0;
       if (!whole(w[1], n) || n < 1 || n > kEditBoxes || !unquoteText(w[2], bytes)) return damaged("bad edit line");
       press->edits[n - 1] = bytes;
+      editsSeen |= 1u << (n - 1);
     } else if (key == "file" && (w.size() == 3 || w.size() == 4) && press) {
       JournalFile file;
       file.name = std::string(w[1]);
@@ -304,6 +331,7 @@ bool parseJournal(std::string_view text, Journal& journal, std::string& error) {
     error = "not a navsim journal";
     return false;
   }
+  dropCutPress();
   return true;
 }
 
@@ -346,16 +374,47 @@ JournalRecorder::JournalRecorder()
 
 bool JournalRecorder::open(const std::string& path, const std::string& program, char separator,
                            std::string& error) {
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  path_ = path;
+  // A plain file (or none yet) is replaced only once the header is on the
+  // disk: a journal that cannot be written leaves the file as it was, never
+  // an empty one. A pipe or a device is written in place.
+  struct stat st {};
+  const bool inPlace = ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+  std::string temporary;
+  if (inPlace) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ >= 0) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+  } else {
+    temporary = path + ".XXXXXX";
+    fd_ = ::mkstemp(temporary.data());
+    if (fd_ >= 0) {
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      ::fchmod(fd_, 0666 & ~mask);
+      ::fcntl(fd_, F_SETFD, FD_CLOEXEC);
+    }
+  }
   if (fd_ < 0) {
-    error = "cannot write the journal '" + path + "': " + std::strerror(errno);
+    error = "cannot write the journal '" + path + "': " + nav::outputErrorText(errno);
     return false;
   }
   line(std::string(kJournalMagic) + " " + std::to_string(kJournalFormat));
   line("program " + program);
   line(std::string("separator ") + separator);
   flush();
-  return problem_.empty();
+  if (!problem_.empty()) {
+    if (!temporary.empty()) ::unlink(temporary.c_str());
+    error = problem_;
+    return false;
+  }
+  if (!temporary.empty() && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    error = "cannot write the journal '" + path + "': " + std::strerror(errno);
+    ::unlink(temporary.c_str());
+    ::close(fd_);
+    fd_ = -1;
+    return false;
+  }
+  return true;
 }
 
 JournalRecorder::~JournalRecorder() {
@@ -377,7 +436,7 @@ void JournalRecorder::flush() {
     const ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      problem_ = std::string("cannot write the journal: ") + std::strerror(n < 0 ? errno : ENOSPC);
+      problem_ = "cannot write the journal '" + path_ + "': " + std::strerror(n < 0 ? errno : ENOSPC);
       ::close(fd_);
       fd_ = -1;
       break;

@@ -196,6 +196,7 @@ class JournalRecorder final : public RunHost, public FileSource, public SessionR
   RunHost* inner_ = nullptr;
   int fd_ = -1;
   std::string pending_;
+  std::string path_;
   std::string problem_;
   long cycles_ = 0;  // cycles of the current run
   bool inRun_ = false;  // between a run's press and its end

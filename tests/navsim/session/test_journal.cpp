@@ -98,6 +98,19 @@ TEST(JournalText, BadJournalsAreRefusedOrReadUpToTheirDamage) {
       {"a plan file", "0\t0\t300\t60\t60\t0\t20\t3\t0\t0\r\n", "not a navsim journal", "", 0, 0},
       {"empty", "", "not a navsim journal", "", 0, 0},
       {"a folder", "", "cannot be read: Is a directory", "", 0, 0},
+      // Cut while a press was written: the press is left out, whole presses kept.
+      {"cut inside a press's edits", good + "end stop 310\npress plan\nedit 1 \"0\"\nedit 2 \"0\"\n", "",
+       "line 18: the journal is cut inside the press of 'plan' (line 16, 2 of its 8 edit texts); it is replayed up "
+       "to the press before",
+       1, 310},
+      {"cut inside a press's edits, mid-line", good + "end stop 310\npress plan\nedit 1 \"0\"\nedit 2 \"0", "",
+       "line 18: the journal is cut inside the press of 'plan' (line 16, 1 of its 8 edit texts); it is replayed up "
+       "to the press before",
+       1, 310},
+      {"a press without its edits", good + "end stop 310\npress plan\nfile Table1.txt unreadable 2\n", "",
+       "line 17: the journal is cut inside the press of 'plan' (line 16, 0 of its 8 edit texts); it is replayed up "
+       "to the press before",
+       1, 310},
   };
   for (const Case& c : cases) {
     const std::string path = std::string("j") + std::to_string(&c - cases.data());
@@ -117,6 +130,60 @@ TEST(JournalText, BadJournalsAreRefusedOrReadUpToTheirDamage) {
     ASSERT_EQ(j.presses.size(), c.presses) << c.name;
     EXPECT_EQ(j.presses.back().cycles, c.cycles) << c.name;
     EXPECT_EQ(j.presses.back().cursor.size(), 1u) << c.name;
+  }
+}
+
+// A journal whose lines end in CR LF (through an editor or a transfer) reads
+// as the same journal.
+TEST(JournalText, CrLfLinesReadAsTheSameJournal) {
+  const std::string text = std::string(kHeader) + "press plan\n" + edits() + "file cheminspatial.txt \"0 0 300\\r\\n\"\n" +
+                           "press start\n" + edits() + "c 3 270 110\ncycles 300\nend stop 310\n";
+  std::string crlf;
+  for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  Journal lf, cr;
+  std::string error;
+  ASSERT_TRUE(parseJournal(text, lf, error)) << error;
+  ASSERT_TRUE(parseJournal(crlf, cr, error)) << error;
+  EXPECT_EQ(cr.damage, "");
+  ASSERT_EQ(cr.presses.size(), lf.presses.size());
+  for (size_t i = 0; i < lf.presses.size(); ++i) {
+    EXPECT_EQ(cr.presses[i].edits, lf.presses[i].edits);
+    EXPECT_EQ(cr.presses[i].cycles, lf.presses[i].cycles);
+    EXPECT_EQ(cr.presses[i].end, lf.presses[i].end);
+  }
+  EXPECT_EQ(cr.presses[0].files[0].content.bytes, "0 0 300\r\n");
+  EXPECT_EQ(cr.separator, ',');
+}
+
+// A journal that cannot be written says which file and why, and leaves no
+// empty journal in place of a file that was there.
+TEST(JournalRecorder, AJournalThatCannotBeWrittenIsNamedWithItsReason) {
+  TempDir dir;
+  {
+    JournalRecorder recorder;
+    std::string error;
+    EXPECT_FALSE(recorder.open("/dev/full", "navsim-test", ',', error));
+    EXPECT_EQ(error, "cannot write the journal '/dev/full': No space left on device");
+  }
+  {
+    JournalRecorder recorder;
+    std::string error;
+    EXPECT_FALSE(recorder.open("no-such-folder/j.navjournal", "navsim-test", ',', error));
+    EXPECT_EQ(error.rfind("cannot write the journal 'no-such-folder/j.navjournal': ", 0), 0u) << error;
+  }
+  {
+    // Recorded over an older journal: replaced once the new one's header is written.
+    std::ofstream("old.navjournal") << "older\n";
+    JournalRecorder recorder;
+    std::string error;
+    ASSERT_TRUE(recorder.open("old.navjournal", "navsim-test", ',', error)) << error;
+    std::ifstream in("old.navjournal");
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "navsim-journal 2");
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(".")) ++files;
+    EXPECT_EQ(files, 1u);  // no temporary file left beside it
   }
 }
 
