@@ -1,6 +1,7 @@
 #include "navsim/campaign/campaign.h"
 
 #include "common/filebytes.h"
+#include "common/printable.h"
 
 #include <cerrno>
 #include <charconv>
@@ -321,12 +322,13 @@ std::optional<Campaign> loadCampaign(const std::string& path, std::string& error
   // A folder, or a pipe that would wait for a writer, is refused by name.
   const nav::FileBytes text = nav::readWholeFile(path);
   if (!text.ok()) {
-    error = "cannot read the campaign file '" + path + "'" + (text.error == EINVAL ? ": not a regular file" : "");
+    error = "cannot read the campaign file '" + nav::printable(path) + "'" +
+            (text.error == EINVAL ? ": not a regular file" : "");
     return std::nullopt;
   }
   std::string reason;
   std::optional<Campaign> c = parseCampaign(text.bytes, path, reason);
-  if (!c) error = path + ":" + reason;
+  if (!c) error = nav::printable(path) + ":" + reason;
   return c;
 }
 

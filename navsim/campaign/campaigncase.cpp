@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "common/fpfault.h"
+#include "common/printable.h"
 #include "navsim/core/form.h"
 #include "navsim/core/guidance.h"
 #include "navsim/core/run.h"
@@ -271,7 +272,7 @@ CaseResult flyCase(const Campaign& c, const Case& k, const std::string& folder, 
   std::string invalid;
   std::error_code ec;
   if (!fs::is_regular_file(plan, ec) || !fs::copy_file(plan, "Table1.txt", fs::copy_options::overwrite_existing, ec))
-    invalid = "cannot read the plan file '" + k.plan + "'";
+    invalid = "cannot read the plan file '" + nav::printable(k.plan) + "'";
   else if (!cursor.empty())
     loadCursorFile(cursor, batch.cursor, invalid);
 
@@ -345,7 +346,7 @@ CaseResult flyCase(const Campaign& c, const Case& k, const std::string& folder, 
     }
     if (result.started && result.legs == 0) {
       result.outcome = Outcome::Invalid;
-      result.message = "the plan file '" + k.plan + "' has no legs";
+      result.message = "the plan file '" + nav::printable(k.plan) + "' has no legs";
     }
   } else {
     result.outcome = Outcome::Invalid;

@@ -262,7 +262,8 @@ std::string fingerprintChange(const std::string& before, const std::string& now)
       changes.push_back("the campaign file");
     else if (kind == "plan" || kind == "cursor") {
       const size_t name = line.find(' ', line.find(' ') + 1);
-      changes.push_back("the " + kind + " file '" + (name == std::string::npos ? line : line.substr(name + 1)) + "'");
+      changes.push_back("the " + kind + " file '" + nav::printable(name == std::string::npos ? line : line.substr(name + 1)) +
+                        "'");
     } else
       changes.push_back("its fingerprint's line " + std::to_string(i + 1));
   }

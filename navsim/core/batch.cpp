@@ -1,6 +1,7 @@
 #include "navsim/core/batch.h"
 
 #include "common/filebytes.h"
+#include "common/printable.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -175,12 +176,13 @@ bool loadCursorFile(const std::string& path, CursorTrack& track, std::string& er
   // A folder, or a pipe that would wait for a writer, is refused by name.
   const nav::FileBytes text = nav::readWholeFile(path);
   if (!text.ok()) {
-    error = "cannot read the cursor file '" + path + "'" + (text.error == EINVAL ? ": not a regular file" : "");
+    error = "cannot read the cursor file '" + nav::printable(path) + "'" +
+            (text.error == EINVAL ? ": not a regular file" : "");
     return false;
   }
   std::string reason;
   if (!track.parse(text.bytes, reason)) {
-    error = "cursor file '" + path + "', " + reason;
+    error = "cursor file '" + nav::printable(path) + "', " + reason;
     return false;
   }
   return true;

@@ -16,6 +16,7 @@
 
 #include "common/localereal.h"
 #include "common/numreader.h"
+#include "common/printable.h"
 #include "navsim/core/geoposition.h"
 #include "navsim/core/textfile.h"
 #include "navsim/campaign/campaign.h"
@@ -497,7 +498,8 @@ std::optional<std::string> checkLeg(const PlanDocument& doc, int leg) {
 }  // namespace
 
 std::string PlanReadError::message() const {
-  return line > 0 ? file + ", ligne " + std::to_string(line) + " : " + reason : file + " : " + reason;
+  const std::string name = nav::printable(file);
+  return line > 0 ? name + ", ligne " + std::to_string(line) + " : " + reason : name + " : " + reason;
 }
 
 std::optional<PlanFormat> planFormatOf(const std::string& path) {

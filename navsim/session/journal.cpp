@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "common/outputfile.h"
+#include "common/printable.h"
 #include "navsim/core/clocks.h"
 
 namespace navsim {
@@ -353,11 +354,11 @@ std::optional<std::string> releaseProblem(const Journal& journal, std::string_vi
 bool readJournal(const std::string& path, Journal& journal, std::string& error) {
   const nav::FileBytes file = nav::readWholeFile(path);
   if (!file.ok()) {
-    error = "journal '" + path + "': cannot be read: " + std::strerror(file.error);
+    error = "journal '" + nav::printable(path) + "': cannot be read: " + std::strerror(file.error);
     return false;
   }
   if (!parseJournal(file.bytes, journal, error)) {
-    error = "journal '" + path + "': " + error;
+    error = "journal '" + nav::printable(path) + "': " + error;
     return false;
   }
   return true;

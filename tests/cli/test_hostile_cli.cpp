@@ -299,5 +299,27 @@ TEST(NavsimHostilePaths, AFullStandardOutputEndsInErrorWithOneLine) {
   }
 }
 
+// A file name with terminal escapes and a line end, given to each reader:
+// its messages show the name with those bytes as \xHH, never raw, and never
+// wait on a pipe.
+TEST(NavsimHostilePaths, NamesWithEscapesAreNeverEchoedRaw) {
+  const std::string name = "x\x1b[2J\x1b]0;pwned\x07\ny";
+  const std::vector<std::vector<std::string>> commands = {
+      {"--batch", "--cursor", name, "--press", "start"},
+      {"--batch", "--replay", name},
+      {"--batch", "--convert-plan", name + ".txt", "out.waypoints"},
+      {"--campaign", name, "--out", "out"},
+  };
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[1]);
+    Folder f;
+    const Ran r = runProgram(NAVSIM_PROGRAM, args, f.path());
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\x07'), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\\x1b"), std::string::npos) << r.err;
+  }
+}
+
 }  // namespace
 }  // namespace nav::cli
