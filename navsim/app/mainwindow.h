@@ -1,6 +1,9 @@
 #pragma once
 // The navsim window: the controls bound to TForm1's texts over the canvas the
 // runs paint on. It holds no simulation: each button calls its handler.
+// MainWindow's parts: the window (mainwindow.cpp), its control table
+// (controls.cpp) and its time bar (timebar.cpp); WindowHost in
+// windowhost.cpp.
 
 #include <QMainWindow>
 #include <array>

@@ -20,6 +20,7 @@
 #include "navsim/core/geoposition.h"
 #include "navsim/core/textfile.h"
 #include "navsim/campaign/campaign.h"
+#include "navsim/plan/planshared.h"
 
 namespace navsim {
 
@@ -42,6 +43,8 @@ bool endsWith(const std::string& s, const std::string& end) {
   return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
+}  // namespace
+
 std::string legName(int index) { return "étape " + std::to_string(index + 1); }
 
 // A number's text with `sep` as its decimal separator.
@@ -52,12 +55,6 @@ std::string withSeparator(std::string text, char from, char to) {
   return text;
 }
 
-// A number in a message, with a decimal comma.
-std::string frenchNumber(double v) { return withSeparator(shortest(v), '.', ','); }
-
-// The canonical text of an edited number: the shortest that reads back to it.
-std::string canonical(double v, char sep) { return withSeparator(shortest(v), '.', sep); }
-
 // A fresh layout for a leg written anew: the document's separator and line end.
 PlanLineLayout freshLayout(const PlanDocument& doc) {
   PlanLineLayout l;
@@ -65,6 +62,11 @@ PlanLineLayout freshLayout(const PlanDocument& doc) {
   l.end = doc.lineEnd;
   return l;
 }
+
+namespace {
+
+// The canonical text of an edited number: the shortest that reads back to it.
+std::string canonical(double v, char sep) { return withSeparator(shortest(v), '.', sep); }
 
 // ---- Table1.txt and cheminspatial.txt ----
 
@@ -200,7 +202,6 @@ constexpr const char* kWaypointsHeader = "QGC WPL 110";
 constexpr int kWaypointCommand = 16, kLoiterCommand = 17, kLandCommand = 21, kChangeSpeedCommand = 178;
 // The kinds of speed of a change-speed row.
 constexpr int kAirSpeed = 0, kGroundSpeed = 1, kClimbSpeed = 2, kDescentSpeed = 3;
-constexpr double kDefaultHorizontalLimit = 60, kDefaultVerticalLimit = 40;
 
 // North and east of the base point of a latitude and longitude: the
 // position record's formula solved for them.
@@ -489,12 +490,6 @@ std::optional<PlanReadError> readCapped(const std::string& path, std::string& by
   return std::nullopt;
 }
 
-std::optional<std::string> checkLeg(const PlanDocument& doc, int leg) {
-  if (leg < 0 || leg >= static_cast<int>(doc.legs.size()))
-    return "pas d'" + legName(leg) + " : le plan a " + std::to_string(doc.legs.size()) + " étapes";
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::string PlanReadError::message() const {
@@ -623,169 +618,6 @@ int convertPlan(const std::string& in, const std::string& out, std::FILE* err) {
   }
   if (const char* lost = whatFormatLeavesOut(*to)) std::fprintf(err, "warning: %s : %s\n", out.c_str(), lost);
   return 0;
-}
-
-// ---- Checks ----
-
-std::vector<PlanCheck> checkPlan(const PlanDocument& doc) {
-  std::vector<PlanCheck> out;
-  const int legs = static_cast<int>(doc.legs.size());
-  if (legs == 0) out.push_back({-1, 0, false, "aucune étape : le véhicule reste au sol"});
-  if (legs > kPlanRows)
-    out.push_back({-1, 0, true, std::to_string(legs) + " étapes : un plan en a au plus " + std::to_string(kPlanRows)});
-  // Where the flown plan ends, as the simulator counts its legs
-  // (planLegCount): after the first hold leg, or before an all-zero one.
-  int firstHold = -1, firstZero = -1;
-  for (int i = 0; i < legs; ++i) {
-    const PlanLeg& leg = doc.legs[i];
-    const std::string name = legName(i);
-    bool finite = true;
-    for (int c = 1; c <= kPlanLineNumbers; ++c)
-      if (!std::isfinite(leg.at(c))) {
-        out.push_back({i, c, true, name + ", colonne " + std::to_string(c) + " : valeur non finie"});
-        finite = false;
-      }
-    if (!finite) continue;
-    // A leg never flown has only that said of it.
-    if (i >= 8) {
-      out.push_back({i, 0, false,
-                     name + " : « plan de vol en txt » ne charge que les 8 premières lignes : elle ne sera pas volée"});
-      continue;
-    }
-    if (firstHold >= 0) {
-      out.push_back({i, 0, false, name + " : après l'" + legName(firstHold) + ", qui ne finit jamais : jamais volée"});
-      continue;
-    }
-    if (firstZero >= 0) {
-      out.push_back({i, 0, false, name + " : après l'" + legName(firstZero) + ", toute à 0, où le plan s'arrête : jamais volée"});
-      continue;
-    }
-    if (std::all_of(leg.value.begin(), leg.value.begin() + kPlanColumns, [](double v) { return v == 0; })) {
-      out.push_back({i, 0, false, name + " : tous ses nombres sont à 0 : le plan s'arrête avant elle"});
-      firstZero = i;
-      continue;
-    }
-    const double code = leg.at(kPlanLegEnd);
-    if (!legEndOf(code))
-      out.push_back({i, kPlanLegEnd, false,
-                     name + " : code de fin " + frenchNumber(code) + " hors de " + std::to_string(kFirstLegEnd) + " à " +
-                         std::to_string(kLastLegEnd) + " : l'étape ne finit jamais"});
-    if (legEndOf(code) && usesCaptureDistance(static_cast<int>(code)) && leg.at(kPlanCapture) <= 0)
-      out.push_back({i, kPlanCapture, false,
-                     name + " : distance de capture de " + frenchNumber(leg.at(kPlanCapture)) +
-                         " m sur une étape qui finit à une distance : elle ne finit sans doute jamais"});
-    if (leg.at(kPlanAltitude) < 0)
-      out.push_back({i, kPlanAltitude, false,
-                     name + " vise sous le sol (altitude " + frenchNumber(leg.at(kPlanAltitude)) + " m)"});
-    if (code == static_cast<int>(LegEnd::Hold)) firstHold = i;
-  }
-  return out;
-}
-
-std::optional<std::string> refuseCell(int column, std::string_view text, char decimalSeparator) {
-  if (column < 1 || column > kPlanLineNumbers) return "colonne " + std::to_string(column) + " inconnue";
-  double v = 0;
-  if (!nav::textToReal(text, decimalSeparator, v))
-    return "« " + std::string(text) + " » n'est pas un nombre" +
-           (decimalSeparator == ',' ? " (virgule décimale)" : " (point décimal)");
-  // A leg-end code outside 1–6 is kept: checkPlan warns about it.
-  return std::nullopt;
-}
-
-// ---- Edits ----
-
-std::optional<std::string> setValue(PlanDocument& doc, int leg, int column, double value) {
-  if (auto bad = checkLeg(doc, leg)) return bad;
-  if (column < 1 || column > kPlanLineNumbers) return "colonne " + std::to_string(column) + " inconnue";
-  if (!std::isfinite(value)) return "valeur non finie";
-  PlanLeg& l = doc.legs[leg];
-  // The same value keeps its text, so that the file stays the same.
-  if (l.value[column - 1] == value && !(value == 0 && std::signbit(value) != std::signbit(l.value[column - 1])))
-    return std::nullopt;
-  l.value[column - 1] = value;
-  l.text[column - 1].clear();
-  // A column the line did not hold: the line grows up to it, the numbers in
-  // between written too.
-  if (column > l.layout.numbers) {
-    for (int k = l.layout.numbers - 1; k < column - 1; ++k) l.layout.after[k] = doc.separator;
-    l.layout.numbers = column;
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> setCellText(PlanDocument& doc, int leg, int column, std::string_view text,
-                                       char decimalSeparator) {
-  if (auto bad = refuseCell(column, text, decimalSeparator)) return bad;
-  double v = 0;
-  nav::textToReal(text, decimalSeparator, v);
-  return setValue(doc, leg, column, v);
-}
-
-PlanLeg legToInsert(const PlanDocument& doc, int at) {
-  PlanLeg leg;
-  const int n = static_cast<int>(doc.legs.size());
-  at = std::clamp(at, 0, n);
-  if (n == 0) {
-    // A first leg at the base point: up to 300 m, ending within 100 m of it.
-    leg.value = {0, 0, 300, kDefaultHorizontalLimit, kDefaultVerticalLimit, 0, 100,
-                 static_cast<int>(LegEnd::WithinHorizontal), 0, 0};
-  } else if (at == n) {
-    leg = doc.legs[n - 1];
-  } else {
-    // The leg being split: its values, its waypoint halfway from the one
-    // before (the base point before the first).
-    leg = doc.legs[at];
-    const double n0 = at > 0 ? doc.legs[at - 1].at(kPlanNorth) : 0;
-    const double e0 = at > 0 ? doc.legs[at - 1].at(kPlanEast) : 0;
-    leg.value[kPlanNorth - 1] = (n0 + leg.at(kPlanNorth)) / 2;
-    leg.value[kPlanEast - 1] = (e0 + leg.at(kPlanEast)) / 2;
-    leg.text[kPlanNorth - 1].clear();
-    leg.text[kPlanEast - 1].clear();
-  }
-  const int numbers = leg.layout.numbers;
-  leg.layout = freshLayout(doc);
-  leg.layout.numbers = std::max(numbers, kPlanColumns);
-  return leg;
-}
-
-std::optional<std::string> insertLeg(PlanDocument& doc, int at, const PlanLeg& leg) {
-  if (static_cast<int>(doc.legs.size()) >= kPlanRows)
-    return "un plan a au plus " + std::to_string(kPlanRows) + " étapes : une " + std::to_string(kPlanRows + 1) +
-           "e est refusée";
-  if (at < 0 || at > static_cast<int>(doc.legs.size())) return "place " + std::to_string(at + 1) + " hors du plan";
-  for (double v : leg.value)
-    if (!std::isfinite(v)) return "valeur non finie";
-  doc.legs.insert(doc.legs.begin() + at, leg);
-  return std::nullopt;
-}
-
-std::optional<std::string> removeLeg(PlanDocument& doc, int leg) {
-  if (auto bad = checkLeg(doc, leg)) return bad;
-  doc.legs.erase(doc.legs.begin() + leg);
-  return std::nullopt;
-}
-
-std::optional<std::string> moveLeg(PlanDocument& doc, int from, int to) {
-  if (auto bad = checkLeg(doc, from)) return bad;
-  if (auto bad = checkLeg(doc, to)) return bad;
-  auto& v = doc.legs;
-  if (from < to)
-    std::rotate(v.begin() + from, v.begin() + from + 1, v.begin() + to + 1);
-  else if (from > to)
-    std::rotate(v.begin() + to, v.begin() + from, v.begin() + from + 1);
-  return std::nullopt;
-}
-
-std::optional<std::string> moveWaypoint(PlanDocument& doc, int leg, double north, double east) {
-  if (auto bad = checkLeg(doc, leg)) return bad;
-  if (!std::isfinite(north) || !std::isfinite(east)) return "valeur non finie";
-  setValue(doc, leg, kPlanNorth, north);
-  setValue(doc, leg, kPlanEast, east);
-  return std::nullopt;
-}
-
-std::optional<std::string> setAltitude(PlanDocument& doc, int leg, double altitude) {
-  return setValue(doc, leg, kPlanAltitude, altitude);
 }
 
 }  // namespace navsim

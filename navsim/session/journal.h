@@ -63,6 +63,8 @@ inline constexpr const char* kJournalExtension = ".navjournal";
 
 // How a recorded run ended.
 enum class JournalEnd { None, TimeLimit, StopZone, Closed, UserStop, Interrupted, Fault };
+// The word of an end line for `e` ("time", "stop", ...); empty for None.
+const char* endWord(JournalEnd e);
 
 // One cursor reading that differs from the one before.
 struct CursorChange {

@@ -1,0 +1,125 @@
+// The main window in replay mode: what it shows at each cycle of a recorded
+// session, the controls that do not act, and the replay bar's keys.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/raster.h"
+#include "navsim/app/mainwindow.h"
+#include "navsim/app/replaybar.h"
+#include "navsim/session/journal.h"
+#include "linearreplay.h"
+#include "qtfixture.h"
+#include "windowfixture.h"
+
+namespace navsim {
+namespace {
+
+using testing::InTempDir;
+
+// The window in replay mode over a recorded session: a typed time, a step
+// and the end show the panel, readouts and status line that flying there
+// shows; the buttons and edit boxes show the session but do not act.
+// The sample's recorded session (301 cycles) in a replay window.
+class ReplayWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(replay.open(error)) << error;
+    window = replay.window.get();
+    bar = replay.bar;
+    ASSERT_EQ(bar->timeline().cycles(), 301);
+  }
+
+  InTempDir dir;
+  testing::SampleReplay replay;
+  const Journal& j = replay.journal;
+  TForm1& form = replay.form;
+  MainWindow* window = nullptr;
+  ReplayBar* bar = nullptr;
+};
+
+TEST_F(ReplayWindow, ShowsTheSessionAsFlyingThereDoesAndDoesNotAct) {
+  const auto memoText = [&](int n) {
+    return window->findChild<QPlainTextEdit*>(QStringLiteral("Memo%1").arg(n))->toPlainText().toStdString();
+  };
+  // What flying from the start to the same cycle shows.
+  const auto expectAsFlown = [&](long cycle) {
+    nav::RasterCanvas canvas(MainWindow::kCanvasWidth, MainWindow::kCanvasHeight, nav::clBtnFace);
+    testing::LinearReplay linear(j, canvas);
+    linear.flyTo(cycle, cycle == bar->timeline().cycles());
+    EXPECT_EQ(bar->timeline().cycle(), cycle);
+    EXPECT_TRUE(window->canvas().image().pixels == canvas.image().pixels) << "cycle " << cycle;
+    for (int n = 1; n <= kMemoBoxes; ++n) EXPECT_EQ(memoText(n), linear.form.memoN(n).text()) << "cycle " << cycle;
+    EXPECT_EQ(window->statusLine()->text().toStdString(), linear.host.statusText()) << "cycle " << cycle;
+  };
+  bar->seekTime(30);
+  expectAsFlown(150);
+  EXPECT_EQ(window->statusLine()->text().left(34).toStdString(), "start en cours : t = 30.0 s, étape");
+  bar->step(1);
+  expectAsFlown(151);
+  bar->step(-1);
+  expectAsFlown(150);
+  bar->seekCycle(bar->timeline().cycles());
+  expectAsFlown(301);
+  EXPECT_TRUE(window->statusLine()->text().startsWith(QStringLiteral("start : vol arrêté par la zone d'arrêt")));
+
+  // Pressing a button or typing into a box changes nothing.
+  const double t = form.t;
+  window->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+  EXPECT_EQ(form.t, t);
+  EXPECT_TRUE(window->findChild<QLineEdit*>(QStringLiteral("Edit1"))->isReadOnly());
+}
+
+// The replay's keys act wherever the focus stands, a read-only box of the
+// session included (it would otherwise keep the arrows, Home and End to move
+// its text cursor); the time field keeps its keys for the time typed.
+TEST_F(ReplayWindow, KeysMoveTheBarEvenFromABoxOfTheSession) {
+  window->show();
+  window->activateWindow();
+  if (!QTest::qWaitForWindowActive(window)) GTEST_SKIP() << "skipped: this platform activates no window";
+  auto* box = window->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+  auto* timeField = window->findChild<QLineEdit*>(QStringLiteral("replayTime"));
+  bar->seekCycle(100);
+  struct Step {
+    Qt::Key key;
+    long cycle;  // where the bar stands after the key
+    int speed;
+  } steps[] = {
+      {Qt::Key_Right, 101, 1}, {Qt::Key_Left, 100, 1}, {Qt::Key_End, 301, 1},
+      {Qt::Key_Home, 0, 1},    {Qt::Key_Plus, 0, 10},  {Qt::Key_Minus, 0, 1},
+  };
+  for (QLineEdit* focus : {box, static_cast<QLineEdit*>(nullptr)}) {
+    for (const Step& s : steps) {
+      if (focus) focus->setFocus();
+      QTest::keyClick(focus ? static_cast<QWidget*>(focus) : window, s.key);
+      EXPECT_EQ(bar->timeline().cycle(), s.cycle) << QKeySequence(s.key).toString().toStdString();
+      EXPECT_EQ(bar->speed(), s.speed) << QKeySequence(s.key).toString().toStdString();
+    }
+    bar->seekCycle(100);
+  }
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_Space);
+  EXPECT_TRUE(bar->playing());
+  QTest::keyClick(box, Qt::Key_Space);
+  EXPECT_FALSE(bar->playing());
+  EXPECT_EQ(box->text().toStdString(), form.editN(1));  // the session's text, untouched by the keys
+
+  // Typing a time: the field keeps its keys, Enter goes there.
+  timeField->setFocus();
+  QTest::keyClicks(timeField, QStringLiteral("12,4"));
+  QTest::keyClick(timeField, Qt::Key_Left);
+  EXPECT_EQ(bar->timeline().cycle(), 100);
+  EXPECT_EQ(timeField->cursorPosition(), 3);
+  QTest::keyClick(timeField, Qt::Key_Return);
+  EXPECT_EQ(bar->timeline().cycle(), bar->timeline().cycleAt(12.4));
+}
+
+}  // namespace
+}  // namespace navsim
