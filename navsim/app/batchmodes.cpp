@@ -1,6 +1,7 @@
 // The modes without a window: batch mode, the batch replay of a journal, and
 // the conversion of a flight plan.
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -36,6 +37,13 @@ std::optional<std::string> flyAside(const Journal& journal, FlightViewModel& mod
   return std::nullopt;
 }
 
+// A session time as given: its shortest text.
+std::string timeText(double t) {
+  char buf[32];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, t);
+  return std::string(buf, ec == std::errc() ? end : buf);
+}
+
 }  // namespace
 
 std::optional<int> convertPlanCommand(const nav::CommandLine& cl, int argc, char** argv) {
@@ -59,16 +67,21 @@ std::optional<int> convertPlanCommand(const nav::CommandLine& cl, int argc, char
 int batchReplay(const nav::CommandLine& cl, const NavsimOptions& o, const Journal& replayed, Board& board,
                 FlightData* data) {
   const SessionOptions& session = o.session;
-  // The view's flight first, so that a time outside the session is
-  // refused before any file is written.
+  // The session flown aside first (the view's flight), so that a time
+  // outside the session is refused before any file is written: the view's
+  // time and span, and the panel's snapshot times.
   FlightViewModel view;
-  if (session.viewSnapshot) {
+  if (session.viewSnapshot || !session.snapshots.empty()) {
     if (std::optional<std::string> error = flyAside(replayed, view)) return cl.cannotStart(*error);
-    if (session.viewAt > view.duration()) {
-      char end[32];
-      std::snprintf(end, sizeof end, "%.1f", view.duration());
-      return cl.usageError("--at " + session.viewAtText + " is outside the session, which lasts " + end + " s");
-    }
+    char end[32];
+    std::snprintf(end, sizeof end, "%.1f", view.duration());
+    const std::string lasts = " is outside the session, which lasts " + std::string(end) + " s";
+    if (session.viewSnapshot && session.viewAt > view.duration())
+      return cl.usageError("--at " + session.viewAtText + lasts);
+    if (session.viewSnapshot && session.viewSpan && !(session.viewSpan->to <= view.duration()))
+      return cl.usageError("--span " + timeText(session.viewSpan->from) + " " + timeText(session.viewSpan->to) + lasts);
+    for (const auto& [t, file] : session.snapshots)
+      if (t > view.duration()) return cl.usageError("--at " + timeText(t) + lasts);
   }
   // The outputs write the time of day of the runs recorded.
   std::optional<int64_t> recordedStart;

@@ -185,8 +185,14 @@ std::optional<std::string> checkFiles(const nav::CommandLine& cl, const BatchOpt
   if (session.viewSnapshot) written.push_back({"view-snapshot", *session.viewSnapshot});
   if (session.journal) written.push_back({"journal", *session.journal});
   std::vector<OwnFile> own = ownFiles();
-  if (const std::optional<std::string> cursor = cl.value("cursor")) own.push_back({*cursor, "the cursor file"});
-  if (session.replay) own.push_back({*session.replay, "the journal replayed"});
+  // The session's inputs are never among the files its runs write in the
+  // working folder (a replay window flies in a folder of its own).
+  std::vector<OwnFile> inputs;
+  if (const std::optional<std::string> cursor = cl.value("cursor")) inputs.push_back({*cursor, "the cursor file"});
+  if (session.replay) inputs.push_back({*session.replay, "the journal replayed"});
+  if (cl.batch())
+    if (std::optional<std::string> problem = checkInputFiles(inputs, own)) return problem;
+  own.insert(own.end(), inputs.begin(), inputs.end());
   if (const std::optional<std::string> library = cl.value("boards"); library && !library->empty())
     own.push_back({*library, "the board library"});
   return checkOutputFiles(written, own);

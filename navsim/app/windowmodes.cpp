@@ -64,6 +64,9 @@ int planEditorAlone(QApplication& app, const NavsimOptions& o) {
 }
 
 int replayWindow(QApplication& app, const Journal& journal, const std::string& path, bool flightView) {
+  // A signal while the session is laid out (seconds for a long one) ends the
+  // program once its folder is removed.
+  installInterruptHandlers();
   const nav::ScratchFolder scratch("navsim-replay");
   if (!scratch.ok()) {
     std::fprintf(stderr, "navsim: cannot make a folder for the replay: %s\n", scratch.error().c_str());
@@ -74,6 +77,10 @@ int replayWindow(QApplication& app, const Journal& journal, const std::string& p
     TForm1 form;
     MainWindow window(form);
     auto* bar = new ReplayBar(window, journal);
+    if (const int sig = interruptSignal()) {
+      delete bar;
+      return interruptStatus(sig);
+    }
     window.setReplayMode(QString::fromStdString(std::filesystem::path(path).filename().string()), bar);
     // A signal closes the replay window as closing it by hand does.
     const std::unique_ptr<QSocketNotifier> interrupts = watchInterrupts(window);

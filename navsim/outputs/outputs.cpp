@@ -1,5 +1,7 @@
 #include "navsim/outputs/outputs.h"
 
+#include "common/printable.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -133,13 +135,13 @@ std::optional<std::string> setDataOption(std::string_view name, const std::strin
 
 std::vector<OwnFile> ownFiles() {
   std::vector<OwnFile> files = {
-      {"cheminspatial.txt", "the flight plan"},
+      {"cheminspatial.txt", "the flight plan", true},
       {"Table1.txt", "the flight plan's export"},
       {"monde4.bmp", "navmap's world map"},
-      {"carte.txt", "the position file"},
-      {"trajectoire.txt", "the trajectory log"},
+      {"carte.txt", "the position file", true},
+      {"trajectoire.txt", "the trajectory log", true},
   };
-  for (int i = 1; i <= 8; ++i) files.push_back({"mot" + std::to_string(i) + ".txt", "an engine command file"});
+  for (int i = 1; i <= 8; ++i) files.push_back({"mot" + std::to_string(i) + ".txt", "an engine command file", true});
   return files;
 }
 
@@ -176,6 +178,15 @@ std::optional<std::string> checkOutputFiles(const std::vector<NamedFile>& output
       if (sameFile(outputs[j].path, outputs[i].path))
         return named(outputs[j]) + " and " + named(outputs[i]) + " name the same file; give each output its own";
   }
+  return std::nullopt;
+}
+
+std::optional<std::string> checkInputFiles(const std::vector<OwnFile>& inputs, const std::vector<OwnFile>& own) {
+  for (const OwnFile& in : inputs)
+    for (const OwnFile& o : own)
+      if (o.written && sameFile(in.path, o.path))
+        return "'" + nav::printable(in.path) + "' is " + in.what + " and " + o.what +
+               ", which the runs write: it would be overwritten; give another file";
   return std::nullopt;
 }
 

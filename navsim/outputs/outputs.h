@@ -86,9 +86,16 @@ struct NamedFile {
 // log, the engine files), each with what it is.
 struct OwnFile {
   std::string path;
-  std::string what;  // "the flight plan"
+  std::string what;     // "the flight plan"
+  bool written = false;  // the runs and presses write it (the plan "conversion" makes, the engine files, ...)
 };
 std::vector<OwnFile> ownFiles();
+
+// The cause of a usage error when an input of the session (the cursor file,
+// the journal replayed: `inputs`, with what each is) is a file the runs write
+// (`own`'s written ones): the run would overwrite what it reads. Empty when
+// none is.
+std::optional<std::string> checkInputFiles(const std::vector<OwnFile>& inputs, const std::vector<OwnFile>& own);
 
 // Whether two paths name the same file: the same device and inode where both
 // exist (through links too), else the same absolute path once normalised.

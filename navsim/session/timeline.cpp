@@ -1,5 +1,7 @@
 #include "navsim/session/timeline.h"
 
+#include "navsim/core/interrupt.h"
+
 #include <algorithm>
 
 namespace navsim {
@@ -9,7 +11,9 @@ ReplayTimeline::ReplayTimeline(const Journal& journal, TForm1& form, nav::Raster
   replay_ = std::make_unique<SessionReplay>(journal, form, host_);
   checkpoints_.push_back(replay_->save(&canvas_));
   int leg = 0;
-  while (replay_->nextCycle()) {
+  // A signal that asks the program to end (interrupt.h) stops the layout: a
+  // long session takes seconds to lay out, and the program then ends.
+  while (!interruptSignal() && replay_->nextCycle()) {
     const double t = replay_->time();
     if (host_.runCycles() <= 1)
       outline_.runStarts.push_back(t - form_.t);

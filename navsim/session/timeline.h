@@ -33,7 +33,8 @@ class ReplayTimeline {
 
   // Replays the whole session once to lay it out; the files of its runs go to
   // the current folder (a replay window works in a folder of its own). Then
-  // stands at cycle 0, before the first press.
+  // stands at cycle 0, before the first press. A signal that asks the program
+  // to end cuts the layout short (the caller then ends).
   ReplayTimeline(const Journal& journal, TForm1& form, nav::RasterCanvas& canvas);
   ~ReplayTimeline();
 

@@ -1,11 +1,15 @@
 // navsim --batch --replay J: a recorded session's outputs written again byte
 // for byte, the GPX track's times of day included; the journals of another
 // release or format refused in one line, those of another build or of the
-// first format flown.
+// first format flown; inputs that the runs would overwrite and times outside
+// the session refused; a signal during the window's layout.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -118,7 +122,8 @@ TEST(NavsimReplay, ASessionFlownWithoutFlightDataGetsItFromItsJournal) {
 // refusal is one line naming the file, before anything is written.
 TEST(NavsimReplay, AnotherReleaseOrFormatIsRefusedAnotherBuildFlies) {
   const std::string release = NAV_PROJECT_VERSION;
-  const std::string press = "press conversion\nedit 1 \"0\"\n";
+  std::string press = "press conversion\n";
+  for (int i = 1; i <= 8; ++i) press += "edit " + std::to_string(i) + " \"0\"\n";
   struct Case {
     const char* name;
     std::string text;
@@ -157,6 +162,99 @@ TEST(NavsimReplay, AnotherReleaseOrFormatIsRefusedAnotherBuildFlies) {
       EXPECT_EQ(ran.out, "");
     }
   }
+}
+
+// A session's inputs are never among the files its runs write: a journal
+// replayed, or a cursor file, named as one of them is refused before any
+// flight, naming both roles, and left as it was.
+TEST(NavsimReplay, AnInputNamedAsAFileTheRunsWriteIsRefused) {
+  Folder session;
+  ASSERT_EQ(flySession(session, false).status, 0);
+  const std::string journal = session.read("j.nj");
+  struct Case {
+    std::string file;
+    std::string role;  // what the runs write there
+    bool cursor;       // given as --cursor rather than replayed
+  };
+  const std::vector<Case> cases = {
+      {"trajectoire.txt", "the trajectory log", false}, {"carte.txt", "the position file", false},
+      {"mot1.txt", "an engine command file", false},    {"cheminspatial.txt", "the flight plan", false},
+      {"trajectoire.txt", "the trajectory log", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Folder f;
+    const std::string content = c.cursor ? "3 615 115\n" : journal;
+    f.write(c.file, content);
+    const std::vector<std::string> args =
+        c.cursor ? std::vector<std::string>{"--batch", "--cursor", c.file, "--press", "start"}
+                 : std::vector<std::string>{"--batch", "--replay", c.file};
+    const Ran r = runProgram(NAVSIM_PROGRAM, args, f.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.firstLine(true), "navsim: '" + c.file + "' is " + (c.cursor ? "the cursor file" : "the journal replayed") +
+                                     " and " + c.role + ", which the runs write: it would be overwritten; give another file");
+    EXPECT_EQ(f.read(c.file), content);
+  }
+}
+
+// A time outside the session is refused before any file is written, for the
+// panel's snapshot as for the view's, and for the view's span.
+TEST(NavsimReplay, ATimeOutsideTheSessionIsRefused) {
+  Folder session;
+  ASSERT_EQ(flySession(session, false).status, 0);
+  const std::string journal = (session.path() / "j.nj").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {{"--snapshot", "s.png", "--at", "9999"}, "navsim: --at 9999 is outside the session, which lasts 16.4 s"},
+      {{"--snapshot", "s.png", "--at", "1", "--at", "20"}, "navsim: --at 20 is outside the session, which lasts 16.4 s"},
+      {{"--view-snapshot", "v.png", "--at", "30"}, "navsim: --at 30 is outside the session, which lasts 16.4 s"},
+      {{"--view-snapshot", "v.png", "--at", "5", "--span", "2 40"},
+       "navsim: --span 2 40 is outside the session, which lasts 16.4 s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Folder f;
+    std::vector<std::string> args = {"--batch", "--replay", journal};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Ran r = runProgram(NAVSIM_PROGRAM, args, f.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.firstLine(true), c.line);
+    EXPECT_TRUE(fs::is_empty(f.path())) << "nothing written";
+  }
+}
+
+// A signal while the replay window lays out a long session ends the program
+// with 128 + n, and its folder in TMPDIR is gone.
+TEST(NavsimReplay, ASignalWhileTheWindowLaysOutTheSessionRemovesItsFolder) {
+  Folder session;
+  fs::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", session.path() / "Table1.txt");
+  // The sample flight for its whole time limit, three hours: a long layout.
+  const Ran flown = runProgram(NAVSIM_PROGRAM,
+                               {"--batch", "--fast", "--altitude", "0", "--north", "0", "--east", "0", "--speed", "0",
+                                "--heading", "0", "--vspeed", "0", "--oxidiser", "3000", "--fuel", "60", "--journal",
+                                "j.nj", "--press", "conversion", "--press", "plan", "--press", "start"},
+                               session.path());
+  ASSERT_EQ(flown.status, 0) << flown.err;
+  Folder tmp;
+  const auto scratch = [&tmp] {
+    for (const auto& e : fs::directory_iterator(tmp.path()))
+      if (e.path().filename().string().rfind("navsim-replay-", 0) == 0) return true;
+    return false;
+  };
+  bool sawFolder = false;
+  const Ran r = runProgram(NAVSIM_PROGRAM, {"--replay", (session.path() / "j.nj").string()}, session.path(),
+                           {{"QT_QPA_PLATFORM", "offscreen"}, {"TMPDIR", tmp.path().string()}},
+                           [&](int pid, const fs::path&) {
+                             for (int i = 0; i < 1000 && !(sawFolder = scratch()); ++i)
+                               std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                             ::kill(pid, SIGTERM);
+                           });
+  EXPECT_TRUE(sawFolder);
+  EXPECT_EQ(r.status, 143) << r.err;
+  EXPECT_FALSE(scratch());
 }
 
 }  // namespace
