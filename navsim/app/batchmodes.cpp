@@ -122,7 +122,15 @@ int batchSession(const nav::CommandLine& cl, NavsimOptions& o, Board& board, Fli
     // The journal records the runs' wall-clock start that the outputs write.
     if (data) data->runStartMs = [&journal](double runTime) { return journal.runStartMs(runTime); };
   }
-  return runBatch(batch, board, stdout, stderr, nav::savePng, data, journal.isOpen() ? &journal : nullptr);
+  int status = runBatch(batch, board, stdout, stderr, nav::savePng, data, journal.isOpen() ? &journal : nullptr);
+  // A journal that stopped being written (a full disk) is an error of the
+  // session's, said once its outputs are complete.
+  if (!journal.problem().empty()) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "error: %s (the session is recorded up to there)\n", journal.problem().c_str());
+    if (status == 0) status = 1;
+  }
+  return status;
 }
 
 }  // namespace navsim

@@ -32,6 +32,50 @@ constexpr std::array<EditOption, kEditBoxes> kEditOptions = {{
 
 }  // namespace
 
+// The end of --help, after the buttons: every mode, the keys, where journals
+// go and the exit statuses, in short; navsim(1) tells each at length.
+constexpr const char* kHelpNotes =
+    "\n"
+    "modes:\n"
+    "  navsim [OPTIONS]                      the window; --flight-view opens the flight view beside it\n"
+    "  navsim --batch [OPTIONS] --press B    the buttons pressed in order, without a window\n"
+    "  navsim --replay JOURNAL               a recorded session in the window, with its replay bar\n"
+    "  navsim --batch --replay JOURNAL       the session flown again with all its files; with\n"
+    "                                        --snapshot FILE.png --at T the panel at session time T,\n"
+    "                                        with --view-snapshot FILE --at T [--span A B] the flight view\n"
+    "  navsim --edit-plan                    the plan editor alone\n"
+    "  navsim --batch --convert-plan IN OUT  a flight plan converted (Table1.txt, cheminspatial.txt,\n"
+    "                                        .waypoints, .gpx)\n"
+    "  navsim --campaign FILE --out DIR [--engine local|ssh|slurm] [--jobs N] [--sshloginfile FILE]\n"
+    "         [--slurm-chunk N]              a campaign: many cases flown, a summary against its gate\n"
+    "  navsim --campaign-case FILE --case N --out DIR\n"
+    "                                        one case of a campaign, as its engines fly it\n"
+    "\n"
+    "keys:\n"
+    "  window        F2 last start's boxes, F3 flight view, F4 or Pause pause, F5..F9 speed x1 x2 x5\n"
+    "                x10 x100, F10 fastest, F11 plan editor, Escape stop the run\n"
+    "  replay        space play or pause, + and - speed, Left and Right one cycle, Home and End\n"
+    "                the session's start and end\n"
+    "  plan editor   Ctrl+O open, Ctrl+S save, Ctrl+Z undo, Ctrl+Y redo, Insert, Delete,\n"
+    "                Alt+Up and Alt+Down move a leg\n"
+    "\n"
+    "journals: the window records every session into $XDG_DATA_HOME/navsim/journals/\n"
+    "  (~/.local/share/navsim/journals/ without it) and keeps the newest 50, 200 MB at most;\n"
+    "  --journal FILE records elsewhere (batch mode records only so), --no-journal not at all.\n"
+    "\n"
+    "exit status:\n"
+    "  0      done; a campaign's gate passed\n"
+    "  1      a press, a snapshot, standard output or a plan conversion failed; a campaign's gate\n"
+    "         failed\n"
+    "  2      a usage error, a journal or board library that cannot be used, no display; a mistake\n"
+    "         in the campaign file, a plan or cursor file it cannot read, an output folder of\n"
+    "         another campaign, a campaign engine that cannot run, a summary not written\n"
+    "  128+N  signal N ended the run after its cycle, its files completed, or stopped a campaign\n"
+    "         after the summary of what flew (129 SIGHUP, 130 SIGINT, 143 SIGTERM)\n"
+    "\n"
+    "See navsim(1), navsim-case(1) and navmap(1).\n";
+
+
 nav::CommandLine commandLine() {
   using nav::OptionCount;
   using nav::OptionUse;
@@ -86,7 +130,7 @@ nav::CommandLine commandLine() {
   return nav::CommandLine({.name = "navsim",
                            .windowWhat = "opens the window, --altitude ... --fuel filling its boxes",
                            .batchWhat = "presses the buttons in order without a window",
-                           .notes = nav::buttonList(kButtons)},
+                           .notes = nav::buttonList(kButtons) + kHelpNotes},
                           std::move(options));
 }
 

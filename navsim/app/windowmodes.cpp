@@ -147,6 +147,8 @@ int windowSession(QApplication& app, const NavsimOptions& o, Board& board, Fligh
     form.observer = data;
   }
   form.trajectoire.close();
+  if (!journal.problem().empty())
+    std::fprintf(stderr, "navsim: warning: %s (the session is recorded up to there)\n", journal.problem().c_str());
   if (const int sig = interruptSignal()) status = interruptStatus(sig);
   return status;
 }
