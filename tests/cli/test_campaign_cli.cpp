@@ -419,6 +419,23 @@ TEST(CampaignCommandLine, AFolderHoldsOneCampaignAndItsInputsAreCheckedFirst) {
   }
 }
 
+// A summary that cannot be written (here a folder stands in its place, as a
+// full disk would refuse it) is said with the file and a status of 2, and no
+// totals are printed as if it had been.
+TEST(CampaignEngines, ASummaryThatCannotBeWrittenIsAnError) {
+  Folder f;
+  fs::copy_file(kSource + "/sample/Table1.txt", f.path() / "Table1.txt");
+  f.write("c.toml", kShortCampaign);
+  ASSERT_LE(runProgram(NAVSIM_PROGRAM, {"--campaign", "c.toml", "--out", "out"}, f.path()).status, 1);
+  fs::remove(f.path() / "out/summary.csv");
+  fs::create_directories(f.path() / "out/summary.csv");
+  const Ran r = runProgram(NAVSIM_PROGRAM, {"--campaign", "c.toml", "--out", "out"}, f.path());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("navsim: cannot write the summary '"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("/out/summary.csv': "), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
 // SIGTERM, SIGINT or SIGHUP stop a campaign: no case starts after it, the
 // case in flight ends and keeps its row, the summary and the report say what
 // flew and what did not, and the status is 128 + n; the same command then
