@@ -240,7 +240,7 @@ TEST_F(SessionFiles, KmlStretchesTakeTheMapsBandColoursAndRunTimes) {
   for (int band = 0; band < 4; ++band)
     for (int k = 0; k < 41; ++k) {
       t += 0.2;  // as the runs add their cycles: 24.599999999999945 after 123
-      TrackPoint p;
+      FlightSample p;
       p.t = t;
       p.speed = speeds[band];
       p.latitude = 47.33 + 0.001 * session.runs[0].points.size();
