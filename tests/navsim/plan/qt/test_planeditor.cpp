@@ -443,7 +443,7 @@ TEST_F(PlanEditorTest, PreviewFollowsTheEdits) {
   const auto& second = editor->shownPreview()->track;
   // The vehicle now goes west of the base, toward the moved waypoint.
   double westmost = 0;
-  for (const PreviewPoint& p : second) westmost = std::min(westmost, p.east);
+  for (const FlightSample& p : second) westmost = std::min(westmost, p.east);
   EXPECT_LT(westmost, -1500);
 
   // A shorter preview time: a shorter track.
