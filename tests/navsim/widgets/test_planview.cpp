@@ -232,7 +232,7 @@ TEST(PlanView, VehiclePointsAlongItsHeading) {
     view.resize(200, 200);
     PlanScene scene;
     scene.waypoints = {{1, -500, -500}, {2, 500, 500}};
-    scene.vehicle = PlanScene::Vehicle{0, 0, c.heading};
+    scene.vehicle.emplace().heading = c.heading;  // at the base point
     view.setScene(scene);
     const QImage image = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QPointF v = view.toWidget(0, 0);
