@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/canvas.h"
+#include "scratchdir.h"
 
 namespace navmap::test {
 
@@ -50,15 +51,12 @@ class RecordingCanvas final : public nav::Canvas {
   }
 };
 
-// Runs each test in a fresh temporary folder and goes back afterwards.
+// Runs each test in a scratch folder of its own.
 class TempDirTest : public ::testing::Test {
  protected:
-  void SetUp() override;
-  void TearDown() override;
   static void writeFile(const std::string& name, const std::string& content);
 
-  std::string oldDir_;
-  std::string dir_;
+  ScratchDir dir_;
 };
 
 // An uncompressed 8-bit (palette) or 24-bit Windows bitmap as 0xAARRGGBB

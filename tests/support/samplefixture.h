@@ -14,7 +14,7 @@
 namespace navsim::testing {
 
 struct SampleLoaded {
-  TempDir dir;
+  ScratchDir dir;
   FakeHost host;
   TForm1 f;
   SampleLoaded() {

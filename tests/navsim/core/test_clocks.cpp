@@ -19,7 +19,7 @@ namespace {
 
 using testing::FakeHost;
 using testing::readFile;
-using testing::TempDir;
+using testing::ScratchDir;
 
 TEST(ScaledTick, FollowsItsClockAtTheChosenSpeedWithoutJumps) {
   SimTick real(1000);
@@ -143,7 +143,7 @@ struct Outputs {
 // The sample flight from the typed conditions of the README, on `host` until
 // it ends the run.
 Outputs flySample(FakeHost& host) {
-  TempDir dir;
+  ScratchDir dir;
   std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
   TForm1 f;
   f.host = &host;

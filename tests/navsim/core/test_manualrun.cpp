@@ -18,7 +18,7 @@ namespace {
 
 using testing::FakeHost;
 using testing::readFile;
-using testing::TempDir;
+using testing::ScratchDir;
 using testing::writeFile;
 
 // Remembers every rectangle with the brush it was filled with and the cycle
@@ -56,7 +56,7 @@ void setCommands(TForm1& f, const Commands& c) {
 }
 
 struct ManualRun : ::testing::Test {
-  TempDir dir;
+  ScratchDir dir;
   RecordingCanvas canvas;
   FakeHost host{&canvas};
   TForm1 f;
@@ -395,7 +395,7 @@ TEST_F(ManualRun, ZeroMassFailsInTheFirstCycleAfterTheEngineFiles) {
                {{825, 825}, nav::kDivisionByZero}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.pt.x << ", " << c.pt.y);
-    TempDir here;
+    ScratchDir here;
     TForm1 g;
     g.host = &host;
     g.edit = f.edit;

@@ -27,7 +27,7 @@ namespace {
 
 using testing::FakeHost;
 using testing::readFile;
-using testing::TempDir;
+using testing::ScratchDir;
 
 // Keeps every rectangle and line with the colours it was drawn in.
 class RecordingCanvas : public nav::Canvas {
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Whole cycles ----
 
 struct OldRun : ::testing::Test {
-  TempDir dir;
+  ScratchDir dir;
   RecordingCanvas canvas;
   FakeHost host{&canvas};
   TForm1 f;

@@ -20,7 +20,7 @@ namespace {
 
 using testing::FakeHost;
 using testing::readFile;
-using testing::TempDir;
+using testing::ScratchDir;
 using testing::writeFile;
 
 struct Sample {
@@ -31,7 +31,7 @@ struct Sample {
 
 struct SampleFlight : ::testing::Test {
   static void SetUpTestSuite() {
-    TempDir dir;
+    ScratchDir dir;
     const std::string sample = std::string(NAV_SOURCE_DIR) + "/sample/";
     writeFile("Table1.txt", readFile(sample + "Table1.txt"));
     FakeHost host;

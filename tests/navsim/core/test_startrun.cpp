@@ -16,7 +16,7 @@ namespace {
 
 using testing::FakeHost;
 using testing::readFile;
-using testing::TempDir;
+using testing::ScratchDir;
 using testing::writeFile;
 
 // A vehicle that starts at rest on the landing area, too heavy for its
@@ -26,7 +26,7 @@ void typeHeavyAtRest(TForm1& f) {
 }
 
 struct StartRun : ::testing::Test {
-  TempDir dir;
+  ScratchDir dir;
   FakeHost host;
   TForm1 f;
   StartRun() {
@@ -91,10 +91,10 @@ namespace {
 
 using testing::FakeHost;
 using testing::readFile;
-using testing::TempDir;
+using testing::ScratchDir;
 
 struct StartRunEdges : ::testing::Test {
-  TempDir dir;
+  ScratchDir dir;
   FakeHost host;
   TForm1 f;
   StartRunEdges() {
@@ -214,7 +214,7 @@ namespace {
 
 // The sample plan shipped for newcomers flies leg by leg to its landing leg.
 TEST(SamplePlan, FastRunReachesTheLastLeg) {
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
   testing::FakeHost host;
   host.keepConsole = false;

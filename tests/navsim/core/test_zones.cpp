@@ -18,7 +18,7 @@ namespace navsim {
 namespace {
 
 using testing::FakeHost;
-using testing::TempDir;
+using testing::ScratchDir;
 
 struct Ending {
   RunEnd why;
@@ -86,7 +86,7 @@ struct Flown {
 
 // Twelve cycles of `run` with the cursor resting at `pt`.
 Flown fly(unsigned run, nav::TPoint pt) {
-  TempDir dir;
+  ScratchDir dir;
   RecordingHost host;
   TForm1 f;
   f.host = &host;
@@ -139,7 +139,7 @@ TEST(CursorZones, InertSquaresDoNothingAndZonesDoNotOverlap) {
 }
 
 struct RunEnding : ::testing::Test {
-  TempDir dir;
+  ScratchDir dir;
   RecordingHost host;
   TForm1 f;
   RunEnding() {

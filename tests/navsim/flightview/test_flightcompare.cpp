@@ -26,7 +26,7 @@ namespace navsim {
 namespace {
 
 using testing::FakeHost;
-using testing::TempDir;
+using testing::ScratchDir;
 
 // The sample plan flown 300 cycles by the start run, then 50 by the old one,
 // with the telemetry table written to t.csv and the view's model listening.
@@ -201,7 +201,7 @@ TEST(CompareFlights, OtherStepsAreReadBetweenSamples) {
 }
 
 TEST(CompareFlights, TelemetryProblemsNameTheirLine) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string header = "run,t_s,leg,north_m,east_m,altitude_m,oxidiser_kg,fuel_kg\r\n";
   struct Case {
     const char* name;

@@ -42,7 +42,7 @@ namespace {
 
 using testing::FakeHost;
 using testing::readFile;
-using testing::TempDir;
+using testing::ScratchDir;
 
 // An error stream kept in memory.
 struct ErrStream {
@@ -309,7 +309,7 @@ std::string runOutputs(const FakeHost& host, const TForm1& f) {
 TEST(FlightDataRuns, LeaveEveryOutputOfTheRunsAsItWas) {
   std::string plain, watched;
   for (bool withData : {false, true}) {
-    TempDir dir;
+    ScratchDir dir;
     std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
     FakeHost host;
     TForm1 f;
@@ -341,7 +341,7 @@ TEST(FlightDataRuns, LeaveEveryOutputOfTheRunsAsItWas) {
 }
 
 TEST(FlightDataFlags, TheObserverLeavesTheFaultFlagsAsItFoundThem) {
-  TempDir dir;
+  ScratchDir dir;
   FakeHost host;
   TForm1 f;
   f.host = &host;
@@ -538,7 +538,7 @@ TEST_F(FlightDataSample, AnUnreachableNmeaHostIsSkippedAfterOneWarning) {
 }
 
 TEST(FlightDataBatch, RunsWriteTheTableOfTheSession) {
-  TempDir dir;
+  ScratchDir dir;
   testing::writeFile("Table1.txt", "0\t0\t300\t60\t60\t0\t20\t3\t0\t0\r\n");
   testing::writeFile("cursor.txt", "2 260 110\n");  // on the stop zone after 2 s of each run
   BatchOptions o;

@@ -19,7 +19,7 @@
 namespace navsim {
 namespace {
 
-using testing::TempDir;
+using testing::ScratchDir;
 using ::testing::HasSubstr;
 
 const std::string kSampleDir = std::string(NAV_SOURCE_DIR) + "/sample";
@@ -58,14 +58,14 @@ TEST(PlanPreview, FliesWhatBatchModeFliesWithThePlanSavedAndWritesNoFile) {
   // The preview, in an empty folder that stays empty.
   PlanPreview preview;
   {
-    TempDir dir;
+    ScratchDir dir;
     std::atomic<bool> cancel{false};
     preview = flyPreview(sampleRequest(), cancel);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   }
   // `navsim --batch --fast --press conversion --press plan --press start`
   // on the saved plan.
-  TempDir dir;
+  ScratchDir dir;
   ASSERT_EQ(savePlan(samplePlan(), "."), std::nullopt);
   BatchOptions batch;
   batch.fast = true;

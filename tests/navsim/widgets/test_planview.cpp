@@ -26,7 +26,7 @@ namespace navsim {
 namespace {
 
 using testing::FakeHost;
-using testing::TempDir;
+using testing::ScratchDir;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -43,7 +43,7 @@ bool isCaptureGrey(QRgb c, int tol = 40) {
 
 // The sample plan flown for 180 s by the start run, shown in a 400 × 400 view.
 struct PlanViewFlight : ::testing::Test {
-  TempDir dir;
+  ScratchDir dir;
   FakeHost host;
   TForm1 f;
   FlightViewModel model;

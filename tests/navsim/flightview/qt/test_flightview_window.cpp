@@ -48,7 +48,7 @@
 namespace navsim {
 namespace {
 
-using testing::TempDir;
+using testing::ScratchDir;
 
 using testing::ensureApplication;
 
@@ -547,7 +547,7 @@ TEST_F(FlightViewWindowTest, SavesTheViewAsPngOrSvg) {
 // The window in replay mode: F3 opens the flight view over the whole session;
 // it follows the replay bar, and a time chosen in it moves the bar.
 TEST(FlightViewReplay, FollowsTheReplayBarBothWays) {
-  TempDir dir;
+  ScratchDir dir;
   {
     testing::SampleReplay replay;
     std::string error;

@@ -37,6 +37,7 @@
 #include "navsim/outputs/qt/flightplot.h"
 #include "navsim/outputs/qt/sessionfiles.h"
 #include "qtfixture.h"
+#include "scratchdir.h"
 
 namespace navsim {
 namespace {
@@ -90,16 +91,7 @@ class SessionFiles : public ::testing::Test {
   void SetUp() override {
     ensureApplication();
     registerQtOutputs();  // as the program does at its start
-    old_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "navsim-data-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    std::filesystem::current_path(dir_);
     std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
   }
   // The sample flight in batch mode: a start run of 400 s, then 100 s of the
   // old regulation, with the given data options.
@@ -137,7 +129,7 @@ class SessionFiles : public ::testing::Test {
     err = readText("err.txt");
     return status;
   }
-  std::filesystem::path old_, dir_;
+  testing::ScratchDir dir_;
 };
 
 TEST_F(SessionFiles, TracksReadBackByGpsbabelAndValidXml) {

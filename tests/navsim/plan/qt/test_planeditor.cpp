@@ -49,7 +49,7 @@ namespace {
 
 using testing::ensureApplication;
 using testing::readFile;
-using testing::TempDir;
+using testing::ScratchDir;
 
 // Handles events until `done` or `ms` have gone by.
 bool waitFor(const std::function<bool()>& done, int ms = 20000) {
@@ -86,7 +86,7 @@ void drag(QWidget* w, QPointF from, QPointF to) {
 struct PlanEditorTest : ::testing::Test {
   static void SetUpTestSuite() { ensureApplication(); }
 
-  TempDir dir;
+  ScratchDir dir;
   std::vector<std::string> errors;
   nav::ErrorBoxHook previousHook;
   std::unique_ptr<PlanEditor> editor;
@@ -477,7 +477,7 @@ TEST_F(PlanEditorTest, EveryControlHasATooltip) {
 // editor, whose preview starts from the main window's boxes as they are.
 TEST(PlanEditorWindow, OpensFromTheMainWindowAndTheFlightView) {
   ensureApplication();
-  TempDir dir;
+  ScratchDir dir;
   std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
   TForm1 form;
   MainWindow window(form);
