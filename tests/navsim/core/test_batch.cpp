@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fakehost.h"
+#include "samplefixture.h"
 #include "navsim/core/clocks.h"
 
 namespace navsim {
@@ -147,7 +148,7 @@ TEST(Batch, WithoutConsoleAndEngineFilesTheRunIsTheSame) {
     writeFile("Table1.txt", "0\t0\t300,0\t60,0\t47,0\t0\t150,0\t3\t0\t0\r\n3000\t3000\t300,0\t60,0\t40,0\t0\t400,0\t2\t0\t0\r\n");
     Flown f;
     BatchOptions options{.fast = true, .presses = presses({"conversion", "plan", "start"})};
-    for (size_t k = 0; k < 8; ++k) options.edits[k] = k == 6 ? "3000" : k == 7 ? "60" : "0";
+    testing::typeSampleConditions(options, "60");
     options.console = options.engineFiles = options.positionFiles = !quiet;
     int cycles = 0;
     options.stopAfterCycle = [&] { return ++cycles >= 650; };

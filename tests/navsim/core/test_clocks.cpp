@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fakehost.h"
+#include "samplefixture.h"
 #include "navsim/core/clocks.h"
 #include "navsim/core/form.h"
 
@@ -144,12 +145,9 @@ struct Outputs {
 // it ends the run.
 Outputs flySample(FakeHost& host) {
   ScratchDir dir;
-  std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
   TForm1 f;
   f.host = &host;
-  f.edit = {"0", "0", "0", "0", "0", "0", "3000", "60"};
-  f.Button5Click();
-  f.Button4Click();
+  testing::loadSample(f, "60");
   f.Button1Click();
   Outputs out;
   out.console = host.console;

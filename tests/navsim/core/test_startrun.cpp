@@ -8,6 +8,7 @@
 
 #include "common/fpfault.h"
 #include "fakehost.h"
+#include "samplefixture.h"
 #include "navsim/core/guidance.h"
 #include "navsim/core/form.h"
 
@@ -215,15 +216,12 @@ namespace {
 // The sample plan shipped for newcomers flies leg by leg to its landing leg.
 TEST(SamplePlan, FastRunReachesTheLastLeg) {
   testing::ScratchDir dir;
-  std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
   testing::FakeHost host;
   host.keepConsole = false;
   host.closeAfter = 6000;
   TForm1 f;
   f.host = &host;
-  f.edit = {"0", "0", "0", "0", "0", "0", "3000", "60"};
-  f.Button5Click();
-  f.Button4Click();
+  testing::loadSample(f, "60");
   EXPECT_EQ(f.voyage[5][kPlanLegEnd], 6);
   f.Button1Click();
   EXPECT_EQ(f.ivoy, 5);

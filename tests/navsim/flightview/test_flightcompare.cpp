@@ -32,7 +32,7 @@ using testing::ScratchDir;
 // with the telemetry table written to t.csv and the view's model listening.
 struct RecordedFlight : ::testing::Test, testing::SampleLoaded {
   FlightViewModel view;
-  RecordedFlight() {
+  RecordedFlight() : SampleLoaded("500") {
     DataOptions o{.formats = outputFormats()};
     EXPECT_EQ(setDataOption("telemetry", "t.csv", o), std::nullopt);
     FlightData data(o, stderr);
@@ -143,7 +143,7 @@ TEST_F(RecordedFlight, KnownDifferences) {
 // for, so that a difference through the first run alone gives the figures of
 // the whole flight.
 TEST(CompareFlights, ThinnedSamplesWeighTheCyclesTheyStandFor) {
-  testing::SampleLoaded flown;
+  testing::SampleLoaded flown("500");
   FlightViewModel whole, thinned;
   thinned.setThinsOlderRuns(true);
   FlightObservers both;

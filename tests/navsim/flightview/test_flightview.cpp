@@ -30,7 +30,7 @@ namespace {
 // to 3.4 s of each run's time.
 struct FlightViewSample : ::testing::Test, testing::SampleLoaded {
   FlightViewModel view;
-  FlightViewSample() {
+  FlightViewSample() : SampleLoaded("500") {
     host.cursorAt = [](double t) {
       if (t >= 3 && t < 3.4) return nav::TPoint{(kReferenceZone.x1 + kReferenceZone.x2) / 2,
                                                 (kReferenceZone.y1 + kReferenceZone.y2) / 2};

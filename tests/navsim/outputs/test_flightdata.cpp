@@ -127,6 +127,7 @@ double num(const std::string& s) {
 
 // The sample plan, loaded, with the sample's initial conditions typed.
 struct FlightDataSample : ::testing::Test, testing::SampleLoaded {
+  FlightDataSample() : SampleLoaded("500") {}
   ErrStream err;
   // Presses button n (1..3) for `cycles` cycles with `data` watching.
   void fly(FlightData* data, int n, long cycles) {
@@ -310,13 +311,10 @@ TEST(FlightDataRuns, LeaveEveryOutputOfTheRunsAsItWas) {
   std::string plain, watched;
   for (bool withData : {false, true}) {
     ScratchDir dir;
-    std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
     FakeHost host;
     TForm1 f;
     f.host = &host;
-    f.edit = {"0", "0", "0", "0", "0", "0", "3000", "500"};
-    f.Button5Click();
-    f.Button4Click();
+    testing::loadSample(f, "500");
     ErrStream err;
     static int stubCalls;
     stubCalls = 0;
@@ -543,8 +541,7 @@ TEST(FlightDataBatch, RunsWriteTheTableOfTheSession) {
   testing::writeFile("cursor.txt", "2 260 110\n");  // on the stop zone after 2 s of each run
   BatchOptions o;
   o.fast = true;
-  const char* edits[8] = {"0", "0", "0", "0", "0", "0", "3000", "500"};
-  for (size_t k = 0; k < 8; ++k) o.edits[k] = edits[k];
+  testing::typeSampleConditions(o, "500");  // over a plan of one leg
   for (const char* name : {"conversion", "plan", "start", "old"}) o.presses.push_back(findButton(name));
   std::string error;
   ASSERT_TRUE(loadCursorFile("cursor.txt", o.cursor, error)) << error;

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "fakehost.h"
+#include "samplefixture.h"
 #include "navsim/core/batch.h"
 #include "navsim/core/form.h"
 #include "navsim/core/run.h"
@@ -23,7 +24,7 @@ using testing::ScratchDir;
 using ::testing::HasSubstr;
 
 const std::string kSampleDir = std::string(NAV_SOURCE_DIR) + "/sample";
-const std::array<std::string, 8> kSampleConditions = {"0", "0", "0", "0", "0", "0", "3000", "60"};
+const std::array<std::string, 8> kSampleConditions = testing::sampleConditions("60");
 
 PlanDocument samplePlan() {
   auto r = readPlan(testing::readFile(kSampleDir + "/Table1.txt"), PlanFormat::Table1, "Table1.txt");

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "fakehost.h"
+#include "samplefixture.h"
 #include "linearreplay.h"
 #include "navsim/core/batch.h"
 #include "navsim/core/buttons.h"
@@ -52,7 +53,7 @@ std::string flyRecorded(const fs::path& dir, const fs::path& journal, const std:
   fs::create_directories(dir);
   const fs::path before = fs::current_path();
   fs::current_path(dir);
-  fs::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
+  testing::copySamplePlan();
   BatchOptions o;
   o.fast = true;
   for (size_t k = 0; k < 8; ++k) o.edits[k] = edits[k];

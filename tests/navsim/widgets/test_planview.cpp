@@ -19,6 +19,7 @@
 #include "common/fpfault.h"
 #include "common/speedband.h"
 #include "fakehost.h"
+#include "samplefixture.h"
 #include "navsim/core/form.h"
 #include "qtfixture.h"
 
@@ -52,13 +53,10 @@ struct PlanViewFlight : ::testing::Test {
 
   static void SetUpTestSuite() { ensureApplication(); }
   PlanViewFlight() : view((ensureApplication(), nullptr)) {
-    std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
     host.keepConsole = false;
     f.host = &host;
     f.observer = &model;
-    f.edit = {"0", "0", "0", "0", "0", "0", "3000", "500"};
-    f.Button5Click();
-    f.Button4Click();
+    testing::loadSample(f, "500");
     host.closeAfter = 900;
     nav::fpClear();
     f.Button1Click();

@@ -133,7 +133,7 @@ TEST(ColumnLines, KeepEachColumnsExtremesAsSamplesCome) {
 struct FlightViewWindowTest : ::testing::Test, testing::SampleLoaded {
   FlightViewModel model;
   static void SetUpTestSuite() { ensureApplication(); }
-  FlightViewWindowTest() {
+  FlightViewWindowTest() : SampleLoaded("500") {
     f.observer = &model;
     press(1, 900);
     press(2, 100);

@@ -37,7 +37,7 @@
 #include "navsim/outputs/qt/flightplot.h"
 #include "navsim/outputs/qt/sessionfiles.h"
 #include "qtfixture.h"
-#include "scratchdir.h"
+#include "samplefixture.h"
 
 namespace navsim {
 namespace {
@@ -91,7 +91,7 @@ class SessionFiles : public ::testing::Test {
   void SetUp() override {
     ensureApplication();
     registerQtOutputs();  // as the program does at its start
-    std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
+    testing::copySamplePlan();
   }
   // The sample flight in batch mode: a start run of 400 s, then 100 s of the
   // old regulation, with the given data options.
@@ -99,8 +99,7 @@ class SessionFiles : public ::testing::Test {
     std::ofstream("cursor.txt") << "400 260 110\n";
     BatchOptions o;
     o.fast = true;
-    const char* edits[8] = {"0", "0", "0", "0", "0", "0", "3000", "500"};
-    for (size_t k = 0; k < 8; ++k) o.edits[k] = edits[k];
+    testing::typeSampleConditions(o, "500");
     std::string error;
     EXPECT_TRUE(loadCursorFile("cursor.txt", o.cursor, error)) << error;
     for (const char* name : {"conversion", "plan", "start"}) o.presses.push_back(findButton(name));

@@ -43,6 +43,7 @@
 #include "navsim/core/form.h"
 #include "navsim/plan/planfile.h"
 #include "qtfixture.h"
+#include "samplefixture.h"
 
 namespace navsim {
 namespace {
@@ -92,7 +93,7 @@ struct PlanEditorTest : ::testing::Test {
   std::unique_ptr<PlanEditor> editor;
 
   void SetUp() override {
-    std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
+    testing::copySamplePlan();
     previousHook = nav::setErrorBoxHook([this](QWidget*, const std::string& m) { errors.push_back(m); });
     editor = std::make_unique<PlanEditor>(source(','));
     editor->resize(1200, 850);
@@ -108,7 +109,7 @@ struct PlanEditorTest : ::testing::Test {
   // The sample flight's initial conditions, written with `sep`.
   static PreviewSource source(char sep) {
     PreviewSource s;
-    s.conditions = [] { return std::array<std::string, kEditBoxes>{"0", "0", "0", "0", "0", "0", "3000", "60"}; };
+    s.conditions = [] { return testing::sampleConditions("60"); };
     s.separator = sep;
     s.origin = QStringLiteral("test");
     return s;
@@ -262,8 +263,7 @@ TEST_F(PlanEditorTest, EachEditUndoesAndRedoesAndSaves) {
     editor->undoStack().redo();
     EXPECT_EQ(valuesOf(editor->document()), after);
     savedAndLoaded(after);
-    std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt",
-                               std::filesystem::copy_options::overwrite_existing);
+    testing::copySamplePlan();
   }
   EXPECT_TRUE(errors.empty());
 }
@@ -478,7 +478,7 @@ TEST_F(PlanEditorTest, EveryControlHasATooltip) {
 TEST(PlanEditorWindow, OpensFromTheMainWindowAndTheFlightView) {
   ensureApplication();
   ScratchDir dir;
-  std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
+  testing::copySamplePlan();
   TForm1 form;
   MainWindow window(form);
   window.show();
