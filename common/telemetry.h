@@ -29,6 +29,8 @@ struct FlightSample {
   std::array<double, 8> engines{};          // engine commands in the simulator's engine order, N
   double rho = 0;                           // air density, kg/m^3
   double gz = 0, glat = 0;                  // felt accelerations, m/s^2
+
+  friend bool operator==(const FlightSample&, const FlightSample&) = default;
 };
 
 // How a column's value is written.

@@ -36,6 +36,8 @@ FlightSample sampleOf(const TForm1& f, const Run& r, std::string_view run, long 
 
 double horizontalSpeed(const FlightSample& s) { return std::sqrt(s.vx * s.vx + s.vy * s.vy); }
 
+double horizontalSpeedOf(const TForm1& f) { return std::sqrt(f.vx * f.vx + f.vy * f.vy) * 3.6; }
+
 std::vector<Waypoint> planWaypoints(const TForm1& f) {
   std::vector<Waypoint> out;
   const int legs = planLegCount(f);

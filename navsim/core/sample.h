@@ -18,8 +18,14 @@ using nav::FlightSample;
 // The sample of one cycle, the run's `cycle`th (1 for the first), for a run called `run`.
 FlightSample sampleOf(const TForm1& f, const Run& r, std::string_view run, long cycle);
 
-// Horizontal speed of a sample, km/h.
+// Horizontal speed of a sample, km/h, from its km/h components: what the
+// track files, NMEA, the plan editor's preview and a telemetry table read
+// back take.
 double horizontalSpeed(const FlightSample& s);
+// Horizontal speed of the state, km/h, from its m/s components times 3.6:
+// the flight view's graph of a flight it watches draws this one. It rounds
+// otherwise than horizontalSpeed(sampleOf(...)), whose last bit may differ.
+double horizontalSpeedOf(const TForm1& f);
 
 // A waypoint of the flight plan: a row of the plan table.
 struct Waypoint {

@@ -5,6 +5,7 @@
 
 #include "common/fpfault.h"
 #include "common/telemetry.h"
+#include "navsim/core/sample.h"
 
 namespace navsim {
 
@@ -27,12 +28,13 @@ Place placeAt(const std::vector<ViewSample>& s, double t) {
   auto it = std::lower_bound(s.begin(), s.end(), t - kSameTime,
                              [t0](const ViewSample& v, double x) { return v.time - t0 < x; });
   if (it == s.end()) it = s.end() - 1;
-  if (std::fabs((it->time - t0) - t) <= kSameTime || it == s.begin()) return {it->north, it->east, it->altitude, false};
+  if (std::fabs((it->time - t0) - t) <= kSameTime || it == s.begin())
+    return {it->sample.north, it->sample.east, it->sample.altitude, false};
   const ViewSample& a = *(it - 1);
   const ViewSample& b = *it;
   const double k = (t - (a.time - t0)) / (b.time - a.time);
-  return {a.north + k * (b.north - a.north), a.east + k * (b.east - a.east),
-          a.altitude + k * (b.altitude - a.altitude), true};
+  return {a.sample.north + k * (b.sample.north - a.sample.north), a.sample.east + k * (b.sample.east - a.sample.east),
+          a.sample.altitude + k * (b.sample.altitude - a.sample.altitude), true};
 }
 
 }  // namespace
@@ -48,7 +50,7 @@ std::string readTelemetryFlight(const std::string& path, std::vector<ViewSample>
         // A run lasts hours at most; beyond, times would lose their cycles.
         if (!(f.t > 0 && f.t < kLongestRun)) return "a run time out of range";
         // A run's time starts again: the new run comes after the last sample.
-        if (samples.empty() || f.t <= samples.back().runTime) {
+        if (samples.empty() || f.t <= samples.back().sample.t) {
           if (!samples.empty()) offset = samples.back().time;
           ++run;
         }
@@ -56,20 +58,9 @@ std::string readTelemetryFlight(const std::string& path, std::vector<ViewSample>
         s.time = offset + f.t;
         // Samples closer than the comparison's one time would count as one.
         if (!samples.empty() && !(s.time > samples.back().time + kSameTime)) return "a run time that does not go on";
-        s.runTime = f.t;
+        s.sample = f;
+        s.horizontal = horizontalSpeed(f);
         s.run = run;
-        s.leg = f.leg;
-        s.north = f.north;
-        s.east = f.east;
-        s.altitude = f.altitude;
-        s.heading = f.heading;
-        s.speed = f.speed;
-        s.horizontal = std::sqrt(f.vx * f.vx + f.vy * f.vy);
-        s.vertical = f.vz;
-        s.mass = f.mass;
-        s.oxidiser = f.oxidiser;
-        s.fuel = f.fuel;
-        for (size_t i = 0; i < s.engines.size(); ++i) s.engines[i] = f.engines[i];
         samples.push_back(s);
         return {};
       });
@@ -89,8 +80,8 @@ std::optional<FlightComparison> compareFlights(const std::vector<ViewSample>& fi
     const double t = a.time - t0;
     if (t > c.commonTime + kSameTime) break;
     const Place b = placeAt(second, t);
-    const double dz = std::fabs(b.altitude - a.altitude);
-    const double dh = std::hypot(b.north - a.north, b.east - a.east);
+    const double dz = std::fabs(b.altitude - a.sample.altitude);
+    const double dh = std::hypot(b.north - a.sample.north, b.east - a.sample.east);
     const double w = a.cycles;
     altitudeSquares += w * (dz * dz);
     horizontalSquares += w * (dh * dh);
@@ -103,7 +94,8 @@ std::optional<FlightComparison> compareFlights(const std::vector<ViewSample>& fi
   c.altitudeRms = std::sqrt(altitudeSquares / weights);
   c.horizontalRms = std::sqrt(horizontalSquares / weights);
   c.propellantDifference =
-      (second.back().oxidiser + second.back().fuel) - (first.back().oxidiser + first.back().fuel);
+      (second.back().sample.oxidiser + second.back().sample.fuel) -
+      (first.back().sample.oxidiser + first.back().sample.fuel);
   return c;
 }
 

@@ -53,28 +53,18 @@ void FlightViewModel::cycle(const TForm1& f, const Run& r) {
   if (!inRun_) {
     // The run's time 0 is one cycle before its first sample.
     offset_ = duration() - (f.t - r.dt);
-    runs_.push_back({kind_, offset_ + (f.t - r.dt), samples_.size()});
+    runs_.push_back({std::string(kind_), offset_ + (f.t - r.dt), samples_.size()});
     inRun_ = true;
+    runCycles_ = 0;
     if (thinsOlderRuns_ && runs_.size() > kWholeRuns) thinRun(runs_.size() - 1 - kWholeRuns);
-  } else if (!samples_.empty() && samples_.back().leg != f.ivoy) {
+  } else if (!samples_.empty() && samples_.back().sample.leg != f.ivoy) {
     legEnds_.push_back(offset_ + f.t);
   }
   ViewSample s;
-  s.time = offset_ + f.t;
-  s.runTime = f.t;
+  s.sample = sampleOf(f, r, kind_, ++runCycles_);
+  s.time = offset_ + s.sample.t;
+  s.horizontal = horizontalSpeedOf(f);
   s.run = static_cast<int>(runs_.size()) - 1;
-  s.leg = f.ivoy;
-  s.north = f.xabs;
-  s.east = f.yabs;
-  s.altitude = f.z;
-  s.heading = f.rz * 180 / 3.1415926535;
-  s.speed = std::sqrt(f.vx * f.vx + f.vy * f.vy + f.vz * f.vz) * 3.6;
-  s.horizontal = std::sqrt(f.vx * f.vx + f.vy * f.vy) * 3.6;
-  s.vertical = 3.6 * f.vz;
-  s.mass = f.mas;
-  s.oxidiser = f.mascomb;
-  s.fuel = f.mascarb;
-  for (int i = 0; i < kEngineCount; ++i) s.engines[i] = f.*kEngines[i];
   samples_.push_back(s);
   ++revision_;
   ViewRun& run = runs_.back();
@@ -98,7 +88,8 @@ void FlightViewModel::thinRun(size_t run) {
   size_t kept = first;  // the samples kept so far end here
   for (size_t i = first; i < end; ++i) {
     const ViewSample& s = samples_[i];
-    const bool marks = i == first || i + 1 == end || samples_[i + 1].leg != s.leg || samples_[i - 1].leg != s.leg ||
+    const bool marks = i == first || i + 1 == end || samples_[i + 1].sample.leg != s.sample.leg ||
+                       samples_[i - 1].sample.leg != s.sample.leg ||
                        (r.hasReference && std::fabs(s.time - r.referenceTime) < 1e-9);
     if (marks || s.time >= samples_[kept - 1].time + kThinnedStep - 1e-9) {
       samples_[kept++] = s;
@@ -152,7 +143,7 @@ const ViewSample* FlightViewModel::sampleAt(double t) const {
 
 int FlightViewModel::currentLeg() const {
   const ViewSample* s = atCursor();
-  return s ? s->leg : 0;
+  return s ? s->sample.leg : 0;
 }
 
 std::pair<size_t, size_t> FlightViewModel::drawnSamples() const {

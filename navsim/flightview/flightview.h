@@ -16,10 +16,10 @@
 // reference point). A kept sample stands for the cycles thinned after it
 // (ViewSample::cycles), and what sums over samples weighs them by it.
 
-#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "navsim/core/form.h"
@@ -28,19 +28,13 @@
 
 namespace navsim {
 
-// One cycle as the view keeps it.
+// One cycle as the view keeps it: the runs' sample of that cycle (sampleOf,
+// navsim/core/sample.h) and what the view adds to it.
 struct ViewSample {
-  double time = 0;     // session time, s
-  double runTime = 0;  // the run's own time, s
-  int run = 0;         // index in runs()
-  int leg = 0;
-  double north = 0, east = 0, altitude = 0;  // m
-  double heading = 0;                        // degrees, clockwise from north
-  double speed = 0;                          // total, km/h
-  double horizontal = 0;                     // km/h
-  double vertical = 0;                       // km/h, up positive
-  double mass = 0, oxidiser = 0, fuel = 0;   // kg
-  std::array<double, kEngineCount> engines{};  // commands, N, in kEngines order
+  FlightSample sample;
+  double time = 0;        // session time, s
+  double horizontal = 0;  // horizontal speed, km/h, as its graph draws it (horizontalSpeedOf)
+  int run = 0;            // index in runs()
   // The cycles of its run this sample stands for: itself and those thinned
   // out after it, up to the next sample kept; 1 where none were.
   int cycles = 1;
@@ -145,7 +139,8 @@ class FlightViewModel final : public FlightObserver {
   std::vector<ViewSample> samples_;
   std::vector<ViewRun> runs_;
   std::vector<double> legEnds_;
-  std::string kind_ = "start";
+  std::string_view kind_ = "start";  // the run's name, as the samples keep it
+  long runCycles_ = 0;               // cycles of the current run
   double offset_ = 0;  // session time at the current run's time 0
   bool inRun_ = false;
   bool following_ = true;

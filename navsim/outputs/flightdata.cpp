@@ -156,8 +156,7 @@ void FlightData::cycle(const TForm1& f, const Run& r) {
     }
     if (view_) view_->cycle(f, r);
     if (!sessionFiles_.empty()) {
-      session_.runs.back().points.push_back(
-          {s.t, s.leg, s.north, s.east, s.altitude, s.latitude, s.longitude, s.speed, horizontalSpeed(s), s.vz, s.mass});
+      session_.runs.back().points.push_back(s);
     }
     if (nmea_ && cycles_ % kCyclesPerSecond == 0) {
       const NmeaFix fix{runStartMs_ + std::llround(s.t * 1000), s.latitude, s.longitude, s.altitude,

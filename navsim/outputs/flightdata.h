@@ -28,24 +28,12 @@ namespace navsim {
 class FlightViewModel;
 class NmeaSender;
 
-// What the track files and the plot show of one cycle.
-struct TrackPoint {
-  double t = 0;            // run time, s
-  int leg = 0;
-  double north = 0, east = 0, altitude = 0;  // m
-  double latitude = 0, longitude = 0;        // degrees
-  double speed = 0;        // total, km/h
-  double horizontal = 0;   // horizontal, km/h
-  double vertical = 0;     // km/h, up positive
-  double mass = 0;         // kg
-};
-
 // Every run of the program's session so far.
 struct FlightSession {
   struct RunTrack {
     std::string kind;       // start, old or manual
     int64_t startMs = 0;    // wall clock at the run's start, ms since 1970 (UTC)
-    std::vector<TrackPoint> points;
+    std::vector<FlightSample> points;  // each cycle's sample (sampleOf)
   };
   std::vector<RunTrack> runs;
   // The plan's waypoints when the latest run ended: rows from the first up to

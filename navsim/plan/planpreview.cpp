@@ -1,13 +1,13 @@
 #include "navsim/plan/planpreview.h"
 
 #include <cfenv>
-#include <cmath>
 #include <cstdio>
 
 #include "common/canvas.h"
 #include "common/click.h"
 #include "common/fpfault.h"
 #include "navsim/core/board.h"
+#include "navsim/core/buttons.h"
 #include "navsim/core/clocks.h"
 #include "navsim/core/form.h"
 #include "navsim/core/guidance.h"
@@ -42,11 +42,12 @@ class TrackRecorder final : public FlightObserver {
   explicit TrackRecorder(PlanPreview& out) : out_(out) {}
   void runStarted(const TForm1& f, RunKind kind) override {
     watching_ = kind == RunKind::Start;
-    if (watching_) add(f);
+    cycles_ = 0;
+    if (watching_) add(f, Run{});
   }
-  void cycle(const TForm1& f, const Run&) override {
+  void cycle(const TForm1& f, const Run& r) override {
     if (!watching_) return;
-    add(f);
+    add(f, r);
     if (!oxidiserOut_ && f.mascomb <= 0) oxidiserOut_ = f.t;
     if (!fuelOut_ && f.mascarb <= 0) fuelOut_ = f.t;
   }
@@ -56,21 +57,14 @@ class TrackRecorder final : public FlightObserver {
   std::optional<double> oxidiserOut_, fuelOut_;
 
  private:
-  void add(const TForm1& f) {
+  void add(const TForm1& f, const Run& r) {
     nav::FpFlagsGuard keepFlags;
-    PreviewPoint p;
-    p.t = f.t;
-    p.north = f.xabs;
-    p.east = f.yabs;
-    p.altitude = f.z;
-    const double vx = 3.6 * f.vx, vy = 3.6 * f.vy;  // km/h, as the flight data outputs take them
-    p.horizontalSpeed = std::sqrt(vx * vx + vy * vy);
-    p.leg = f.ivoy;
-    out_.track.push_back(p);
+    out_.track.push_back(sampleOf(f, r, buttonOf(RunKind::Start).name, cycles_++));
   }
 
   PlanPreview& out_;
   bool watching_ = false;
+  long cycles_ = 0;  // the next sample's cycle number
 };
 
 // No window, no console, no files, a simulated tick as `--fast` has, the

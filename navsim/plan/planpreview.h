@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "navsim/campaign/campaigncase.h"
+#include "navsim/core/sample.h"
 #include "navsim/plan/planfile.h"
 
 namespace navsim {
@@ -27,17 +28,10 @@ struct PreviewRequest {
   double tmax = 1800;
 };
 
-// One cycle of the flown track.
-struct PreviewPoint {
-  double t = 0;                // run time, s
-  double north = 0, east = 0;  // m from the base point
-  double altitude = 0;         // m
-  double horizontalSpeed = 0;  // km/h
-  int leg = 0;                 // current leg (1 for the first)
-};
-
 struct PlanPreview {
-  std::vector<PreviewPoint> track;
+  // The flown track: the state before the first cycle (cycle 0, without the
+  // air's quantities), then each cycle's sample (sampleOf).
+  std::vector<FlightSample> track;
   // How it ended (TimeLimit: the preview time; Fault: a fault, with its
   // message; Invalid: it could not start), where the vehicle is, the legs
   // reached and when, the lowest and highest altitude, the propellant left.

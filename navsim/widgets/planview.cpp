@@ -69,9 +69,9 @@ PlanScene planSceneOf(const FlightViewModel& model) {
   for (size_t i = first; i < last && samples[i].time <= until; ++i) {
     const ViewSample& s = samples[i];
     const bool runStart = i == first || samples[i - 1].run != s.run;
-    scene.track.push_back({s.north, s.east, s.speed, runStart, s.time});
+    scene.track.push_back({s.sample.north, s.sample.east, s.sample.speed, runStart, s.time});
   }
-  if (const ViewSample* s = model.atCursor()) scene.vehicle = PlanScene::Vehicle{s->north, s->east, s->heading};
+  if (const ViewSample* s = model.atCursor()) scene.vehicle = s->sample;
   return scene;
 }
 
@@ -157,10 +157,8 @@ void PlanView::setScene(PlanScene scene) {
                    .normalized()
                    .adjusted(-kTrackRoom, -kTrackRoom, kTrackRoom, kTrackRoom);
   QRegion region = changed.toAlignedRect();
-  for (const std::optional<PlanScene::Vehicle>& v : {before.vehicle, scene_.vehicle})
-    if (v) {
-      region += vehicleBox(toWidget(v->east, v->north), v->heading);
-    }
+  for (const std::optional<FlightSample>* v : {&before.vehicle, &scene_.vehicle})
+    if (*v) region += vehicleBox(toWidget((*v)->east, (*v)->north), (*v)->heading);
   if (before.vehicle.has_value() != scene_.vehicle.has_value() ||
       (before.vehicle && (before.vehicle->north != scene_.vehicle->north || before.vehicle->east != scene_.vehicle->east ||
                           before.vehicle->heading != scene_.vehicle->heading)) ||

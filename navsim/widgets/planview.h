@@ -43,17 +43,13 @@ struct PlanScene {
     bool runStart = false;       // no line from the point before
     double time = 0;             // session time, s
   };
-  struct Vehicle {
-    double north = 0, east = 0;  // m
-    double heading = 0;          // degrees, clockwise from north
-  };
   std::vector<Point> waypoints;          // in plan order; legs join them
   std::vector<CaptureCircle> captures;
   int currentLeg = 0;                    // highlighted leg (0: none)
   std::optional<QPointF> reference;      // (east, north), m
   std::optional<QPointF> base;           // the base point (east, north), m: the plan's origin
   std::vector<TrackPoint> track;
-  std::optional<Vehicle> vehicle;
+  std::optional<FlightSample> vehicle;   // the sample at the cursor: its place and heading
   std::vector<QPointF> overlay;          // a compared flight's track, (east, north), m
 };
 

@@ -11,20 +11,16 @@
 #include <filesystem>
 #include <fstream>
 
+#include "scratchdir.h"
+
 namespace nav {
 namespace {
 
 class FileBytesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "filebytes-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::string path(const char* name) const { return (dir / name).string(); }
+  std::string path(const char* name) const { return (scratch.path() / name).string(); }
 
-  std::filesystem::path dir;
+  testing::ScratchDir scratch{"filebytes"};
 };
 
 TEST_F(FileBytesTest, APlainFileIsReadWholeWithItsZeroBytes) {

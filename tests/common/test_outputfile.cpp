@@ -14,6 +14,7 @@
 #include <iterator>
 
 #include "fifodrain.h"
+#include "scratchdir.h"
 
 namespace nav {
 namespace {
@@ -22,19 +23,14 @@ namespace fs = std::filesystem;
 
 class OutputFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "outputfile-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  std::string path(const char* name) const { return (dir / name).string(); }
+  std::string path(const char* name) const { return (dir() / name).string(); }
+  const fs::path& dir() const { return scratch.path(); }
   std::string read(const char* name) const {
     std::ifstream in(path(name), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  fs::path dir;
+  testing::ScratchDir scratch{"outputfile"};
 };
 
 TEST_F(OutputFileTest, AFileOrNothingIsReplacedWholeAndAThingThatIsNoFileIsLeftAlone) {
@@ -71,7 +67,7 @@ TEST_F(OutputFileTest, AFileOrNothingIsReplacedWholeAndAThingThatIsNoFileIsLeftA
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
   // No temporary file is left behind.
   int entries = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir())) ++entries;
   EXPECT_EQ(entries, 8);
 }
 

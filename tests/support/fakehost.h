@@ -1,10 +1,8 @@
 #pragma once
 // A RunHost for tests: a simulated tick, a scripted cursor, a recording board,
-// the console kept in memory, and a canvas of the test's choice.
+// the console kept in memory, and a canvas of the test's choice. With it, the
+// scratch folder a test works in (scratchdir.h) and whole-file helpers.
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +10,7 @@
 #include "common/canvas.h"
 #include "navsim/core/host.h"
 #include "recordingboard.h"
+#include "scratchdir.h"
 
 namespace navsim::testing {
 
@@ -53,29 +52,6 @@ class FakeHost : public RunHost {
  private:
   nav::NullCanvas null_;
   nav::Canvas* canvas_;
-};
-
-// Runs a test in a fresh temporary folder and goes back afterwards.
-class TempDir {
- public:
-  TempDir() {
-    old_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("navsim-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
-  }
-  ~TempDir() {
-    std::filesystem::current_path(old_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  const std::filesystem::path& path() const { return dir_; }
-
- private:
-  static inline int counter_ = 0;
-  std::filesystem::path old_, dir_;
 };
 
 std::string readFile(const std::string& path);

@@ -156,7 +156,7 @@ class Flight : public ::testing::Test {
   // test (or rewrites it, see above).
   void expectOutputs(const std::string& file);
 
-  TempDir dir_;
+  ScratchDir dir_;
   HashingCanvas canvas_;
   FakeHost host_{&canvas_};
   TForm1 form_;

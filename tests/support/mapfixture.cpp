@@ -1,26 +1,11 @@
 #include "mapfixture.h"
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 namespace navmap::test {
-
-void TempDirTest::SetUp() {
-  oldDir_ = std::filesystem::current_path().string();
-  std::string pattern = (std::filesystem::temp_directory_path() / "navmap-test-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  dir_ = pattern;
-  std::filesystem::current_path(dir_);
-}
-
-void TempDirTest::TearDown() {
-  std::filesystem::current_path(oldDir_);
-  std::filesystem::remove_all(dir_);
-}
 
 void TempDirTest::writeFile(const std::string& name, const std::string& content) {
   std::ofstream out(name, std::ios::binary);

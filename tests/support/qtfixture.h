@@ -16,6 +16,7 @@
 #include "navsim/app/mainwindow.h"
 #include "navsim/app/replaybar.h"
 #include "navsim/session/journal.h"
+#include "samplefixture.h"
 
 namespace navsim::testing {
 
@@ -34,12 +35,10 @@ inline void ensureApplication() {
 // reference mark at 20 s and on the stop square at 60 s (301 cycles),
 // recorded into the journal `path`. False with a reason.
 inline bool recordSampleSession(const std::string& path, std::string& error) {
-  std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt",
-                             std::filesystem::copy_options::overwrite_existing);
+  copySamplePlan();
   BatchOptions o;
   o.fast = true;
-  const char* edits[8] = {"0", "0", "0", "0", "0", "0", "3000", "60"};
-  for (size_t k = 0; k < 8; ++k) o.edits[k] = edits[k];
+  typeSampleConditions(o, "60");
   for (const char* name : {"conversion", "plan", "start"}) o.presses.push_back(findButton(name));
   if (!o.cursor.parse("20 615 115\n21 0 0\n60 270 110\n", error)) return false;
   JournalRecorder rec;

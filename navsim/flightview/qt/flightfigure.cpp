@@ -148,23 +148,26 @@ const std::vector<Graph>& graphs() {
     std::vector<Graph> g;
     g.push_back({QStringLiteral("altitude (m)"),
                  QStringLiteral("Altitude du véhicule, et en tirets l'altitude prévue de l'étape en cours."),
-                 {{QStringLiteral("altitude"), FlightColours::altitude, [](const ViewSample& s) { return s.altitude; }}},
+                 {{QStringLiteral("altitude"), FlightColours::altitude,
+                   [](const ViewSample& s) { return s.sample.altitude; }}},
                  {{QStringLiteral("altitude prévue"), limitColour(FlightColours::altitude),
                    [](const ViewLeg& l) { return l.to.altitude; }}}});
     g.push_back({QStringLiteral("vitesses (km/h)"),
                  QStringLiteral("Vitesses horizontale et verticale, et en tirets les limites de l'étape en cours."),
                  {{QStringLiteral("horizontale"), FlightColours::horizontal,
                    [](const ViewSample& s) { return s.horizontal; }},
-                  {QStringLiteral("verticale"), FlightColours::vertical, [](const ViewSample& s) { return s.vertical; }}},
+                  {QStringLiteral("verticale"), FlightColours::vertical,
+                   [](const ViewSample& s) { return s.sample.vz; }}},
                  {{QStringLiteral("limite horizontale"), limitColour(FlightColours::horizontal),
                    [](const ViewLeg& l) { return l.horizontalLimit; }},
                   {QStringLiteral("limite verticale"), limitColour(FlightColours::vertical),
                    [](const ViewLeg& l) { return l.verticalLimit; }}}});
     g.push_back({QStringLiteral("masses (kg)"),
                  QStringLiteral("Masse du véhicule, comburant et carburant restants."),
-                 {{QStringLiteral("masse"), FlightColours::mass, [](const ViewSample& s) { return s.mass; }},
-                  {QStringLiteral("comburant"), FlightColours::oxidiser, [](const ViewSample& s) { return s.oxidiser; }},
-                  {QStringLiteral("carburant"), FlightColours::fuel, [](const ViewSample& s) { return s.fuel; }}},
+                 {{QStringLiteral("masse"), FlightColours::mass, [](const ViewSample& s) { return s.sample.mass; }},
+                  {QStringLiteral("comburant"), FlightColours::oxidiser,
+                   [](const ViewSample& s) { return s.sample.oxidiser; }},
+                  {QStringLiteral("carburant"), FlightColours::fuel, [](const ViewSample& s) { return s.sample.fuel; }}},
                  {}});
     Graph engines{QStringLiteral("commandes des moteurs (N)"),
                   QStringLiteral("Les huit commandes des moteurs."),
@@ -173,7 +176,7 @@ const std::vector<Graph>& graphs() {
     for (int i = 0; i < kEngineCount; ++i)
       engines.lines.push_back({QString::fromUtf8(nav::kTelemetryColumns[kFirstEngineColumn + i].name),
                                FlightColours::engines[i],
-                               [i](const ViewSample& s) { return s.engines[i]; }});
+                               [i](const ViewSample& s) { return s.sample.engines[i]; }});
     g.push_back(engines);
     return g;
   }();
@@ -508,9 +511,10 @@ bool FlightFigure::rebuildSeries() {
       auto* s = static_cast<QLineSeries*>(series[static_cast<qsizetype>(k++)]);
       QList<QPointF> pts;
       for (size_t i = 0; i < samples.size(); ++i) {
-        const bool change = i == 0 || samples[i].leg != samples[i - 1].leg || samples[i].run != samples[i - 1].run;
+        const bool change =
+            i == 0 || samples[i].sample.leg != samples[i - 1].sample.leg || samples[i].run != samples[i - 1].run;
         if (!change && i + 1 != samples.size()) continue;
-        const ViewLeg* leg = legOf(samples[i].leg);
+        const ViewLeg* leg = legOf(samples[i].sample.leg);
         if (change && i > 0 && !pts.isEmpty()) pts.append({samples[i].time, pts.back().y()});
         if (!leg) continue;
         pts.append({samples[i].time, l.value(*leg)});
@@ -654,7 +658,7 @@ void FlightFigure::showCursor() {
     for (const ViewSample& o : overlay_) {
       const double t = o.time + shift;
       if (model_.span() && (t < model_.span()->from - 1e-9 || t > model_.span()->to + 1e-9)) continue;
-      scene.overlay.push_back(QPointF(o.east, o.north));
+      scene.overlay.push_back(QPointF(o.sample.east, o.sample.north));
     }
   }
   plan_->setScene(std::move(scene));

@@ -176,7 +176,7 @@ void FlightViewWindow::showPosition() {
   const ViewSample* s = model_.atCursor();
   position_->setText(s ? QStringLiteral("t = %1 s, étape %2, vol %3")
                              .arg(s->time, 0, 'f', 1)
-                             .arg(s->leg)
+                             .arg(s->sample.leg)
                              .arg(s->run + 1)
                        : QStringLiteral("aucun vol"));
   follow_->setEnabled(!model_.following());

@@ -63,7 +63,7 @@ bool saveXml(const std::string& path, std::string& error, Body body) {
 // KML colours are aabbggrr: the 0x00BBGGRR of the map, opaque.
 QString kmlColour(nav::TColor c) { return QStringLiteral("ff%1").arg(c & 0xFFFFFF, 6, 16, QLatin1Char('0')); }
 
-QString kmlCoordinates(const TrackPoint& p) {
+QString kmlCoordinates(const FlightSample& p) {
   return number(p.longitude) + QLatin1Char(',') + number(p.latitude) + QLatin1Char(',') + number(p.altitude);
 }
 
@@ -84,7 +84,7 @@ bool writeGpx(const FlightSession& session, const std::string& path, std::string
       xml.writeStartElement(QStringLiteral("trk"));
       xml.writeTextElement(QStringLiteral("name"), runName(run, i));
       xml.writeStartElement(QStringLiteral("trkseg"));
-      for (const TrackPoint& p : run.points) {
+      for (const FlightSample& p : run.points) {
         xml.writeStartElement(QStringLiteral("trkpt"));
         xml.writeAttribute(QStringLiteral("lat"), number(p.latitude));
         xml.writeAttribute(QStringLiteral("lon"), number(p.longitude));

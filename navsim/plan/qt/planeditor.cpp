@@ -97,12 +97,14 @@ QString shownNumber(const PlanLeg& leg, int column, char sep) {
   return s;
 }
 
-// The speed band of a preview point: its total speed, from the horizontal
-// speed and the climb since the cycle before, km/h.
-double totalSpeed(const PreviewPoint& p, const PreviewPoint* before) {
+// The speed band of a preview sample: a total speed from its horizontal
+// speed and the climb since the sample before, km/h. Not the sample's own
+// `speed` (from its vertical speed at the end of the cycle): the editor's
+// colours have always been these.
+double totalSpeed(const FlightSample& p, const FlightSample* before) {
   double vertical = 0;
   if (before && p.t > before->t) vertical = (p.altitude - before->altitude) / (p.t - before->t) * 3.6;
-  return std::hypot(p.horizontalSpeed, vertical);
+  return std::hypot(horizontalSpeed(p), vertical);
 }
 
 }  // namespace
@@ -724,8 +726,8 @@ void PlanEditor::showProfile() {
   if (shown_) {
     double flown = 0;
     for (size_t i = 0; i < shown_->track.size(); ++i) {
-      const PreviewPoint& p = shown_->track[i];
-      const PreviewPoint* before = i > 0 ? &shown_->track[i - 1] : nullptr;
+      const FlightSample& p = shown_->track[i];
+      const FlightSample* before = i > 0 ? &shown_->track[i - 1] : nullptr;
       if (before) flown += std::hypot(p.north - before->north, p.east - before->east);
       profile.flown.push_back({flown, p.altitude, totalSpeed(p, before)});
     }

@@ -29,6 +29,7 @@
 #include "common/qt/qtsupport.h"
 #include "navmap/app/mapview.h"
 #include "navmap/app/mapwindow.h"
+#include "scratchdir.h"
 
 namespace navmap {
 namespace {
@@ -52,11 +53,6 @@ class NavmapWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     app();
-    oldDir_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "navmap-window-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    std::filesystem::current_path(dir_);
     oldHook_ = nav::setErrorBoxHook([this](QWidget*, const std::string& m) { errors.push_back(m); });
     window = std::make_unique<MapWindow>(nav::loadBitmap);
     window->show();
@@ -68,8 +64,6 @@ class NavmapWindowTest : public ::testing::Test {
   void TearDown() override {
     window.reset();
     nav::setErrorBoxHook(oldHook_);
-    std::filesystem::current_path(oldDir_);
-    std::filesystem::remove_all(dir_);
   }
 
   void copySampleMap() {
@@ -77,7 +71,7 @@ class NavmapWindowTest : public ::testing::Test {
   }
   uint32_t pixel(int x, int y) const { return window->canvas().pixel(x, y); }
 
-  std::filesystem::path oldDir_, dir_;
+  nav::testing::ScratchDir dir_;
   nav::ErrorBoxHook oldHook_;
   std::vector<std::string> errors;
   std::unique_ptr<MapWindow> window;

@@ -27,7 +27,7 @@ class FollowTest : public TempDirTest {
     }
   }
 
-  RecordingCanvas canvas;
+  RecordingCanvas canvas{kNotOnTheMap};
   TForm1 form{canvas, [](const std::string&) { return std::optional<nav::Image>(); }};
 };
 

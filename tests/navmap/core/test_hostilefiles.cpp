@@ -49,7 +49,7 @@ class HostileMapFiles : public TempDirTest {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
 
-  RecordingCanvas canvas;
+  RecordingCanvas canvas{kNotOnTheMap};
   TForm1 form;
 };
 

@@ -56,7 +56,7 @@ class MapFormTest : public TempDirTest {
     return l;
   }
 
-  RecordingCanvas canvas;
+  RecordingCanvas canvas{kNotOnTheMap};
   bool mapPresent = true;
   std::vector<std::string> loaded;
   TForm1 form;

@@ -56,7 +56,7 @@ std::string longFlight() {
 }
 
 TEST(TelemetryTrack, SegmentsTakeTheSpeedColourAndThePenIsPutBack) {
-  RecordingCanvas canvas;
+  RecordingCanvas canvas{kNotOnTheMap};
   canvas.setPenColor(nav::clYellow);
   canvas.setPenWidth(3);
   canvas.moveTo(11, 22);
@@ -78,7 +78,7 @@ TEST(TelemetryTrack, SegmentsTakeTheSpeedColourAndThePenIsPutBack) {
 }
 
 TEST(TelemetryTrack, AFlightWithinOnePixelStillShows) {
-  RecordingCanvas canvas;
+  RecordingCanvas canvas{kNotOnTheMap};
   drawTrack(canvas, {{47.33, -121.89, 500}, {47.3301, -121.8901, 12}});
   ASSERT_EQ(canvas.calls.size(), 1u);
   EXPECT_EQ(canvas.calls[0].pen, nav::clLightGreen);

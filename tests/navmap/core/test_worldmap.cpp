@@ -38,7 +38,7 @@ class WorldMapTest : public TempDirTest {
   // The bitmap pixel under the track's end at this place: the stretch puts
   // bitmap pixel (u, v) at client pixel (1 + u, 1 + v).
   uint32_t pixelUnder(const Place& p) {
-    RecordingCanvas canvas;
+    RecordingCanvas canvas{kNotOnTheMap};
     TForm1 form(canvas, [](const std::string&) { return std::optional<nav::Image>(); });
     char line[100];
     std::snprintf(line, sizeof line, "%.17g %.17g 500\n", p.latitude, p.longitude);

@@ -21,7 +21,7 @@
 namespace navsim {
 namespace {
 
-using testing::TempDir;
+using testing::ScratchDir;
 
 using testing::kBase;
 using testing::kSample;
@@ -37,7 +37,7 @@ struct FlownCase {
 FlownCase fly(const std::string& extra, std::array<std::string, 8> conditions = {"0", "0", "0", "0", "0", "0",
                                                                                   "3000", "60"},
               const std::string& plan = "Table1.txt", const std::string& cursor = "") {
-  TempDir dir;
+  ScratchDir dir;
   // Top-level keys go first, tables last.
   const size_t table = extra.find('[');
   const std::string top = extra.substr(0, table), tables = table == std::string::npos ? "" : extra.substr(table);

@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "fakehost.h"
+#include "samplefixture.h"
 #include "navsim/core/clocks.h"
 
 namespace navsim {
 namespace {
 
-using testing::TempDir;
+using testing::ScratchDir;
 using testing::readFile;
 using testing::writeFile;
 
@@ -77,7 +78,7 @@ std::string untouchedMemos() {
 const char* const kTable1 = "12,5\t3,75\t500\t150\t60\t0\t20\t3\t0\t0\r\n,5 1,2;3\r\n";
 
 TEST(Batch, ConversionThenPlanWritesThePlanFileAndPrintsTheMemos) {
-  TempDir dir;
+  ScratchDir dir;
   writeFile("Table1.txt", kTable1);
   Outcome o = batch({.presses = presses({"conversion", "plan"})});
   EXPECT_EQ(o.status, 0);
@@ -89,7 +90,7 @@ TEST(Batch, ConversionThenPlanWritesThePlanFileAndPrintsTheMemos) {
 }
 
 TEST(Batch, FailedPressPrintsTheErrorAndLaterPressesStillRun) {
-  TempDir dir;
+  ScratchDir dir;
   writeFile("Table1.txt", kTable1);
   Outcome o = batch({.presses = presses({"start", "conversion"})});
   EXPECT_EQ(o.status, 1);
@@ -100,7 +101,7 @@ TEST(Batch, FailedPressPrintsTheErrorAndLaterPressesStillRun) {
 
 // The edit texts are passed on as typed, converted only by the run.
 TEST(Batch, EditTextsReachTheRunAsGiven) {
-  TempDir dir;
+  ScratchDir dir;
   BatchOptions options{.presses = presses({"start"})};
   options.edits[1] = "1e999x";
   Outcome o = batch(options);
@@ -112,7 +113,7 @@ TEST(Batch, EditTextsReachTheRunAsGiven) {
 // cycle 3 and ends after cycle 4; each run has its own time, so a second
 // press stops at the same cycle.
 TEST(Batch, CursorFileDrivesTheRunAndRestartsWithEachRun) {
-  TempDir dir;
+  ScratchDir dir;
   writeFile("cursor.txt", "# t x y\r\n0 10 10\r\n0.6 260 110\r\n");
   BatchOptions options{.fast = true, .snapshot = "after.png", .presses = presses({"start", "start"})};
   for (size_t k = 0; k < 8; ++k) options.edits[k] = k == 6 ? "10000" : k == 7 ? "2000" : "0";
@@ -143,11 +144,11 @@ TEST(Batch, WithoutConsoleAndEngineFilesTheRunIsTheSame) {
     std::vector<std::pair<RunEnd, double>> ends;
   };
   const auto fly = [](bool quiet) {
-    TempDir dir;
+    ScratchDir dir;
     writeFile("Table1.txt", "0\t0\t300,0\t60,0\t47,0\t0\t150,0\t3\t0\t0\r\n3000\t3000\t300,0\t60,0\t40,0\t0\t400,0\t2\t0\t0\r\n");
     Flown f;
     BatchOptions options{.fast = true, .presses = presses({"conversion", "plan", "start"})};
-    for (size_t k = 0; k < 8; ++k) options.edits[k] = k == 6 ? "3000" : k == 7 ? "60" : "0";
+    testing::typeSampleConditions(options, "60");
     options.console = options.engineFiles = options.positionFiles = !quiet;
     int cycles = 0;
     options.stopAfterCycle = [&] { return ++cycles >= 650; };
@@ -177,7 +178,7 @@ TEST(Batch, WithoutConsoleAndEngineFilesTheRunIsTheSame) {
 }
 
 TEST(Batch, SnapshotThatCannotBeWrittenFails) {
-  TempDir dir;
+  ScratchDir dir;
   Outcome o = batch({.snapshot = "x.png", .presses = presses({"plan"})}, /*pngWorks=*/false);
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err, "error: cannot write the snapshot 'x.png'\n");
@@ -215,7 +216,7 @@ TEST(CursorTrack, MalformedLinesAreRefused) {
 }
 
 TEST(CursorTrack, FilesThatCannotBeReadAreRefusedByName) {
-  TempDir dir;
+  ScratchDir dir;
   writeFile("bad.txt", "0 1 2\n0.5 x 3\n");
   std::filesystem::create_directory("folder");
   const struct {

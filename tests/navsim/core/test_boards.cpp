@@ -16,7 +16,7 @@
 namespace navsim {
 namespace {
 
-using testing::TempDir;
+using testing::ScratchDir;
 using testing::readFile;
 using testing::writeFile;
 
@@ -60,7 +60,7 @@ TEST_F(LibraryBoardTest, TheLibraryGetsTheCallsOfTheRecordingBackend) {
   std::string expected;
   std::vector<RecordingBoard::Call> recordedCalls;
   {
-    TempDir dir;
+    ScratchDir dir;
     RecordingBoard recording;
     ASSERT_EQ(shortRun(recording), 0);
     ASSERT_EQ(recording.calls.size(), 6u * 3 + 5u * 4);  // odd cycles 3 calls, even ones 4
@@ -73,7 +73,7 @@ TEST_F(LibraryBoardTest, TheLibraryGetsTheCallsOfTheRecordingBackend) {
     someValue = someValue || (c.op == RecordingBoard::Op::OutputAnalogChannel && c.b != 0);
   EXPECT_TRUE(someValue);
 
-  TempDir dir;
+  ScratchDir dir;
   std::string error;
   std::unique_ptr<LibraryBoard> board = LibraryBoard::load(NAV_BOARDLOG, error);
   ASSERT_TRUE(board) << error;
@@ -91,7 +91,7 @@ TEST_F(LibraryBoardTest, TheLibraryGetsTheCallsOfTheRecordingBackend) {
 }
 
 TEST_F(LibraryBoardTest, AnUnusableLibraryIsRefusedWithTheReason) {
-  TempDir dir;
+  ScratchDir dir;
   writeFile("notalibrary.so", "SetCurrentDevice OpenDevice OutputAnalogChannel\n");
   const std::string here = dir.path().string();
   const struct {

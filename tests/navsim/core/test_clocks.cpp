@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fakehost.h"
+#include "samplefixture.h"
 #include "navsim/core/clocks.h"
 #include "navsim/core/form.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 using testing::FakeHost;
 using testing::readFile;
-using testing::TempDir;
+using testing::ScratchDir;
 
 TEST(ScaledTick, FollowsItsClockAtTheChosenSpeedWithoutJumps) {
   SimTick real(1000);
@@ -143,13 +144,10 @@ struct Outputs {
 // The sample flight from the typed conditions of docs/user/window.md, on `host` until
 // it ends the run.
 Outputs flySample(FakeHost& host) {
-  TempDir dir;
-  std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
+  ScratchDir dir;
   TForm1 f;
   f.host = &host;
-  f.edit = {"0", "0", "0", "0", "0", "0", "3000", "60"};
-  f.Button5Click();
-  f.Button4Click();
+  testing::loadSample(f, "60");
   f.Button1Click();
   Outputs out;
   out.console = host.console;

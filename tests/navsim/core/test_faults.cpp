@@ -20,7 +20,7 @@ namespace {
 
 using testing::FakeHost;
 using testing::readFile;
-using testing::TempDir;
+using testing::ScratchDir;
 
 // Every real of the state that a run can reach.
 bool stateIsFinite(const TForm1& f) {
@@ -57,7 +57,7 @@ void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class Faults : public ::testing::TestWithParam<FaultCase> {
  protected:
-  TempDir dir;
+  ScratchDir dir;
   FakeHost host;
   TForm1 f;
   Faults() {

@@ -27,7 +27,7 @@ namespace {
 
 using testing::FakeHost;
 using testing::readFile;
-using testing::TempDir;
+using testing::ScratchDir;
 using testing::writeFile;
 namespace fs = std::filesystem;
 
@@ -61,7 +61,7 @@ struct Warnings {
 };
 
 struct HostileFiles : ::testing::Test {
-  TempDir dir;
+  ScratchDir dir;
   FakeHost host;
   TForm1 f;
   Warnings warnings{f};

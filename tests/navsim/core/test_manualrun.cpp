@@ -10,6 +10,7 @@
 #include "common/canvas.h"
 #include "common/fpfault.h"
 #include "fakehost.h"
+#include "recordingcanvas.h"
 #include "navsim/core/guidance.h"
 #include "navsim/core/form.h"
 
@@ -17,32 +18,11 @@ namespace navsim {
 namespace {
 
 using testing::FakeHost;
+using testing::DrawCall;
 using testing::readFile;
-using testing::TempDir;
+using testing::RecordingCanvas;
+using testing::ScratchDir;
 using testing::writeFile;
-
-// Remembers every rectangle with the brush it was filled with and the cycle
-// it was drawn in.
-class RecordingCanvas : public nav::Canvas {
- public:
-  struct Rect {
-    int32_t x1, y1, x2, y2;
-    nav::TColor brush, pen;
-    long cycle;
-  };
-  void rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
-    rects.push_back({x1, y1, x2, y2, brushColor(), penColor(), cycle});
-  }
-  void ellipse(int32_t, int32_t, int32_t, int32_t) override {}
-  void polygon(const nav::TPoint*, int) override {}
-  void stretchDraw(int32_t, int32_t, int32_t, int32_t, const nav::Image&) override {}
-
-  std::vector<Rect> rects;
-  long cycle = 1;
-
- protected:
-  void drawLine(nav::TPoint, nav::TPoint) override {}
-};
 
 using Commands = std::array<double, 8>;  // motzag motzad motzdg motzdd motxag motxad motxrg motxrd
 
@@ -56,7 +36,7 @@ void setCommands(TForm1& f, const Commands& c) {
 }
 
 struct ManualRun : ::testing::Test {
-  TempDir dir;
+  ScratchDir dir;
   RecordingCanvas canvas;
   FakeHost host{&canvas};
   TForm1 f;
@@ -75,9 +55,9 @@ struct ManualRun : ::testing::Test {
     f.Button3Click();
   }
   // The last rectangle drawn with these three coordinates.
-  const RecordingCanvas::Rect* lastRect(int32_t x1, int32_t y1, int32_t y2) const {
-    for (auto it = canvas.rects.rbegin(); it != canvas.rects.rend(); ++it)
-      if (it->x1 == x1 && it->y1 == y1 && it->y2 == y2) return &*it;
+  const DrawCall* lastRect(int32_t x1, int32_t y1, int32_t y2) const {
+    for (auto it = canvas.calls.rbegin(); it != canvas.calls.rend(); ++it)
+      if (it->kind == DrawCall::Rectangle && it->from.x == x1 && it->from.y == y1 && it->to.y == y2) return &*it;
     return nullptr;
   }
 };
@@ -186,14 +166,15 @@ TEST_F(ManualRun, EngineBarsShowVerticalsInTheirOrderAndForwardPairYellow) {
   setCommands(f, {30000, 15000, 0, 7500, 1000, 1002, 3000, 6000});
   run(1);
   auto bar = [&](int32_t x1) {
-    for (auto it = canvas.rects.rbegin(); it != canvas.rects.rend(); ++it)
-      if (it->x1 == x1 && it->y2 == 800 && it->y1 >= 600) return *it;
-    return RecordingCanvas::Rect{};
+    const auto rects = canvas.rectangles();
+    for (auto it = rects.rbegin(); it != rects.rend(); ++it)
+      if (it->from.x == x1 && it->to.y == 800 && it->from.y >= 600) return *it;
+    return DrawCall{};
   };
-  EXPECT_EQ(bar(70).y1, 600);
-  EXPECT_EQ(bar(240).y1, 700);  // motzad second
-  EXPECT_EQ(bar(410).y1, 800);  // motzdg third
-  EXPECT_EQ(bar(580).y1, 750);
+  EXPECT_EQ(bar(70).from.y, 600);
+  EXPECT_EQ(bar(240).from.y, 700);  // motzad second
+  EXPECT_EQ(bar(410).from.y, 800);  // motzdg third
+  EXPECT_EQ(bar(580).from.y, 750);
   EXPECT_EQ(bar(1090).brush, nav::clRed);
   EXPECT_EQ(bar(1260).brush, nav::clRed);
   EXPECT_EQ(bar(750).brush, nav::clYellow);
@@ -211,10 +192,10 @@ TEST_F(ManualRun, ChangeBarsUpToButNotIncluding90) {
   run(1);
   const auto* a = lastRect(120, 575, 700);  // 75 N: 125 pixels
   ASSERT_NE(a, nullptr);
-  EXPECT_EQ(a->x2, 170);
+  EXPECT_EQ(a->to.x, 170);
   EXPECT_EQ(a->brush, nav::clYellow);
   EXPECT_NE(lastRect(290, 550, 700), nullptr);  // 89.99 N: 149.98 pixels
-  for (const auto& r : canvas.rects) EXPECT_FALSE(r.x1 == 460 && r.y2 == 700) << r.y1;  // 90 N: none
+  for (const auto& r : canvas.rectangles()) EXPECT_FALSE(r.from.x == 460 && r.to.y == 700) << r.from.y;  // 90 N: none
   EXPECT_NE(lastRect(630, 700, 700), nullptr);
 }
 
@@ -224,8 +205,8 @@ TEST_F(ManualRun, ChangeBarsFollowTheSquaresOfThePreviousCycle) {
   host.closeAfter = 3;
   f.Button3Click();
   auto changeBar = [&](long cycle) {
-    for (const auto& r : canvas.rects)
-      if (r.cycle == cycle && r.x1 == 120 && r.y2 == 700) return r.y1;
+    for (const auto& r : canvas.rectangles())
+      if (r.cycle == cycle && r.from.x == 120 && r.to.y == 700) return r.from.y;
     return -1;
   };
   EXPECT_EQ(changeBar(1), -1);   // 15000 N against 0: far above, not drawn
@@ -323,14 +304,14 @@ TEST_F(ManualRun, CompassKeepsHeadingWithinHalfATurnOfNorth) {
   EXPECT_EQ(f.memoN(5).text(), "compas (degre)(°) = 229.183111928231");
   const auto* bar = lastRect(1050, 250, 350);
   ASSERT_NE(bar, nullptr);
-  EXPECT_EQ(bar->x2, 1091);
+  EXPECT_EQ(bar->to.x, 1091);
   EXPECT_EQ(bar->brush, nav::clBlue);
 
   f.rz = 0;
   run(1);
   EXPECT_EQ(f.rz, 0);
   EXPECT_EQ(f.memoN(5).text(), "compas (degre)(°) = 359.999993869352");
-  EXPECT_EQ(lastRect(1050, 250, 350)->x2, 1200);
+  EXPECT_EQ(lastRect(1050, 250, 350)->to.x, 1200);
 }
 
 TEST_F(ManualRun, ObjectivePointsBackToTheBasePoint) {
@@ -371,12 +352,13 @@ TEST_F(ManualRun, ConversionErrorAfterTheLogAndTheBackground) {
   EXPECT_THROW(f.Button3Click(), nav::ClickError);
   EXPECT_EQ(readFile("trajectoire.txt"), "");
   EXPECT_TRUE(f.trajectoire.isOpen());
-  ASSERT_GE(canvas.rects.size(), 2u);
-  EXPECT_EQ(canvas.rects[0].x2, 1440);
-  EXPECT_EQ(canvas.rects[0].brush, nav::clYellow);
-  EXPECT_EQ(canvas.rects[1].y1, 550);
-  EXPECT_EQ(canvas.rects[1].brush, nav::clGreen);
-  EXPECT_EQ(canvas.rects[1].pen, nav::clBlack);
+  const auto rects = canvas.rectangles();
+  ASSERT_GE(rects.size(), 2u);
+  EXPECT_EQ(rects[0].to.x, 1440);
+  EXPECT_EQ(rects[0].brush, nav::clYellow);
+  EXPECT_EQ(rects[1].from.y, 550);
+  EXPECT_EQ(rects[1].brush, nav::clGreen);
+  EXPECT_EQ(rects[1].pen, nav::clBlack);
   EXPECT_EQ(f.mascomb, 1000);  // Edit7 was read before Edit8 failed
 }
 
@@ -395,7 +377,7 @@ TEST_F(ManualRun, ZeroMassFailsInTheFirstCycleAfterTheEngineFiles) {
                {{825, 825}, nav::kDivisionByZero}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.pt.x << ", " << c.pt.y);
-    TempDir here;
+    ScratchDir here;
     TForm1 g;
     g.host = &host;
     g.edit = f.edit;

@@ -15,7 +15,7 @@ namespace navsim {
 namespace {
 
 using testing::FakeHost;
-using testing::TempDir;
+using testing::ScratchDir;
 
 // The calls as text: "start Start", "cycle 0.2", "end 0.6".
 struct Recorder final : FlightObserver {
@@ -30,7 +30,7 @@ struct Recorder final : FlightObserver {
 
 // A form watched by a recorder, in a folder of its own.
 struct Watched {
-  TempDir dir;
+  ScratchDir dir;
   FakeHost host;
   TForm1 f;
   Recorder rec;

@@ -12,6 +12,7 @@
 #include "common/fpfault.h"
 #include "common/textforms.h"
 #include "fakehost.h"
+#include "recordingcanvas.h"
 #include "navsim/core/dynamics.h"
 #include "navsim/core/form.h"
 #include "navsim/core/guidance.h"
@@ -27,39 +28,8 @@ namespace {
 
 using testing::FakeHost;
 using testing::readFile;
-using testing::TempDir;
-
-// Keeps every rectangle and line with the colours it was drawn in.
-class RecordingCanvas : public nav::Canvas {
- public:
-  struct Rect {
-    int32_t x1, y1, x2, y2;
-    nav::TColor brush, pen;
-  };
-  struct Line {
-    nav::TPoint from, to;
-    nav::TColor pen;
-  };
-  std::vector<Rect> rects;
-  std::vector<Line> lines;
-
-  void rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
-    rects.push_back({x1, y1, x2, y2, brushColor(), penColor()});
-  }
-  void ellipse(int32_t, int32_t, int32_t, int32_t) override {}
-  void polygon(const nav::TPoint*, int) override {}
-  void stretchDraw(int32_t, int32_t, int32_t, int32_t, const nav::Image&) override {}
-
-  // The brush of the last rectangle drawn at these corners, or -1 if none was.
-  int64_t brushAt(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const {
-    for (auto it = rects.rbegin(); it != rects.rend(); ++it)
-      if (it->x1 == x1 && it->y1 == y1 && it->x2 == x2 && it->y2 == y2) return it->brush;
-    return -1;
-  }
-
- protected:
-  void drawLine(nav::TPoint from, nav::TPoint to) override { lines.push_back({from, to, penColor()}); }
-};
+using testing::RecordingCanvas;
+using testing::ScratchDir;
 
 // ---- The autopilot, one call at a time ----
 
@@ -218,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Whole cycles ----
 
 struct OldRun : ::testing::Test {
-  TempDir dir;
+  ScratchDir dir;
   RecordingCanvas canvas;
   FakeHost host{&canvas};
   TForm1 f;
@@ -238,9 +208,9 @@ TEST_F(OldRun, LateDifferentialSurvivesTheCut) {
   f.Button2Click();
   EXPECT_NEAR(f.motxad, kDx, 1e-3);
   for (double m : {f.motzag, f.motzad, f.motzdg, f.motzdd, f.motxag, f.motxrg, f.motxrd}) EXPECT_EQ(m, 0);
-  for (const auto& rc : canvas.rects) {
-    if (rc.x1 == 920 && rc.y1 != 600) {
-      EXPECT_EQ(rc.y1, 800) << "a bar shows the differential";
+  for (const auto& rc : canvas.rectangles()) {
+    if (rc.from.x == 920 && rc.from.y != 600) {
+      EXPECT_EQ(rc.from.y, 800) << "a bar shows the differential";
     }
   }
   EXPECT_EQ(canvas.brushAt(400, 530, 450, 580), nav::clYellow);
@@ -400,8 +370,7 @@ TEST_F(OldRun, ContinuesAStartRun) {
   const double sum = f.motzag + f.motzad + f.motzdg + f.motzdd + f.motxag + f.motxad + f.motxrg + f.motxrd;
   const std::string mot1 = nav::formatFixed(f.motzag / 30000, 10, 3) + "\r\n";
   const int ivoy = f.ivoy;
-  canvas.rects.clear();
-  canvas.lines.clear();
+  canvas.calls.clear();
   host.console.clear();
   host.now += 357;  // not on a whole second: the run does not wait for one
   const uint32_t start = host.now;
@@ -424,15 +393,17 @@ TEST_F(OldRun, ContinuesAStartRun) {
   ASSERT_EQ(host.console.size(), 1u);
   EXPECT_EQ(host.console[0].substr(0, 10), "xabs(m) = ");
   // Background: yellow horizon line over a blue lower half.
-  ASSERT_FALSE(canvas.lines.empty());
-  EXPECT_EQ(canvas.lines[0].from, (nav::TPoint{1, 550}));
-  EXPECT_EQ(canvas.lines[0].to, (nav::TPoint{1440, 550}));
-  EXPECT_EQ(canvas.lines[0].pen, nav::clYellow);
-  ASSERT_GE(canvas.rects.size(), 2u);
-  EXPECT_EQ(canvas.rects[1].brush, nav::clBlue);
-  EXPECT_EQ(canvas.rects[1].y1, 550);
+  const auto lines = canvas.lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0].from, (nav::TPoint{1, 550}));
+  EXPECT_EQ(lines[0].to, (nav::TPoint{1440, 550}));
+  EXPECT_EQ(lines[0].pen, nav::clYellow);
+  const auto rects = canvas.rectangles();
+  ASSERT_GE(rects.size(), 3u);
+  EXPECT_EQ(rects[1].brush, nav::clBlue);
+  EXPECT_EQ(rects[1].from.y, 550);
   // The stop mark of the first cycle is still outlined in yellow.
-  EXPECT_EQ(canvas.rects[2].pen, nav::clYellow);
+  EXPECT_EQ(rects[2].pen, nav::clYellow);
 }
 
 }  // namespace

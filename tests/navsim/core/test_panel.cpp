@@ -40,7 +40,7 @@ struct Panel : ::testing::Test {
   };
   std::vector<R> rects() const {
     std::vector<R> out;
-    for (const auto& s : canvas.rectangles()) out.push_back({s.x1, s.y1, s.x2, s.y2, s.brush});
+    for (const auto& s : canvas.rectangles()) out.push_back({s.from.x, s.from.y, s.to.x, s.to.y, s.brush});
     return out;
   }
 };
@@ -72,7 +72,7 @@ TEST_F(Panel, PairWithinOneNewtonIsRedAndNotMagnified) {
   ASSERT_EQ(all.size(), 8u);
   EXPECT_EQ(all[6].brush, clRed);
   EXPECT_EQ(all[7].brush, clRed);
-  canvas.shapes.clear();
+  canvas.calls.clear();
   f.motxag = 1600;
   f.motxad = 1000;
   drawEngineBars(f, clOrange, false);
@@ -94,7 +94,7 @@ TEST_F(Panel, CompassKeepsHeadingWithinOneTurn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rz);
-    canvas.shapes.clear();
+    canvas.calls.clear();
     f.rz = c.rz;
     drawCompass(f, r);
     EXPECT_DOUBLE_EQ(f.rz, c.reduced);
@@ -104,10 +104,10 @@ TEST_F(Panel, CompassKeepsHeadingWithinOneTurn) {
 
 TEST_F(Panel, HorizonAtRestIsLowerHalf) {
   drawAttitude(f, r);
-  ASSERT_EQ(canvas.shapes[2].kind, RecordingCanvas::Kind::Polygon);
+  ASSERT_EQ(canvas.calls[2].kind, testing::DrawCall::Polygon);
   std::vector<nav::TPoint> expected = {{720, 400}, {720, 250}, {1020, 250}, {1020, 400}};
-  EXPECT_EQ(canvas.shapes[2].points, expected);
-  EXPECT_EQ(canvas.shapes[2].pen, clBlue);
+  EXPECT_EQ(canvas.calls[2].points, expected);
+  EXPECT_EQ(canvas.calls[2].pen, clBlue);
 }
 
 TEST_F(Panel, DescentWarningThresholds) {
@@ -116,11 +116,11 @@ TEST_F(Panel, DescentWarningThresholds) {
     bool red;
   } cases[] = {{-3, 0.2, true}, {-2, 0.2, false}, {-3, 0.3, false}};
   for (const auto& c : cases) {
-    canvas.shapes.clear();
+    canvas.calls.clear();
     r.vzanc = c.vzanc;
     f.z = c.z;
     descentWarning(f, r);
-    EXPECT_EQ(!canvas.shapes.empty(), c.red);
+    EXPECT_EQ(!canvas.calls.empty(), c.red);
   }
 }
 

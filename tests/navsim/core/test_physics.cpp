@@ -125,7 +125,7 @@ TEST_F(Stage, NoContactAtZeroAltitude) {
 }
 
 TEST_F(Stage, ImmersionClosesLogAndGoesOn) {
-  testing::TempDir dir;
+  testing::ScratchDir dir;
   f.trajectoire.assign("trajectoire.txt");
   f.trajectoire.rewrite();
   f.trajectoire.write("kept\r\n");

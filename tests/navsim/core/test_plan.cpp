@@ -15,7 +15,7 @@ namespace navsim {
 namespace {
 
 using testing::readFile;
-using testing::TempDir;
+using testing::ScratchDir;
 using testing::writeFile;
 
 // A plan line of the given numbers separated by tabs, ended by CR LF.
@@ -54,7 +54,7 @@ class PlanLoad : public ::testing::TestWithParam<LoadCase> {};
 // shows whether it was cleared.
 TEST_P(PlanLoad, FillsRowsOneToEight) {
   const LoadCase& c = GetParam();
-  TempDir dir;
+  ScratchDir dir;
   if (c.file) writeFile("cheminspatial.txt", c.file);
   TForm1 f;
   for (auto& row : f.voyage)
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Conversion ----
 
 TEST(PlanConversion, CommasBecomePointsUpToTheFirstCtrlZ) {
-  TempDir dir;
+  ScratchDir dir;
   writeFile("Table1.txt", "12,5\t3,75\t500\r\n,5 1,2;3\r\n\x1A" "9,9\r\n");
   TForm1 f;
   f.Button5Click();
@@ -126,7 +126,7 @@ TEST(PlanConversion, CommasBecomePointsUpToTheFirstCtrlZ) {
 }
 
 TEST(PlanConversion, WithoutTable1ThePlanFileStaysAsItWas) {
-  TempDir dir;
+  ScratchDir dir;
   TForm1 f;
   f.Button5Click();
   EXPECT_FALSE(std::filesystem::exists("cheminspatial.txt"));
@@ -138,7 +138,7 @@ TEST(PlanConversion, WithoutTable1ThePlanFileStaysAsItWas) {
 }
 
 TEST(PlanConversion, ClosesATrajectoryLogLeftOpen) {
-  TempDir dir;
+  ScratchDir dir;
   writeFile("Table1.txt", "1,5\n");
   TForm1 f;
   f.trajectoire.assign("trajectoire.txt");
@@ -233,7 +233,7 @@ TEST(PlanCommands, SayWhatTheyDid) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
+    ScratchDir dir;
     if (c.table1) writeFile("Table1.txt", c.table1);
     if (c.plan) writeFile("cheminspatial.txt", c.plan);
     TForm1 f;
@@ -246,7 +246,7 @@ TEST(PlanCommands, SayWhatTheyDid) {
     }
   }
   // A folder in the plan's place reads as an unreadable file.
-  TempDir dir;
+  ScratchDir dir;
   std::filesystem::create_directory("cheminspatial.txt");
   std::filesystem::create_directory("Table1.txt");
   TForm1 f;
@@ -263,7 +263,7 @@ TEST(PlanCommands, AHugePlanFileIsReadUpToTheLimitAndSaidSo) {
   const std::string table = readFile(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt");
   const std::string sample = readFile(std::string(NAV_SOURCE_DIR) + "/sample/cheminspatial.txt");
   constexpr size_t kLimit = 64 * 1024;
-  TempDir dir;
+  ScratchDir dir;
   // The sample, then lines of numbers past the limit, then a sparse tail.
   std::string text = table;
   while (text.size() < kLimit + 100) text += "0\t0\t0\t0\t0\t0\t0\t0\t0\t0\r\n";

@@ -15,14 +15,15 @@
 
 #include "fakehost.h"
 #include "navsim/core/form.h"
+#include "navsim/core/sample.h"
+#include "samplefixture.h"
 
 namespace navsim {
 namespace {
 
 using testing::FakeHost;
 using testing::readFile;
-using testing::TempDir;
-using testing::writeFile;
+using testing::ScratchDir;
 
 struct Sample {
   double t, z, north, east;
@@ -32,23 +33,18 @@ struct Sample {
 
 struct SampleFlight : ::testing::Test {
   static void SetUpTestSuite() {
-    TempDir dir;
+    ScratchDir dir;
     const std::string sample = std::string(NAV_SOURCE_DIR) + "/sample/";
-    writeFile("Table1.txt", readFile(sample + "Table1.txt"));
     FakeHost host;
     host.keepConsole = false;
     TForm1 f;
     f.host = &host;
-    f.edit = {"0", "0", "0", "0", "0", "0", "3000", "60"};
     // sample/curseur.txt: the cursor rests on the stop square from t = 1200 s.
     const std::string cursor = readFile(sample + "curseur.txt");
     ASSERT_NE(cursor.find("\n1200 270 110\n"), std::string::npos);
     host.cursorAt = [](double t) { return t >= 1200 - 1e-6 ? nav::TPoint{270, 110} : nav::TPoint{-1, -1}; };
-    host.onCycleEnd = [&] {
-      track().push_back({f.t, f.z, f.xabs, f.yabs, f.ivoy, std::sqrt(f.vx * f.vx + f.vy * f.vy) * 3.6});
-    };
-    f.Button5Click();
-    f.Button4Click();
+    host.onCycleEnd = [&] { track().push_back({f.t, f.z, f.xabs, f.yabs, f.ivoy, horizontalSpeedOf(f)}); };
+    testing::loadSample(f, "60");
     ASSERT_EQ(readFile("cheminspatial.txt"), readFile(sample + "cheminspatial.txt"));
     f.Button1Click();
     oxidiser() = f.mascomb;

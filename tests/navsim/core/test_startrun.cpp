@@ -8,6 +8,7 @@
 
 #include "common/fpfault.h"
 #include "fakehost.h"
+#include "samplefixture.h"
 #include "navsim/core/guidance.h"
 #include "navsim/core/form.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 using testing::FakeHost;
 using testing::readFile;
-using testing::TempDir;
+using testing::ScratchDir;
 using testing::writeFile;
 
 // A vehicle that starts at rest on the landing area, too heavy for its
@@ -26,7 +27,7 @@ void typeHeavyAtRest(TForm1& f) {
 }
 
 struct StartRun : ::testing::Test {
-  TempDir dir;
+  ScratchDir dir;
   FakeHost host;
   TForm1 f;
   StartRun() {
@@ -91,10 +92,10 @@ namespace {
 
 using testing::FakeHost;
 using testing::readFile;
-using testing::TempDir;
+using testing::ScratchDir;
 
 struct StartRunEdges : ::testing::Test {
-  TempDir dir;
+  ScratchDir dir;
   FakeHost host;
   TForm1 f;
   StartRunEdges() {
@@ -214,16 +215,13 @@ namespace {
 
 // The sample plan shipped for newcomers flies leg by leg to its landing leg.
 TEST(SamplePlan, FastRunReachesTheLastLeg) {
-  testing::TempDir dir;
-  std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
+  testing::ScratchDir dir;
   testing::FakeHost host;
   host.keepConsole = false;
   host.closeAfter = 6000;
   TForm1 f;
   f.host = &host;
-  f.edit = {"0", "0", "0", "0", "0", "0", "3000", "60"};
-  f.Button5Click();
-  f.Button4Click();
+  testing::loadSample(f, "60");
   EXPECT_EQ(f.voyage[5][kPlanLegEnd], 6);
   f.Button1Click();
   EXPECT_EQ(f.ivoy, 5);

@@ -19,7 +19,7 @@ namespace navsim {
 namespace {
 
 using testing::readFile;
-using testing::TempDir;
+using testing::ScratchDir;
 using testing::writeFile;
 
 size_t filesInFolder() {
@@ -28,7 +28,7 @@ size_t filesInFolder() {
 }
 
 TEST(TextFile, UnboundFileWritesNothing) {
-  TempDir dir;
+  ScratchDir dir;
   TextFile t;
   EXPECT_FALSE(t.bound());
   t.rewrite();
@@ -43,7 +43,7 @@ TEST(TextFile, UnboundFileWritesNothing) {
 }
 
 TEST(TextFile, LogIsBufferedUntilFlushOrClose) {
-  TempDir dir;
+  ScratchDir dir;
   writeFile("log.txt", "old text\r\n");
   TextFile t;
   t.assign("log.txt");
@@ -72,7 +72,7 @@ TEST(TextFile, LogIsBufferedUntilFlushOrClose) {
 }
 
 TEST(TextFile, FileThatCannotBeOpenedStaysClosed) {
-  TempDir dir;
+  ScratchDir dir;
   TextFile t;
   t.assign("no-such-folder/log.txt");
   t.rewrite();
@@ -85,7 +85,7 @@ TEST(TextFile, FileThatCannotBeOpenedStaysClosed) {
 }
 
 TEST(TextFile, WholeRewritesInPlaceAndFollowTheLength) {
-  TempDir dir;
+  ScratchDir dir;
   TextFile t;
   t.assign("mot1.txt");
   t.rewriteWhole("     0.500\r\n");
@@ -116,7 +116,7 @@ TEST(TextFile, WholeRewritesInPlaceAndFollowTheLength) {
 }
 
 TEST(TextFile, ReplacementIsWholeAndLeavesNoTemporaryFile) {
-  TempDir dir;
+  ScratchDir dir;
   TextFile t;
   t.assign("carte.txt");
   EXPECT_TRUE(t.replaceAtomically("47.3 -121.8 10\r\n"));
@@ -133,7 +133,7 @@ TEST(TextFile, ReplacementIsWholeAndLeavesNoTemporaryFile) {
 }
 
 TEST(TextFile, ReplacementInAMissingFolderFailsAndWritesNothing) {
-  TempDir dir;
+  ScratchDir dir;
   EXPECT_FALSE(replaceFileAtomically("missing/plan.txt", "x"));
   EXPECT_TRUE(replaceFileAtomically("./plan.txt", "x"));
   EXPECT_EQ(readFile("plan.txt"), "x");
@@ -145,7 +145,7 @@ TEST(TextFile, ReplacementInAMissingFolderFailsAndWritesNothing) {
 // keeps its place and its target gets the content, and a pipe that no program
 // reads fails at once.
 TEST(TextFile, ReplacementWritesPipesAndDevicesInPlaceAndKeepsLinks) {
-  TempDir dir;
+  ScratchDir dir;
   // A link to a device: written in place, the link and the device stay.
   std::filesystem::create_symlink("/dev/null", "null.txt");
   EXPECT_TRUE(replaceFileAtomically("null.txt", "x"));

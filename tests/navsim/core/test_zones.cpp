@@ -9,6 +9,7 @@
 
 #include "common/fpfault.h"
 #include "fakehost.h"
+#include "recordingcanvas.h"
 #include "navsim/core/guidance.h"
 #include "navsim/core/observer.h"
 #include "navsim/core/form.h"
@@ -18,7 +19,7 @@ namespace navsim {
 namespace {
 
 using testing::FakeHost;
-using testing::TempDir;
+using testing::ScratchDir;
 
 struct Ending {
   RunEnd why;
@@ -35,15 +36,7 @@ class RecordingHost : public FakeHost {
   }
   std::vector<Ending> endings;
 
-  struct RectCanvas : nav::Canvas {
-    void rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override { rects.push_back({x1, y1, x2, y2}); }
-    void ellipse(int32_t, int32_t, int32_t, int32_t) override {}
-    void polygon(const nav::TPoint*, int) override {}
-    void stretchDraw(int32_t, int32_t, int32_t, int32_t, const nav::Image&) override {}
-    void drawLine(nav::TPoint, nav::TPoint) override {}
-    std::vector<std::array<int32_t, 4>> rects;
-  };
-  RectCanvas canvas_;
+  testing::RecordingCanvas canvas_;
 };
 
 // A vehicle in flight 1000 m up, moving north, every engine at a middle
@@ -86,7 +79,7 @@ struct Flown {
 
 // Twelve cycles of `run` with the cursor resting at `pt`.
 Flown fly(unsigned run, nav::TPoint pt) {
-  TempDir dir;
+  ScratchDir dir;
   RecordingHost host;
   TForm1 f;
   f.host = &host;
@@ -94,7 +87,10 @@ Flown fly(unsigned run, nav::TPoint pt) {
   host.cursorAt = [pt](double) { return pt; };
   host.closeAfter = 12;
   press(f, run);
-  return {fingerprint(f), host.canvas_.rects};
+  Flown flown{fingerprint(f), {}};
+  for (const testing::DrawCall& r : host.canvas_.rectangles())
+    flown.rects.push_back({r.from.x, r.from.y, r.to.x, r.to.y});
+  return flown;
 }
 
 constexpr unsigned kRuns[] = {kStartRun, kOldRun, kManualRun};
@@ -139,7 +135,7 @@ TEST(CursorZones, InertSquaresDoNothingAndZonesDoNotOverlap) {
 }
 
 struct RunEnding : ::testing::Test {
-  TempDir dir;
+  ScratchDir dir;
   RecordingHost host;
   TForm1 f;
   RunEnding() {

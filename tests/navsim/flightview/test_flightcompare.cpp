@@ -26,13 +26,13 @@ namespace navsim {
 namespace {
 
 using testing::FakeHost;
-using testing::TempDir;
+using testing::ScratchDir;
 
 // The sample plan flown 300 cycles by the start run, then 50 by the old one,
 // with the telemetry table written to t.csv and the view's model listening.
 struct RecordedFlight : ::testing::Test, testing::SampleLoaded {
   FlightViewModel view;
-  RecordedFlight() {
+  RecordedFlight() : SampleLoaded("500") {
     DataOptions o{.formats = outputFormats()};
     EXPECT_EQ(setDataOption("telemetry", "t.csv", o), std::nullopt);
     FlightData data(o, stderr);
@@ -56,16 +56,13 @@ TEST_F(RecordedFlight, TelemetryReadsBackInTheViewsSessionTime) {
     const ViewSample& b = read[i];
     ASSERT_NEAR(b.time, a.time, 1e-9) << i;  // the second run after the first, one cycle on
     ASSERT_EQ(b.run, a.run) << i;
-    ASSERT_EQ(b.leg, a.leg) << i;
-    // Shortest round-trip numbers: the view's values bit for bit.
-    ASSERT_EQ(b.north, a.north) << i;
-    ASSERT_EQ(b.east, a.east) << i;
-    ASSERT_EQ(b.altitude, a.altitude) << i;
-    ASSERT_EQ(b.oxidiser, a.oxidiser) << i;
-    ASSERT_EQ(b.fuel, a.fuel) << i;
-    ASSERT_EQ(b.engines, a.engines) << i;
+    // Shortest round-trip numbers: the view's sample bit for bit, all but
+    // the run's name, which the reader does not keep.
+    nav::FlightSample kept = a.sample;
+    kept.run = {};
+    ASSERT_TRUE(b.sample == kept) << i;
+    // From the km/h columns rather than the state's m/s: the last bit may differ.
     ASSERT_NEAR(b.horizontal, a.horizontal, 1e-9 * std::max(1.0, a.horizontal)) << i;
-    ASSERT_NEAR(b.vertical, a.vertical, 1e-9 * std::max(1.0, std::fabs(a.vertical))) << i;
   }
   EXPECT_EQ(read.back().run, 1);
   EXPECT_NEAR(read[300].time, read[299].time + 0.2, 1e-9);
@@ -97,29 +94,30 @@ TEST_F(RecordedFlight, KnownDifferences) {
   };
   const std::vector<Case> cases = {
       {"the same flight", [](auto&) {}, length, n, 0, 0, 0, 0, 0},
-      {"5 m higher", [](auto& s) { for (auto& v : s) v.altitude += 5; }, length, n, 5, 5, 0, 0, 0},
-      {"5 m lower", [](auto& s) { for (auto& v : s) v.altitude -= 5; }, length, n, 5, 5, 0, 0, 0},
+      {"5 m higher", [](auto& s) { for (auto& v : s) v.sample.altitude += 5; }, length, n, 5, 5, 0, 0, 0},
+      {"5 m lower", [](auto& s) { for (auto& v : s) v.sample.altitude -= 5; }, length, n, 5, 5, 0, 0, 0},
       {"3 m north and 4 m east",
        [](auto& s) {
-         for (auto& v : s) v.north += 3, v.east += 4;
+         for (auto& v : s) v.sample.north += 3, v.sample.east += 4;
        },
        length, n, 0, 0, 5, 5, 0},
       {"flown 100 s later in its session", [](auto& s) { for (auto& v : s) v.time += 100; }, length, n, 0, 0, 0, 0, 0},
       {"12 kg less propellant left",
        [](auto& s) {
-         for (auto& v : s) v.oxidiser -= 10, v.fuel -= 2;
+         for (auto& v : s) v.sample.oxidiser -= 10, v.sample.fuel -= 2;
        },
        length, n, 0, 0, 0, 0, -12},
       {"stops after 100 cycles, 2 m higher",
        [](auto& s) {
          s.resize(100);
-         for (auto& v : s) v.altitude += 2;
+         for (auto& v : s) v.sample.altitude += 2;
        },
        first[99].time - first[0].time, 100, 2, 2, 0, 0,
-       (first[99].oxidiser + first[99].fuel) - (first.back().oxidiser + first.back().fuel)},
+       (first[99].sample.oxidiser + first[99].sample.fuel) -
+           (first.back().sample.oxidiser + first.back().sample.fuel)},
       {"climbs 1 m a second more",
        [&](auto& s) {
-         for (auto& v : s) v.altitude += v.time - first.front().time;
+         for (auto& v : s) v.sample.altitude += v.time - first.front().time;
        },
        length, n, rampRms, length, 0, 0, 0},
   };
@@ -145,7 +143,7 @@ TEST_F(RecordedFlight, KnownDifferences) {
 // for, so that a difference through the first run alone gives the figures of
 // the whole flight.
 TEST(CompareFlights, ThinnedSamplesWeighTheCyclesTheyStandFor) {
-  testing::SampleLoaded flown;
+  testing::SampleLoaded flown("500");
   FlightViewModel whole, thinned;
   thinned.setThinsOlderRuns(true);
   FlightObservers both;
@@ -159,7 +157,7 @@ TEST(CompareFlights, ThinnedSamplesWeighTheCyclesTheyStandFor) {
   ASSERT_LT(thinned.samples().size(), 250u);  // the start run and the first old one thinned
   std::vector<ViewSample> second = whole.samples();
   for (ViewSample& v : second)
-    if (v.run == 0) v.altitude += 10;
+    if (v.run == 0) v.sample.altitude += 10;
   const auto a = compareFlights(whole.samples(), second);
   const auto b = compareFlights(thinned.samples(), second);
   ASSERT_TRUE(a && b);
@@ -179,9 +177,9 @@ TEST(CompareFlights, OtherStepsAreReadBetweenSamples) {
     for (int k = 0; k * step <= end + 1e-9; ++k) {
       ViewSample v;
       v.time = k * step;
-      v.north = 2 * v.time;
-      v.east = -v.time;
-      v.altitude = 10 * v.time + above;
+      v.sample.north = 2 * v.time;
+      v.sample.east = -v.time;
+      v.sample.altitude = 10 * v.time + above;
       s.push_back(v);
     }
     return s;
@@ -203,7 +201,7 @@ TEST(CompareFlights, OtherStepsAreReadBetweenSamples) {
 }
 
 TEST(CompareFlights, TelemetryProblemsNameTheirLine) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string header = "run,t_s,leg,north_m,east_m,altitude_m,oxidiser_kg,fuel_kg\r\n";
   struct Case {
     const char* name;

@@ -30,7 +30,7 @@ namespace {
 // to 3.4 s of each run's time.
 struct FlightViewSample : ::testing::Test, testing::SampleLoaded {
   FlightViewModel view;
-  FlightViewSample() {
+  FlightViewSample() : SampleLoaded("500") {
     host.cursorAt = [](double t) {
       if (t >= 3 && t < 3.4) return nav::TPoint{(kReferenceZone.x1 + kReferenceZone.x2) / 2,
                                                 (kReferenceZone.y1 + kReferenceZone.y2) / 2};
@@ -46,16 +46,19 @@ TEST_F(FlightViewSample, KeepsEveryCycleThePlanAndTheReference) {
   ASSERT_EQ(samples.size(), 300u);
   // The last sample is the state the run left, bit for bit.
   const ViewSample& last = samples.back();
-  EXPECT_EQ(last.runTime, f.t);
+  EXPECT_EQ(last.sample.t, f.t);
   EXPECT_EQ(last.time, f.t);  // one run: session time is the run's
-  EXPECT_EQ(last.north, f.xabs);
-  EXPECT_EQ(last.east, f.yabs);
-  EXPECT_EQ(last.altitude, f.z);
-  EXPECT_EQ(last.mass, f.mas);
-  EXPECT_EQ(last.fuel, f.mascarb);
-  EXPECT_EQ(last.oxidiser, f.mascomb);
-  EXPECT_EQ(last.leg, f.ivoy);
-  for (int i = 0; i < kEngineCount; ++i) EXPECT_EQ(last.engines[i], f.*kEngines[i]) << i;
+  EXPECT_EQ(last.sample.run, "start");
+  EXPECT_EQ(last.sample.cycle, 300);
+  EXPECT_EQ(last.sample.north, f.xabs);
+  EXPECT_EQ(last.sample.east, f.yabs);
+  EXPECT_EQ(last.sample.altitude, f.z);
+  EXPECT_EQ(last.sample.mass, f.mas);
+  EXPECT_EQ(last.sample.fuel, f.mascarb);
+  EXPECT_EQ(last.sample.oxidiser, f.mascomb);
+  EXPECT_EQ(last.sample.leg, f.ivoy);
+  EXPECT_EQ(last.horizontal, horizontalSpeedOf(f));
+  for (int i = 0; i < kEngineCount; ++i) EXPECT_EQ(last.sample.engines[i], f.*kEngines[i]) << i;
   EXPECT_DOUBLE_EQ(samples.front().time, 0.2);
 
   // The plan: rows 1 to 4 and the hold row, with their limits.
@@ -82,7 +85,7 @@ TEST_F(FlightViewSample, KeepsEveryCycleThePlanAndTheReference) {
     const ViewSample* at = view.sampleAt(t);
     ASSERT_NE(at, nullptr);
     EXPECT_DOUBLE_EQ(at->time, t);
-    EXPECT_NE(view.sampleAt(t - 0.2)->leg, at->leg) << t;
+    EXPECT_NE(view.sampleAt(t - 0.2)->sample.leg, at->sample.leg) << t;
   }
   EXPECT_EQ(view.runStarts(), std::vector<double>{0});
 
@@ -92,8 +95,8 @@ TEST_F(FlightViewSample, KeepsEveryCycleThePlanAndTheReference) {
   EXPECT_GE(ref->referenceTime, 3.0 - 1e-9);
   EXPECT_LT(ref->referenceTime, 3.6);
   const ViewSample* at = view.sampleAt(ref->referenceTime);
-  EXPECT_EQ(at->north, ref->referenceNorth);
-  EXPECT_EQ(at->east, ref->referenceEast);
+  EXPECT_EQ(at->sample.north, ref->referenceNorth);
+  EXPECT_EQ(at->sample.east, ref->referenceEast);
 }
 
 TEST_F(FlightViewSample, RunsFollowEachOtherInSessionTime) {
@@ -110,7 +113,12 @@ TEST_F(FlightViewSample, RunsFollowEachOtherInSessionTime) {
   EXPECT_DOUBLE_EQ(starts[2], 7.0);
   EXPECT_EQ(view.runs()[1].firstSample, 20u);
   EXPECT_EQ(samples[20].run, 1);
-  EXPECT_DOUBLE_EQ(samples[20].runTime, 0.2);
+  EXPECT_DOUBLE_EQ(samples[20].sample.t, 0.2);
+  // Each run counts its own cycles under its own name.
+  EXPECT_EQ(samples[20].sample.cycle, 1);
+  EXPECT_EQ(samples[20].sample.run, "old");
+  EXPECT_EQ(samples[44].sample.cycle, 10);
+  EXPECT_EQ(samples[44].sample.run, "manual");
   for (size_t i = 1; i < samples.size(); ++i) EXPECT_NEAR(samples[i].time - samples[i - 1].time, 0.2, 1e-9) << i;
   // A run's first cycle is no leg end, whatever leg the previous run ended on.
   for (double t : view.legEnds()) EXPECT_TRUE(t != 4.2 && t != 7.2) << t;
@@ -134,7 +142,7 @@ TEST_F(FlightViewSample, CursorAndSpanStayWithinTheFlight) {
     view.setCursor(c.set);
     ASSERT_NE(view.atCursor(), nullptr);
     EXPECT_DOUBLE_EQ(view.atCursor()->time, c.time) << c.set;
-    EXPECT_EQ(view.currentLeg(), view.atCursor()->leg);
+    EXPECT_EQ(view.currentLeg(), view.atCursor()->sample.leg);
   }
   view.setCursor(2);
   press(2, 5);  // a set cursor stays while the session goes on
@@ -225,9 +233,7 @@ struct ThinnedHistory : FlightViewSample {
         while (w < w1 && whole[w].time != kept[k].time) ++w;
         ASSERT_LT(w, w1) << "a sample kept that the run did not have, t = " << kept[k].time;
         ASSERT_EQ(kept[k].run, static_cast<int>(r));
-        ASSERT_EQ(kept[k].north, whole[w].north);
-        ASSERT_EQ(kept[k].altitude, whole[w].altitude);
-        ASSERT_EQ(kept[k].leg, whole[w].leg);
+        ASSERT_TRUE(kept[k].sample == whole[w].sample) << "t = " << kept[k].time;
         const size_t next = k + 1 < k1 ? static_cast<size_t>(std::find_if(whole.begin() + static_cast<long>(w), whole.end(),
                                                                             [&](const ViewSample& s) { return s.time == kept[k + 1].time; }) -
                                                                whole.begin())
@@ -249,7 +255,7 @@ struct ThinnedHistory : FlightViewSample {
       ASSERT_EQ(kept[k1 - 1].time, whole[w1 - 1].time);
       size_t marks = 2;
       for (size_t i = w0 + 1; i < w1; ++i)
-        if (whole[i].leg != whole[i - 1].leg) {
+        if (whole[i].sample.leg != whole[i - 1].sample.leg) {
           marks += 2;
           ASSERT_EQ(thinned.sampleAt(whole[i].time)->time, whole[i].time) << "a leg end";
           ASSERT_EQ(thinned.sampleAt(whole[i - 1].time)->time, whole[i - 1].time) << "before a leg end";
@@ -257,8 +263,8 @@ struct ThinnedHistory : FlightViewSample {
       if (b.hasReference) {
         ++marks;
         const ViewSample* at = thinned.sampleAt(b.referenceTime);
-        ASSERT_EQ(at->north, b.referenceNorth);
-        ASSERT_EQ(at->east, b.referenceEast);
+        ASSERT_EQ(at->sample.north, b.referenceNorth);
+        ASSERT_EQ(at->sample.east, b.referenceEast);
       }
       const double seconds = whole[w1 - 1].time - whole[w0].time;
       ASSERT_LE(k1 - k0, static_cast<size_t>(seconds / FlightViewModel::kThinnedStep) + 1 + marks);

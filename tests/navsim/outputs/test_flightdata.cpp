@@ -42,7 +42,7 @@ namespace {
 
 using testing::FakeHost;
 using testing::readFile;
-using testing::TempDir;
+using testing::ScratchDir;
 
 // An error stream kept in memory.
 struct ErrStream {
@@ -127,6 +127,7 @@ double num(const std::string& s) {
 
 // The sample plan, loaded, with the sample's initial conditions typed.
 struct FlightDataSample : ::testing::Test, testing::SampleLoaded {
+  FlightDataSample() : SampleLoaded("500") {}
   ErrStream err;
   // Presses button n (1..3) for `cycles` cycles with `data` watching.
   void fly(FlightData* data, int n, long cycles) {
@@ -309,14 +310,11 @@ std::string runOutputs(const FakeHost& host, const TForm1& f) {
 TEST(FlightDataRuns, LeaveEveryOutputOfTheRunsAsItWas) {
   std::string plain, watched;
   for (bool withData : {false, true}) {
-    TempDir dir;
-    std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
+    ScratchDir dir;
     FakeHost host;
     TForm1 f;
     f.host = &host;
-    f.edit = {"0", "0", "0", "0", "0", "0", "3000", "500"};
-    f.Button5Click();
-    f.Button4Click();
+    testing::loadSample(f, "500");
     ErrStream err;
     static int stubCalls;
     stubCalls = 0;
@@ -341,7 +339,7 @@ TEST(FlightDataRuns, LeaveEveryOutputOfTheRunsAsItWas) {
 }
 
 TEST(FlightDataFlags, TheObserverLeavesTheFaultFlagsAsItFoundThem) {
-  TempDir dir;
+  ScratchDir dir;
   FakeHost host;
   TForm1 f;
   f.host = &host;
@@ -538,13 +536,12 @@ TEST_F(FlightDataSample, AnUnreachableNmeaHostIsSkippedAfterOneWarning) {
 }
 
 TEST(FlightDataBatch, RunsWriteTheTableOfTheSession) {
-  TempDir dir;
+  ScratchDir dir;
   testing::writeFile("Table1.txt", "0\t0\t300\t60\t60\t0\t20\t3\t0\t0\r\n");
   testing::writeFile("cursor.txt", "2 260 110\n");  // on the stop zone after 2 s of each run
   BatchOptions o;
   o.fast = true;
-  const char* edits[8] = {"0", "0", "0", "0", "0", "0", "3000", "500"};
-  for (size_t k = 0; k < 8; ++k) o.edits[k] = edits[k];
+  testing::typeSampleConditions(o, "500");  // over a plan of one leg
   for (const char* name : {"conversion", "plan", "start", "old"}) o.presses.push_back(findButton(name));
   std::string error;
   ASSERT_TRUE(loadCursorFile("cursor.txt", o.cursor, error)) << error;

@@ -22,7 +22,7 @@
 namespace navsim {
 namespace {
 
-using testing::TempDir;
+using testing::ScratchDir;
 using ::testing::HasSubstr;
 
 const std::string kSampleDir = std::string(NAV_SOURCE_DIR) + "/sample";
@@ -233,7 +233,7 @@ std::string run(const std::string& command) {
 TEST(PlanFile, TheGpxRouteIsReadByXmllintAndGpsbabel) {
   if (std::system("command -v xmllint >/dev/null && command -v gpsbabel >/dev/null") != 0)
     GTEST_SKIP() << "skipped: xmllint or gpsbabel is not installed (scripts/setup.sh installs them)";
-  TempDir dir;
+  ScratchDir dir;
   PlanDocument doc = read(testing::readFile(kSampleDir + "/Table1.txt"), PlanFormat::Table1);
   testing::writeFile("plan.gpx", writePlan(doc, PlanFormat::Gpx));
   EXPECT_EQ(run("xmllint --noout plan.gpx 2>&1"), "");
@@ -480,7 +480,7 @@ TEST(PlanFile, EditsOnShortLinesAndPlansFromPointFiles) {
 }
 
 TEST(PlanFile, SaveReplacesBothFilesAsConversionMakesThem) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string sample = testing::readFile(kSampleDir + "/Table1.txt");
   PlanDocument doc = read(sample, PlanFormat::Table1);
   moveWaypoint(doc, 2, 6100.5, -10);
@@ -516,7 +516,7 @@ Converted convert(const std::string& in, const std::string& out) {
 }
 
 TEST(PlanFile, ConvertPlanBetweenTheFormats) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string sample = testing::readFile(kSampleDir + "/Table1.txt");
   testing::writeFile("Table1.txt", sample);
   {

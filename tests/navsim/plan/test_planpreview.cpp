@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "fakehost.h"
+#include "samplefixture.h"
 #include "navsim/core/batch.h"
 #include "navsim/core/form.h"
 #include "navsim/core/run.h"
@@ -19,11 +20,11 @@
 namespace navsim {
 namespace {
 
-using testing::TempDir;
+using testing::ScratchDir;
 using ::testing::HasSubstr;
 
 const std::string kSampleDir = std::string(NAV_SOURCE_DIR) + "/sample";
-const std::array<std::string, 8> kSampleConditions = {"0", "0", "0", "0", "0", "0", "3000", "60"};
+const std::array<std::string, 8> kSampleConditions = testing::sampleConditions("60");
 
 PlanDocument samplePlan() {
   auto r = readPlan(testing::readFile(kSampleDir + "/Table1.txt"), PlanFormat::Table1, "Table1.txt");
@@ -37,45 +38,35 @@ PreviewRequest sampleRequest() {
   return q;
 }
 
-// The start run's cycles as batch mode flies them.
+// The start run's cycles as batch mode flies them: the state before the
+// first cycle, then each cycle's sample.
 class Recorder final : public FlightObserver {
  public:
   void runStarted(const TForm1& f, RunKind kind) override {
-    if (kind == RunKind::Start) add(f);
+    if (kind == RunKind::Start) track.push_back(sampleOf(f, Run{}, "start", 0));
     summary.runStarted(f, kind);
   }
   void cycle(const TForm1& f, const Run& r) override {
-    add(f);
+    track.push_back(sampleOf(f, r, "start", static_cast<long>(track.size())));
     summary.cycle(f, r);
   }
   void runEnded(const TForm1& f, const Run& r) override { summary.runEnded(f, r); }
-  std::vector<PreviewPoint> track;
+  std::vector<FlightSample> track;
   CaseSummary summary;
-
- private:
-  void add(const TForm1& f) {
-    const double vx = 3.6 * f.vx, vy = 3.6 * f.vy;
-    track.push_back({f.t, f.xabs, f.yabs, f.z, std::sqrt(vx * vx + vy * vy), f.ivoy});
-  }
 };
-
-bool operator==(const PreviewPoint& a, const PreviewPoint& b) {
-  return a.t == b.t && a.north == b.north && a.east == b.east && a.altitude == b.altitude &&
-         a.horizontalSpeed == b.horizontalSpeed && a.leg == b.leg;
-}
 
 TEST(PlanPreview, FliesWhatBatchModeFliesWithThePlanSavedAndWritesNoFile) {
   // The preview, in an empty folder that stays empty.
   PlanPreview preview;
   {
-    TempDir dir;
+    ScratchDir dir;
     std::atomic<bool> cancel{false};
     preview = flyPreview(sampleRequest(), cancel);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   }
   // `navsim --batch --fast --press conversion --press plan --press start`
   // on the saved plan.
-  TempDir dir;
+  ScratchDir dir;
   ASSERT_EQ(savePlan(samplePlan(), "."), std::nullopt);
   BatchOptions batch;
   batch.fast = true;

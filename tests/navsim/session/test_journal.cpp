@@ -15,7 +15,7 @@
 namespace navsim {
 namespace {
 
-using testing::TempDir;
+using testing::ScratchDir;
 
 const char* const kHeader = "navsim-journal 1\nprogram navsim-test\nseparator ,\n";
 
@@ -74,7 +74,7 @@ TEST(JournalText, ASessionReadsBackAsRecorded) {
 // Bad journals: refused whole with a message that names the file, or read up
 // to their damage with everything before it kept.
 TEST(JournalText, BadJournalsAreRefusedOrReadUpToTheirDamage) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string good = std::string(kHeader) + "press start\n" + edits() + "c 1 5 5\ncycles 300\n";
   struct Case {
     const char* name;
@@ -272,7 +272,7 @@ TEST(JournalText, OnlyTheSameReleaseReplays) {
 // The recorder writes the pace only when it changes, with the cycle it holds
 // from inside a run, and once the clock of each run.
 TEST(JournalRecorder, WritesPaceChangesAndEachRunsClock) {
-  TempDir dir;
+  ScratchDir dir;
   testing::FakeHost real;
   {
     JournalRecorder rec;
@@ -316,7 +316,7 @@ TEST(JournalRecorder, WritesPaceChangesAndEachRunsClock) {
 }
 
 TEST(JournalFolder, NewNamesDoNotCollideAndPruningKeepsTheNewest) {
-  TempDir dir;
+  ScratchDir dir;
   std::filesystem::create_directory("named");
   const std::string a = newJournalPath("named", 1700000000);
   std::ofstream(a) << "x";

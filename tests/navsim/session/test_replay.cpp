@@ -18,6 +18,7 @@
 #include <string>
 
 #include "fakehost.h"
+#include "samplefixture.h"
 #include "linearreplay.h"
 #include "navsim/core/batch.h"
 #include "navsim/core/buttons.h"
@@ -29,7 +30,7 @@
 namespace navsim {
 namespace {
 
-using testing::TempDir;
+using testing::ScratchDir;
 namespace fs = std::filesystem;
 
 // Every file of a folder, by name.
@@ -52,7 +53,7 @@ std::string flyRecorded(const fs::path& dir, const fs::path& journal, const std:
   fs::create_directories(dir);
   const fs::path before = fs::current_path();
   fs::current_path(dir);
-  fs::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
+  testing::copySamplePlan();
   BatchOptions o;
   o.fast = true;
   for (size_t k = 0; k < 8; ++k) o.edits[k] = edits[k];
@@ -109,7 +110,7 @@ std::string replayed(const fs::path& dir, const fs::path& journal, int* status =
 // next-leg and stop marks; and a start that ends on a fault (vertical speed
 // with no total speed) followed by a manual copy.
 TEST(Replay, ASessionFliesAgainByteForByte) {
-  TempDir dir;
+  ScratchDir dir;
   struct Case {
     const char* name;
     std::vector<const char*> presses;
@@ -137,7 +138,7 @@ TEST(Replay, ASessionFliesAgainByteForByte) {
 // not happen, the result is 128 + the signal, and the journal's end line
 // replays to the same files and console.
 TEST(Replay, AnInterruptedSessionEndsItsRunAndFliesAgainByteForByte) {
-  TempDir dir;
+  ScratchDir dir;
   const fs::path root = fs::current_path();
   int status = -1;
   const std::string original =
@@ -161,7 +162,7 @@ TEST(Replay, AnInterruptedSessionEndsItsRunAndFliesAgainByteForByte) {
 // A program killed in the middle of a run left its journal up to its last
 // flush: the replay flies the run up to that cycle and ends it there.
 TEST(Replay, AKilledProgramsJournalReplaysUpToItsLastFlush) {
-  TempDir dir;
+  ScratchDir dir;
   const fs::path root = fs::current_path();
   flyRecorded(root / "a", root / "j", {"conversion", "plan", "start"}, {"0", "0", "0", "0", "0", "0", "3000", "60"},
               "1200 270 110\n");
@@ -187,7 +188,7 @@ TEST(Replay, AKilledProgramsJournalReplaysUpToItsLastFlush) {
 // Going to a cycle through the checkpoints gives what flying there from the
 // start gives: panel, readouts, edit texts, status line.
 TEST(ReplayTimeline, AnyCycleLooksAsFlyingThereFromTheStart) {
-  TempDir dir;
+  ScratchDir dir;
   const fs::path root = fs::current_path();
   flyRecorded(root / "a", root / "j", {"conversion", "plan", "start", "manual"},
               {"0", "0", "0", "0", "0", "0", "3000", "60"}, "40 385 555\n41 0 0\n100 615 115\n106 0 0\n300 270 110\n");
@@ -224,7 +225,7 @@ TEST(ReplayTimeline, AnyCycleLooksAsFlyingThereFromTheStart) {
 // on or going to a cycle through the checkpoints; a change between runs holds
 // for the next run. The cycles are those of a session flown at ×1.
 TEST(Replay, TheStatusLineShowsThePaceOfEachCycle) {
-  TempDir dir;
+  ScratchDir dir;
   const fs::path root = fs::current_path();
   const std::array<const char*, 8> edits = {"0", "0", "0", "0", "0", "0", "3000", "60"};
   const std::vector<const char*> presses = {"conversion", "plan", "start", "manual"};

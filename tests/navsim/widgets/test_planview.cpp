@@ -19,6 +19,7 @@
 #include "common/fpfault.h"
 #include "common/speedband.h"
 #include "fakehost.h"
+#include "samplefixture.h"
 #include "navsim/core/form.h"
 #include "qtfixture.h"
 
@@ -26,7 +27,7 @@ namespace navsim {
 namespace {
 
 using testing::FakeHost;
-using testing::TempDir;
+using testing::ScratchDir;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -43,7 +44,7 @@ bool isCaptureGrey(QRgb c, int tol = 40) {
 
 // The sample plan flown for 180 s by the start run, shown in a 400 × 400 view.
 struct PlanViewFlight : ::testing::Test {
-  TempDir dir;
+  ScratchDir dir;
   FakeHost host;
   TForm1 f;
   FlightViewModel model;
@@ -52,13 +53,10 @@ struct PlanViewFlight : ::testing::Test {
 
   static void SetUpTestSuite() { ensureApplication(); }
   PlanViewFlight() : view((ensureApplication(), nullptr)) {
-    std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
     host.keepConsole = false;
     f.host = &host;
     f.observer = &model;
-    f.edit = {"0", "0", "0", "0", "0", "0", "3000", "500"};
-    f.Button5Click();
-    f.Button4Click();
+    testing::loadSample(f, "500");
     host.closeAfter = 900;
     nav::fpClear();
     f.Button1Click();
@@ -232,7 +230,7 @@ TEST(PlanView, VehiclePointsAlongItsHeading) {
     view.resize(200, 200);
     PlanScene scene;
     scene.waypoints = {{1, -500, -500}, {2, 500, 500}};
-    scene.vehicle = PlanScene::Vehicle{0, 0, c.heading};
+    scene.vehicle.emplace().heading = c.heading;  // at the base point
     view.setScene(scene);
     const QImage image = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QPointF v = view.toWidget(0, 0);

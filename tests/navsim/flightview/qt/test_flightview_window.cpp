@@ -48,7 +48,7 @@
 namespace navsim {
 namespace {
 
-using testing::TempDir;
+using testing::ScratchDir;
 
 using testing::ensureApplication;
 
@@ -133,7 +133,7 @@ TEST(ColumnLines, KeepEachColumnsExtremesAsSamplesCome) {
 struct FlightViewWindowTest : ::testing::Test, testing::SampleLoaded {
   FlightViewModel model;
   static void SetUpTestSuite() { ensureApplication(); }
-  FlightViewWindowTest() {
+  FlightViewWindowTest() : SampleLoaded("500") {
     f.observer = &model;
     press(1, 900);
     press(2, 100);
@@ -195,7 +195,7 @@ TEST_F(FlightViewWindowTest, GraphsShareOneTimeAxisWithTheCursorAndMarks) {
   w.refresh();
   for (const TimeChartView* v : w.charts()) EXPECT_NEAR(v->cursorTime(), 50, 1e-6);
   ASSERT_TRUE(w.planView()->scene().vehicle);
-  EXPECT_EQ(w.planView()->scene().vehicle->north, model.sampleAt(50)->north);
+  EXPECT_EQ(w.planView()->scene().vehicle->north, model.sampleAt(50)->sample.north);
   auto* follow = w.findChild<QPushButton*>(QStringLiteral("suivre"));
   ASSERT_NE(follow, nullptr);
   EXPECT_TRUE(follow->isEnabled());
@@ -257,7 +257,7 @@ TEST_F(FlightViewWindowTest, FollowsEveryCycleWhileARunFlies) {
       EXPECT_EQ(tails.size(), lines + steps);
     }
     const auto& altitude = w.charts().front()->tails().front().points;
-    EXPECT_EQ(altitude.back().y(), newest.altitude);
+    EXPECT_EQ(altitude.back().y(), newest.sample.altitude);
   };
   // What the window shows after painting only what changed, against the
   // whole window painted again, every 20 cycles. They are the same but for
@@ -313,7 +313,7 @@ TEST_F(FlightViewWindowTest, FollowsEveryCycleWhileARunFlies) {
   w.refresh();
   for (const TimeChartView* v : w.charts()) EXPECT_TRUE(v->tails().empty());
   const auto* altitude = static_cast<const QLineSeries*>(w.charts().front()->chart()->series().front());
-  EXPECT_EQ(altitude->at(altitude->count() - 1), QPointF(model.duration(), model.samples().back().altitude));
+  EXPECT_EQ(altitude->at(altitude->count() - 1), QPointF(model.duration(), model.samples().back().sample.altitude));
   EXPECT_EQ(altitude->at(0).x(), model.samples().front().time);
 }
 
@@ -376,20 +376,11 @@ TEST_F(FlightViewWindowTest, ADragChoosesTheSpanOfTheTrack) {
 TEST_F(FlightViewWindowTest, ComparesAnotherFlightAndRemovesIt) {
   std::string csv = nav::telemetryHeader();
   for (const ViewSample& v : model.samples()) {
-    nav::FlightSample s;
-    s.run = v.run == 0 ? "start" : v.run == 1 ? "old" : "manual";
-    s.t = v.runTime;
-    s.leg = v.leg;
-    s.north = v.north + 3;
-    s.east = v.east;
-    s.altitude = v.altitude + 5;
-    s.vx = v.horizontal;
-    s.vz = v.vertical;
-    s.speed = v.speed;
-    s.mass = v.mass;
-    s.oxidiser = v.oxidiser - 10;
-    s.fuel = v.fuel - 2;
-    s.engines = v.engines;
+    nav::FlightSample s = v.sample;
+    s.north += 3;
+    s.altitude += 5;
+    s.oxidiser -= 10;
+    s.fuel -= 2;
     nav::appendTelemetryRow(csv, s);
   }
   std::ofstream("other.csv", std::ios::binary) << csv;
@@ -440,10 +431,10 @@ TEST_F(FlightViewWindowTest, ComparesAnotherFlightAndRemovesIt) {
     EXPECT_EQ(last->count(), static_cast<int>(model.samples().size()));
   }
   auto* altitude = static_cast<QLineSeries*>(w.charts().front()->chart()->series().back());
-  EXPECT_EQ(altitude->at(0).y(), model.samples().front().altitude + 5);
+  EXPECT_EQ(altitude->at(0).y(), model.samples().front().sample.altitude + 5);
   EXPECT_EQ(altitude->at(0).x(), model.samples().front().time);  // from this flight's start
   EXPECT_EQ(w.planView()->scene().overlay.size(), model.samples().size());
-  EXPECT_EQ(w.planView()->scene().overlay.front().y(), model.samples().front().north + 3);
+  EXPECT_EQ(w.planView()->scene().overlay.front().y(), model.samples().front().sample.north + 3);
 
   remove->click();
   EXPECT_TRUE(w.overlay().empty());
@@ -526,7 +517,7 @@ TEST_F(FlightViewWindowTest, SavesTheViewAsPngOrSvg) {
         << v->chart()->title().toStdString() << " at " << x;
     EXPECT_FALSE(isCursor(png.pixel(origin.x() + qRound(v->xOf(60)), y))) << v->chart()->title().toStdString();
   }
-  const PlanScene::Vehicle vehicle = *w.planView()->scene().vehicle;
+  const FlightSample vehicle = *w.planView()->scene().vehicle;
   const QPoint at = w.planView()->mapTo(area, w.planView()->toWidget(vehicle.east, vehicle.north).toPoint());
   EXPECT_EQ(png.pixel(at), FlightColours::vehicle.rgb());
   EXPECT_TRUE(w.planView()->findChild<QPushButton*>(QStringLiteral("ajuster"))->isVisible());  // shown again
@@ -556,7 +547,7 @@ TEST_F(FlightViewWindowTest, SavesTheViewAsPngOrSvg) {
 // The window in replay mode: F3 opens the flight view over the whole session;
 // it follows the replay bar, and a time chosen in it moves the bar.
 TEST(FlightViewReplay, FollowsTheReplayBarBothWays) {
-  TempDir dir;
+  ScratchDir dir;
   {
     testing::SampleReplay replay;
     std::string error;
@@ -619,7 +610,7 @@ TEST(FlightViewReplay, FollowsTheReplayBarBothWays) {
     const ViewSample* now = model.atCursor();
     ASSERT_NE(now, nullptr);
     EXPECT_NEAR(model.cursor(), bar->timeline().time(), 1e-6);
-    EXPECT_LE(QLineF(plan->toWidget(now->east, now->north), clicked).length(), PlanView::kPickPixels + 1);
+    EXPECT_LE(QLineF(plan->toWidget(now->sample.east, now->sample.north), clicked).length(), PlanView::kPickPixels + 1);
     // Away from the track a click does nothing.
     const double before = bar->timeline().time();
     clickAt(plan, QPoint(3, 3));

@@ -37,6 +37,7 @@
 #include "navsim/outputs/qt/flightplot.h"
 #include "navsim/outputs/qt/sessionfiles.h"
 #include "qtfixture.h"
+#include "samplefixture.h"
 
 namespace navsim {
 namespace {
@@ -90,16 +91,7 @@ class SessionFiles : public ::testing::Test {
   void SetUp() override {
     ensureApplication();
     registerQtOutputs();  // as the program does at its start
-    old_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "navsim-data-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    std::filesystem::current_path(dir_);
-    std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
+    testing::copySamplePlan();
   }
   // The sample flight in batch mode: a start run of 400 s, then 100 s of the
   // old regulation, with the given data options.
@@ -107,8 +99,7 @@ class SessionFiles : public ::testing::Test {
     std::ofstream("cursor.txt") << "400 260 110\n";
     BatchOptions o;
     o.fast = true;
-    const char* edits[8] = {"0", "0", "0", "0", "0", "0", "3000", "500"};
-    for (size_t k = 0; k < 8; ++k) o.edits[k] = edits[k];
+    testing::typeSampleConditions(o, "500");
     std::string error;
     EXPECT_TRUE(loadCursorFile("cursor.txt", o.cursor, error)) << error;
     for (const char* name : {"conversion", "plan", "start"}) o.presses.push_back(findButton(name));
@@ -137,7 +128,7 @@ class SessionFiles : public ::testing::Test {
     err = readText("err.txt");
     return status;
   }
-  std::filesystem::path old_, dir_;
+  testing::ScratchDir dir_;
 };
 
 TEST_F(SessionFiles, TracksReadBackByGpsbabelAndValidXml) {
@@ -240,7 +231,7 @@ TEST_F(SessionFiles, KmlStretchesTakeTheMapsBandColoursAndRunTimes) {
   for (int band = 0; band < 4; ++band)
     for (int k = 0; k < 41; ++k) {
       t += 0.2;  // as the runs add their cycles: 24.599999999999945 after 123
-      TrackPoint p;
+      FlightSample p;
       p.t = t;
       p.speed = speeds[band];
       p.latitude = 47.33 + 0.001 * session.runs[0].points.size();

@@ -43,13 +43,14 @@
 #include "navsim/core/form.h"
 #include "navsim/plan/planfile.h"
 #include "qtfixture.h"
+#include "samplefixture.h"
 
 namespace navsim {
 namespace {
 
 using testing::ensureApplication;
 using testing::readFile;
-using testing::TempDir;
+using testing::ScratchDir;
 
 // Handles events until `done` or `ms` have gone by.
 bool waitFor(const std::function<bool()>& done, int ms = 20000) {
@@ -86,13 +87,13 @@ void drag(QWidget* w, QPointF from, QPointF to) {
 struct PlanEditorTest : ::testing::Test {
   static void SetUpTestSuite() { ensureApplication(); }
 
-  TempDir dir;
+  ScratchDir dir;
   std::vector<std::string> errors;
   nav::ErrorBoxHook previousHook;
   std::unique_ptr<PlanEditor> editor;
 
   void SetUp() override {
-    std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
+    testing::copySamplePlan();
     previousHook = nav::setErrorBoxHook([this](QWidget*, const std::string& m) { errors.push_back(m); });
     editor = std::make_unique<PlanEditor>(source(','));
     editor->resize(1200, 850);
@@ -108,7 +109,7 @@ struct PlanEditorTest : ::testing::Test {
   // The sample flight's initial conditions, written with `sep`.
   static PreviewSource source(char sep) {
     PreviewSource s;
-    s.conditions = [] { return std::array<std::string, kEditBoxes>{"0", "0", "0", "0", "0", "0", "3000", "60"}; };
+    s.conditions = [] { return testing::sampleConditions("60"); };
     s.separator = sep;
     s.origin = QStringLiteral("test");
     return s;
@@ -262,8 +263,7 @@ TEST_F(PlanEditorTest, EachEditUndoesAndRedoesAndSaves) {
     editor->undoStack().redo();
     EXPECT_EQ(valuesOf(editor->document()), after);
     savedAndLoaded(after);
-    std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt",
-                               std::filesystem::copy_options::overwrite_existing);
+    testing::copySamplePlan();
   }
   EXPECT_TRUE(errors.empty());
 }
@@ -443,7 +443,7 @@ TEST_F(PlanEditorTest, PreviewFollowsTheEdits) {
   const auto& second = editor->shownPreview()->track;
   // The vehicle now goes west of the base, toward the moved waypoint.
   double westmost = 0;
-  for (const PreviewPoint& p : second) westmost = std::min(westmost, p.east);
+  for (const FlightSample& p : second) westmost = std::min(westmost, p.east);
   EXPECT_LT(westmost, -1500);
 
   // A shorter preview time: a shorter track.
@@ -477,8 +477,8 @@ TEST_F(PlanEditorTest, EveryControlHasATooltip) {
 // editor, whose preview starts from the main window's boxes as they are.
 TEST(PlanEditorWindow, OpensFromTheMainWindowAndTheFlightView) {
   ensureApplication();
-  TempDir dir;
-  std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
+  ScratchDir dir;
+  testing::copySamplePlan();
   TForm1 form;
   MainWindow window(form);
   window.show();
