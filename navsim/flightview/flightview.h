@@ -91,7 +91,7 @@ class FlightViewModel final : public FlightObserver {
   bool thinsOlderRuns() const { return thinsOlderRuns_; }
   static constexpr double kThinnedStep = 1.0;  // s of session time
   // The latest runs kept whole: the one flying. A window session's memory
-  // grows by a thinned run's samples a run (some 0.6 MB an hour of session),
+  // grows by a thinned run's samples a run (some 0.9 MB an hour of session),
   // not by a whole one's.
   static constexpr size_t kWholeRuns = 1;
 

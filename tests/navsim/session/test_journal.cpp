@@ -158,7 +158,7 @@ TEST(JournalText, CrLfLinesReadAsTheSameJournal) {
 // A journal that cannot be written says which file and why, and leaves no
 // empty journal in place of a file that was there.
 TEST(JournalRecorder, AJournalThatCannotBeWrittenIsNamedWithItsReason) {
-  TempDir dir;
+  ScratchDir dir;
   {
     JournalRecorder recorder;
     std::string error;
