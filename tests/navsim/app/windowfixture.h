@@ -7,6 +7,8 @@
 #include <QRect>
 #include <gtest/gtest.h>
 
+#include "scratchdir.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -109,23 +111,8 @@ class NavsimWindow : public ::testing::Test {
   nav::ErrorBoxHook previousHook_;
 };
 
-// Runs a test in a fresh temporary folder and goes back afterwards.
-class InTempDir {
- public:
-  InTempDir() : old_(std::filesystem::current_path()) {
-    dir_ = std::filesystem::temp_directory_path() / ("navsim-window-test-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
-  }
-  ~InTempDir() {
-    std::filesystem::current_path(old_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-
- private:
-  std::filesystem::path old_, dir_;
-};
+// Runs a test in a fresh temporary folder and goes back afterwards, however
+// the test ends.
+using InTempDir = ScratchDir;
 
 }  // namespace navsim::testing
