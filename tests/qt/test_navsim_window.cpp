@@ -46,6 +46,7 @@
 #include "navsim/core/clocks.h"
 #include "navsim/session/journal.h"
 #include "navsim/session/replay.h"
+#include "../toolcheck.h"
 #include "linearreplay.h"
 #include "qtfixture.h"
 
@@ -466,7 +467,7 @@ TEST_F(NavsimWindow, HostWaitsOnTheRealTickAndKeepsTheRunsFlags) {
 TEST_F(NavsimWindow, CursorIsReadInCanvasPixels) {
   const QPoint target = window->canvasView()->mapToGlobal(QPoint(260, 110));
   QCursor::setPos(target);
-  if (QCursor::pos() != target) GTEST_SKIP() << "this platform does not move the cursor";
+  if (QCursor::pos() != target) GTEST_SKIP() << "skipped: this platform does not move the cursor";
   EXPECT_EQ(window->host().cursor(0.2), (nav::TPoint{260, 110}));
   // Over a button of the window: still the canvas pixel under it.
   QCursor::setPos(window->canvasView()->mapToGlobal(QPoint(515, 115)));
@@ -491,7 +492,7 @@ TEST_F(NavsimWindow, CursorOffThePanelIsNowhereAndScrollingKeepsCanvasPixels) {
   ASSERT_TRUE(area->viewport()->rect().contains(window->canvasView()->mapTo(area->viewport(), square)));
   QCursor::setPos(window->canvasView()->mapToGlobal(square));
   if (QCursor::pos() != window->canvasView()->mapToGlobal(square))
-    GTEST_SKIP() << "this platform does not move the cursor";
+    GTEST_SKIP() << "skipped: this platform does not move the cursor";
   EXPECT_EQ(window->host().cursor(0.2), (nav::TPoint{825, 825}));
 
   QCursor::setPos(window->statusLine()->mapToGlobal(QPoint(5, 5)));
@@ -545,7 +546,7 @@ TEST(WindowPlacement, SizesAndPlacesForTheScreen) {
 TEST_F(NavsimWindow, EveryCaptionFitsItsControlInTheWindowFont) {
   const QString tahoma = nav::tahomaFamily();
   if (tahoma.isEmpty())
-    GTEST_SKIP() << "skipped: neither Tahoma nor " << nav::kWineTahoma << " (Debian's fonts-wine) is installed";
+    NAV_SKIP_WITHOUT_TOOL("neither Tahoma nor " << nav::kWineTahoma << " (Debian's fonts-wine) is installed");
   const QRect panel = window->canvasView()->rect();
   for (const Control& c : kDesign) {
     if (c.kind != Kind::Label && c.kind != Kind::Button) continue;
@@ -693,7 +694,7 @@ TEST_F(NavsimWindow, WindowAndBatchFlyTheSameFlight) {
   for (int i = 0; i < 8; ++i)
     control<QLineEdit>(("Edit" + std::to_string(i + 1)).c_str())->setText(QString::fromLatin1(values[i]));
   QCursor::setPos(window->canvasView()->mapToGlobal(QPoint(260, 110)));
-  if (window->host().cursor(0) != nav::TPoint{260, 110}) GTEST_SKIP() << "this platform does not move the cursor";
+  if (window->host().cursor(0) != nav::TPoint{260, 110}) GTEST_SKIP() << "skipped: this platform does not move the cursor";
 
   ::testing::internal::CaptureStdout();
   control<QPushButton>("Button1")->click();
