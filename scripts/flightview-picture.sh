@@ -23,17 +23,17 @@ view="$(xsession_window "navsim — vue de vol")"
 xdotool windowmove "$win" 0 0
 xdotool windowmove "$view" 600 60
 sleep 0.5
-xsession_click "$win" 144 177   # "conversion"
-xsession_click "$win" 504 177   # "plan de vol en txt"
-xsession_click "$win" 157 122   # "start"
-xsession_point "$win" 20 520   # on the panel, in no zone
+xsession_click "$win" $PX_CONVERSION
+xsession_click "$win" $PX_PLAN
+xsession_click "$win" $PX_START
+xsession_point "$win" $PX_REST   # on the panel, in no zone
 xdotool windowfocus "$win"      # the keys to the main window, not to the view
 sleep 1.5
 xdotool key F9                  # ×100
 sleep 0.3
-xsession_point "$win" 615 115   # the reference mark
+xsession_point "$win" $PX_REFERENCE
 sleep 0.3
-xsession_point "$win" 20 520
+xsession_point "$win" $PX_REST
 sleep "${FLIGHTVIEW_PICTURE_SECONDS:-4}"
 xdotool windowfocus "$win"
 xdotool key F4                  # pause

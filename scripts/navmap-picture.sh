@@ -24,11 +24,11 @@ sleep 0.5
 
 # The row of controls at the top of navmap's window (client pixels): "init",
 # then "suivi auto" after "View later".
-xsession_click "$win" 40 21    # "init"
+xsession_click "$win" $PX_MAP_INIT
 sleep 0.3
-xsession_click "$win" 175 21   # "suivi auto"
+xsession_click "$win" $PX_MAP_FOLLOW
 sleep 3.5                      # one tick of the following: it waits for carte.txt
-xsession_point "$win" 1 300    # the pointer off the windows' controls
+xsession_point "$win" $PX_MAP_ASIDE    # the pointer off the windows' controls
 sleep 0.3
 
 mkdir -p "$root/docs"

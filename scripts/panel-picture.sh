@@ -21,23 +21,20 @@ xsession_start
 LC_ALL=C.UTF-8 xsession_start_program "$bin" >console.txt 2>stderr.txt
 win="$(xsession_window "pilotage annexe KLYM1")"
 sleep 0.5
-for box in "376 210 0" "376 263 0" "376 322 0" "376 386 0" "688 386 0" "376 442 0" "364 18 3000" "364 58 60"; do
-  set -- $box
-  xsession_type "$win" "$1" "$2" "$3"
-done
-xsession_click "$win" 144 177   # "conversion"
-xsession_click "$win" 504 177   # "plan de vol en txt"
-xsession_click "$win" 157 122   # "start"
-xsession_point "$win" 20 520
+xsession_type_boxes "$win" 0 0 0 0 0 0 3000 60
+xsession_click "$win" $PX_CONVERSION
+xsession_click "$win" $PX_PLAN
+xsession_click "$win" $PX_START
+xsession_point "$win" $PX_REST
 sleep 15
-xsession_point "$win" 270 110   # the stop square
+xsession_point "$win" $PX_STOP
 sleep 1.5
-xsession_click "$win" 492 110   # "copie manuelle"
-xsession_point "$win" 20 520
+xsession_click "$win" $PX_MANUAL
+xsession_point "$win" $PX_REST
 sleep 1
-xsession_point "$win" 270 110
+xsession_point "$win" $PX_STOP
 sleep 1
-xsession_point "$win" 20 460
+xsession_point "$win" $PX_REST_LOW
 sleep 0.5
 import -window "$win" shot.png
 

@@ -28,7 +28,7 @@ xsession_start_program "$bin" --replay session.navjournal >console.txt 2>stderr.
 pid="$xsession_last"
 win="$(xsession_window "pilotage annexe KLYM1 — relecture de session.navjournal")" || { echo "replay-cpu: the replay window did not open" >&2; cat stderr.txt >&2; exit 1; }
 sleep 1
-xsession_click "$win" 20 520  # on the panel: the window takes the keys
+xsession_click "$win" $PX_REST  # on the panel: the window takes the keys
 xdotool key plus plus plus space 2>/dev/null
 sleep 0.5
 

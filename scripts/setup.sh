@@ -1,19 +1,45 @@
 #!/usr/bin/env bash
-# Installs what building, testing and running need, and only what is missing.
+# Installs what one use of the project needs, and only what is missing, in
+# one apt-get call.
+#   bash scripts/setup.sh run    # configure, build and run the programs (make run)
+#   bash scripts/setup.sh test   # the same, and what the tests and the X check use (make test)
+#   bash scripts/setup.sh fuzz   # the same as run, and clang with libFuzzer (make fuzz)
 set -euo pipefail
 
-need=()
+what="${1:-test}"
+
+# Building and running the programs: the compiler and CMake; Qt 6 (Widgets,
+# Gui, Concurrent and Test come with qt6-base-dev; Qt Charts' CMake files ask
+# for the OpenGL module, whose CMake files are in libqt6opengl6-dev; Qt SVG
+# for the plot); toml++ reads the campaign file; libxml2 writes the plan
+# editor's GPX route; fonts-wine, a free Tahoma-compatible font, the one the
+# windows' captions are laid out for.
+run=(cmake make g++ qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libtomlplusplus-dev libxml2-dev
+  fonts-wine)
+# The tests, benchmarks and the X check, beyond the above:
+#   GoogleTest and GoogleMock, Google Benchmark;
+#   locales: generates fr_FR.UTF-8, the decimal comma of the edit-box tests;
+#   gpsbabel and xmllint (libxml2-utils) read the track files and the SVG back;
+#   GNU parallel (the local and ssh campaign engines; the ssh test stands a
+#   script in for ssh) with rsync, which it ships the files with; Slurm with
+#   munge, the job-array engine, on a cluster of one machine (scripts/slurm-local.sh);
+#   Xvfb, xdotool and xmessage (x11-utils) for the X check and the window scripts;
+#   ImageMagick (import, convert): the X check reads pixels from screenshots.
+test=(libgtest-dev libgmock-dev libbenchmark-dev locales gpsbabel libxml2-utils parallel rsync slurm-wlm munge
+  xvfb xdotool x11-utils imagemagick)
+# The fuzz targets are built by clang with libFuzzer (its runtime is in libclang-rt-dev).
+fuzz=(clang libclang-rt-dev)
+
+case "$what" in
+  run) pkgs=("${run[@]}") ;;
+  test) pkgs=("${run[@]}" "${test[@]}") ;;
+  fuzz) pkgs=("${run[@]}" "${fuzz[@]}") ;;
+  *) echo "usage: bash scripts/setup.sh run|test|fuzz" >&2; exit 2 ;;
+esac
+
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-# Campaigns: toml++ reads the campaign file; GNU parallel flies the cases on
-# this machine or over ssh; Slurm (with munge) runs them as a job array.
-# The plan editor: libxml2 writes the GPX route.
-# Flight data: Qt Charts (and the OpenGL module its CMake files ask for) and
-# Qt SVG for the plot; gpsbabel and xmllint read the track files back in the tests.
-# fonts-wine: a free Tahoma-compatible font, the one the windows' captions are laid out for.
-# imagemagick: the virtual-X check reads the plan editor's pixels and the status line, and the scripts make the pictures.
-for pkg in cmake make g++ clang libclang-rt-dev qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev locales xvfb xauth \
-           xdotool x11-utils qt6-charts-dev qt6-svg-dev libqt6opengl6-dev gpsbabel libxml2-utils fonts-wine \
-           libtomlplusplus-dev libxml2-dev parallel rsync slurm-wlm munge openssh-client imagemagick; do
+need=()
+for pkg in "${pkgs[@]}"; do
   have_pkg "$pkg" || need+=("$pkg")
 done
 
@@ -27,7 +53,7 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 # A locale with a decimal comma, for the edit-box conversion tests.
-if ! locale -a 2>/dev/null | grep -qi '^fr_FR\.utf-\?8$'; then
+if [ "$what" = test ] && ! locale -a 2>/dev/null | grep -qi '^fr_FR\.utf-\?8$'; then
   echo "setup: generating the fr_FR.UTF-8 locale"
   if [ -f /etc/locale.gen ]; then
     $SUDO sed -i 's/^# *fr_FR.UTF-8 UTF-8/fr_FR.UTF-8 UTF-8/' /etc/locale.gen

@@ -5,8 +5,9 @@
 #   bash scripts/slurm-local.sh start DIR   # prints the SLURM_CONF to use
 #   bash scripts/slurm-local.sh stop DIR
 #
-# start exits 3 with the reason on standard error when the cluster cannot be
-# started (no Slurm or munge, not root, a daemon that does not come up).
+# start exits with the reason on standard error when the cluster cannot be
+# started: 4 when Slurm or munge is not installed, 5 when not run as root, 3
+# when a daemon does not come up.
 set -uo pipefail
 
 cmd=${1:-}
@@ -29,11 +30,11 @@ if [ "$cmd" = stop ]; then
   exit 0
 fi
 
-cannot() { echo "$1" >&2; stop; exit 3; }
+cannot() { echo "$1" >&2; stop; exit "${2:-3}"; }
 for p in munged slurmctld slurmd sbatch sinfo; do
-  command -v "$p" >/dev/null || [ -x "/usr/sbin/$p" ] || cannot "$p is not installed"
+  command -v "$p" >/dev/null || [ -x "/usr/sbin/$p" ] || cannot "$p is not installed" 4
 done
-[ "$(id -u)" -eq 0 ] || cannot "the daemons need root"
+[ "$(id -u)" -eq 0 ] || cannot "the daemons need root" 5
 PATH=$PATH:/usr/sbin
 
 dir=$(mkdir -p "$dir" && cd "$dir" && pwd)

@@ -60,13 +60,13 @@ xsession_start_program "$build/bin/navmap" >/dev/null 2>navmap-stderr.txt
 navmap_pid=$xsession_last
 map="$(xsession_window "Carte1")" || fail "navmap's window did not appear"
 sleep 0.5
-xsession_click "$map" 40 21   # "init"
+xsession_click "$map" $PX_MAP_INIT
 sleep 0.3
-xsession_click "$map" 175 21  # "suivi auto"
+xsession_click "$map" $PX_MAP_FOLLOW
 
-xsession_click "$win" 144 177  # conversion
-xsession_click "$win" 504 177  # plan de vol en txt
-xsession_click "$win" 20 520   # on the panel, in no zone: the window takes the keys
+xsession_click "$win" $PX_CONVERSION
+xsession_click "$win" $PX_PLAN
+xsession_click "$win" $PX_REST   # on the panel, in no zone: the window takes the keys
 if [ "${SOAK_FLIGHT_VIEW:-1}" != 0 ]; then
   xdotool key F3  # the flight view
   view=""
@@ -80,13 +80,13 @@ if [ "${SOAK_FLIGHT_VIEW:-1}" != 0 ]; then
   # window manager it opens where the screen has room).
   xdotool windowmove "$view" 0 1000
   sleep 0.3
-  xsession_click "$win" 20 520
+  xsession_click "$win" $PX_REST
 fi
 xdotool key F10                # max
 
 total=$((minutes * 60 * 5))        # cycles of session time
 per_run=$((total < 3000 ? total : 3000))  # runs of ten minutes at most
-zones=("615 115" "415 115" "515 115")     # reference point, next leg, airbrake
+zones=("$PX_REFERENCE" "$PX_NEXT_LEG" "$PX_AIRBRAKE")
 runs=0
 while [ "$(cycles)" -lt "$total" ]; do
   first=$(cycles)
@@ -95,9 +95,9 @@ while [ "$(cycles)" -lt "$total" ]; do
   # "start", pressed again if a click comes before the window has taken the
   # end of the previous run.
   for _ in 1 2 3; do
-    xsession_point "$win" 20 520
-    xsession_click "$win" 157 122
-    xsession_point "$win" 20 520
+    xsession_point "$win" $PX_REST
+    xsession_click "$win" $PX_START
+    xsession_point "$win" $PX_REST
     wait_cycles $((first + 1)) 5 && break
   done
   wait_cycles $((first + 1)) 1 || fail "run $((runs + 1)) did not start"
@@ -105,11 +105,11 @@ while [ "$(cycles)" -lt "$total" ]; do
   for i in 0 1 2; do
     xsession_point "$win" ${zones[$i]}
     wait_cycles $((first + (end - first) * (2 * i + 1) / 7)) 600 || fail "run $((runs + 1)) stopped early"
-    xsession_point "$win" 20 520
+    xsession_point "$win" $PX_REST
     wait_cycles $((first + (end - first) * (2 * i + 2) / 7)) 600 || fail "run $((runs + 1)) stopped early"
   done
   wait_cycles "$end" 600 || fail "run $((runs + 1)) stopped early"
-  xsession_point "$win" 270 110  # the stop square
+  xsession_point "$win" $PX_STOP
   stopped || stopped || fail "run $((runs + 1)) went on on the stop square"
   runs=$((runs + 1))
   if [ "$runs" -eq 1 ]; then

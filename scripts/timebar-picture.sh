@@ -21,10 +21,10 @@ LC_ALL=$lang xsession_start_program "$bin" --altitude 0 --north 0 --east 0 --spe
   --oxidiser 3000 --fuel 60 >console.txt 2>stderr.txt
 win="$(xsession_window "pilotage annexe KLYM1")"
 sleep 0.5
-xsession_click "$win" 144 177   # "conversion"
-xsession_click "$win" 504 177   # "plan de vol en txt"
-xsession_click "$win" 157 122   # "start"
-xsession_point "$win" 20 520
+xsession_click "$win" $PX_CONVERSION
+xsession_click "$win" $PX_PLAN
+xsession_click "$win" $PX_START
+xsession_point "$win" $PX_REST
 sleep 1.5
 xdotool key F8                  # ×10
 sleep 3

@@ -21,13 +21,10 @@ xsession_start_program "$bin" >console.txt 2>/dev/null
 pid="$xsession_last"
 win="$(xsession_window "pilotage annexe KLYM1")"
 sleep 0.5
-for box in "376 210 0" "376 263 0" "376 322 0" "376 386 0" "688 386 0" "376 442 0" "364 18 3000" "364 58 500"; do
-  set -- $box
-  xsession_type "$win" "$1" "$2" "$3"
-done
-xsession_point "$win" 20 520
-xsession_click "$win" 157 122  # "start"
-xsession_point "$win" 20 520
+xsession_type_boxes "$win" 0 0 0 0 0 0 3000 500
+xsession_point "$win" $PX_REST
+xsession_click "$win" $PX_START
+xsession_point "$win" $PX_REST
 sleep 3  # past the start alignment
 
 # The CPU share over SECONDS, printed as NAME=P, then against the goal GOAL (%).

@@ -1,6 +1,11 @@
+# shellcheck shell=bash
 # Helpers for scripts that drive navsim on a virtual X server (sourced, not run).
 # They start Xvfb on a free display, start programs on it, move the real
-# pointer with xdotool and read the console trace navsim writes.
+# pointer with xdotool, wait for windows, files and lines of the console trace
+# navsim writes, each with a deadline. The windows' pixels are in scripts/xpixels.sh.
+
+# shellcheck source=scripts/xpixels.sh
+source "$(dirname "${BASH_SOURCE[0]}")/xpixels.sh"
 
 # Starts Xvfb (1920 x 1080 unless XSESSION_SCREEN says otherwise) and exports
 # DISPLAY; xsession_stop ends it and every program started by xsession_start_program.
@@ -48,17 +53,51 @@ xsession_stop() {
   xsession_pids=()
 }
 
-# The id of the first visible window named $1, waiting up to 15 s for it
-# (XSESSION_WINDOW_WAIT seconds when set).
-xsession_window() {
-  local id=""
-  for _ in $(seq $((${XSESSION_WINDOW_WAIT:-15} * 10))); do
-    id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)"
-    [ -n "$id" ] && break
+# Milliseconds of the wall clock.
+xsession_now_ms() {
+  local t="${EPOCHREALTIME/[.,]/}"
+  echo $((t / 1000))
+}
+
+# True once the command $2... succeeds, tried every tenth of a second; false
+# when it has not within $1 seconds (fractions allowed).
+xsession_wait() {
+  local deadline
+  deadline=$(($(xsession_now_ms) + $(awk -v s="$1" 'BEGIN { printf "%d", s * 1000 }')))
+  shift
+  until "$@"; do
+    [ "$(xsession_now_ms)" -lt "$deadline" ] || return 1
     sleep 0.1
   done
-  [ -n "$id" ] || { echo "xsession: no window '$1'" >&2; return 1; }
-  echo "$id"
+}
+
+# The id of the first visible window named $1 (a regular expression of the
+# whole name), waiting up to 15 s for it (XSESSION_WINDOW_WAIT seconds when
+# set), and then until its place and size stand still (Qt may still move or
+# resize a window it has just shown).
+xsession_window() {
+  xsession_window_id=""
+  xsession_window_geometry=""
+  xsession_wait "${XSESSION_WINDOW_WAIT:-15}" xsession_window_found "$1" || {
+    echo "xsession: no window '$1'" >&2
+    return 1
+  }
+  xsession_wait "${XSESSION_WINDOW_WAIT:-15}" xsession_window_settled || true
+  echo "$xsession_window_id"
+}
+xsession_window_found() {
+  xsession_window_id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)"
+  [ -n "$xsession_window_id" ]
+}
+xsession_window_settled() {
+  local last="$xsession_window_geometry"
+  xsession_window_geometry="$(xdotool getwindowgeometry "$xsession_window_id" 2>/dev/null || true)"
+  [ -n "$xsession_window_geometry" ] && [ "$xsession_window_geometry" = "$last" ]
+}
+
+# True once file $1 exists and is not empty, within $2 seconds.
+xsession_wait_file() {
+  xsession_wait "$2" test -s "$1"
 }
 
 # Moves the pointer to client pixel ($2, $3) of window $1 (no window manager:
@@ -78,16 +117,36 @@ xsession_type() {
   xdotool type --window "$1" --delay 20 "$4"
 }
 
+# Types the values $2..$9 into navsim's eight edit boxes of window $1, in
+# their order (altitude, north, east, speed, heading, vertical speed,
+# oxidiser, fuel).
+xsession_type_boxes() {
+  local win="$1" i=0 value
+  shift
+  for value in "$@"; do
+    # shellcheck disable=SC2086
+    xsession_type "$win" ${PX_BOXES[$i]} "$value"
+    i=$((i + 1))
+  done
+}
+
 # Number of lines in a file (0 when it does not exist yet).
 xsession_lines() {
   if [ -f "$1" ]; then wc -l <"$1"; else echo 0; fi
+}
+
+# True when the CI variable says the script runs under continuous
+# integration, where a missing tool is a failure rather than a skip.
+xsession_under_ci() {
+  [ "${CI:-}" = true ]
 }
 
 # The common start of a script on the virtual X server: xsession_begin NAME
 # BUILD_DIR PROGRAM... -- TOOL... checks that the programs are built (sets
 # $build to the build folder; status 1 when one is missing) and that the
 # tools are installed (without one, a check or a benchmark says "NAME:
-# skipped" and ends with status 0), then works in a temporary folder ($work,
+# skipped" and why, and ends with status 0; under CI=true it fails), then
+# works in a temporary folder ($work,
 # removed at the end with the X server and the programs), where the boxes of
 # a start, the window's journals and Qt's runtime folder stay too. Needs $root.
 xsession_begin() {
@@ -102,7 +161,7 @@ xsession_begin() {
   [ "$#" -gt 0 ] && shift
   for tool in "$@"; do
     command -v "$tool" >/dev/null && continue
-    if [ -n "${xsession_tools_required:-}" ]; then
+    if [ -n "${xsession_tools_required:-}" ] || xsession_under_ci; then
       echo "$name: $tool is missing" >&2
       exit 1
     fi

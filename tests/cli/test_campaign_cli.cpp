@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "toolcheck.h"
 #include "programrun.h"
 
 namespace nav::cli {
@@ -43,10 +44,6 @@ int lineCount(const std::string& text) {
   int n = 0;
   for (char c : text) n += c == '\n';
   return n;
-}
-
-bool haveProgram(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 // The sample campaign flown here by GNU parallel, once for the tests that
@@ -165,7 +162,7 @@ TEST(CampaignCommandLine, TheCaseProgramSaysMistakesAsNavsimAndLoadsNoToolkit) {
     }
     EXPECT_FALSE(f.has("out/cases"));
   }
-  if (!haveProgram("ldd")) GTEST_SKIP() << "skipped: no ldd to list the libraries";
+  if (!navHaveProgram("ldd")) NAV_SKIP_WITHOUT_TOOL("no ldd to list the libraries");
   Folder f;
   const Ran ldd = runProgram("/bin/sh", {"-c", std::string("ldd '") + NAVSIM_CASE_PROGRAM + "'"}, f.path());
   EXPECT_EQ(ldd.status, 0) << ldd.err;
@@ -274,7 +271,8 @@ TEST(CampaignEngines, ACaseThatFailsIsReportedWithItsErrorAndTheRestGoOn) {
 }
 
 TEST(CampaignEngines, OverSshToTwoHostsGivesTheSameSummary) {
-  if (!haveProgram("parallel") || !haveProgram("rsync")) GTEST_SKIP() << "skipped: GNU parallel or rsync missing";
+  if (!navHaveProgram("parallel") || !navHaveProgram("rsync"))
+    NAV_SKIP_WITHOUT_TOOL("GNU parallel or rsync is not installed (scripts/setup.sh test installs them)");
   Folder f;
   fs::create_directories(f.path() / "hosts");
   f.write("logins", "1/hosta\n1/hostb\n");
@@ -297,7 +295,10 @@ TEST(CampaignEngines, OnASlurmJobArrayGivesTheSameSummary) {
   const Ran start = runProgram("/bin/bash", {script, "start", cluster.string()}, f.path());
   if (start.status != 0) {
     runProgram("/bin/bash", {script, "stop", cluster.string()}, f.path());
-    GTEST_SKIP() << "skipped: no Slurm cluster could be started here: " << start.firstLine(true);
+    // Only root can start the daemons; short of that, Slurm or munge missing
+    // or a daemon that does not come up fails under CI.
+    if (start.status == 5) GTEST_SKIP() << "skipped: " << start.firstLine(true);
+    NAV_SKIP_WITHOUT_TOOL("no Slurm cluster could be started here: " << start.firstLine(true));
   }
   const std::string conf = start.firstLine(false);
   const Ran r = runProgram(NAVSIM_PROGRAM,
@@ -441,7 +442,7 @@ TEST(CampaignEngines, ASummaryThatCannotBeWrittenIsAnError) {
 // flew and what did not, and the status is 128 + n; the same command then
 // flies the rest, and the summary is a whole run's.
 TEST(CampaignEngines, ASignalStopsTheCampaignWithASummaryOfWhatFlew) {
-  if (!haveProgram("parallel")) GTEST_SKIP() << "skipped: GNU parallel missing";
+  if (!haveProgram("parallel")) NAV_SKIP_WITHOUT_TOOL("GNU parallel is not installed");
   // Long cases (a whole flight keeping every output) flown one at a time.
   const std::string campaign =
       "plans = [\"Table1.txt\"]\n"

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "toolcheck.h"
 #include "programrun.h"
 
 namespace nav::cli {
@@ -54,11 +55,12 @@ long lastTelemetryCycle(const std::string& csv) {
   return -1;
 }
 
-// Whether xmllint finds the file well-formed; without xmllint, whether it
-// ends with its closing root element.
+// Whether xmllint finds the file well-formed; without xmllint (said so),
+// whether it ends with its closing root element.
 bool wellFormed(const fs::path& file, const std::string& root) {
-  if (std::system("command -v xmllint >/dev/null 2>&1") == 0)
+  if (navHaveProgram("xmllint"))
     return std::system(("xmllint --noout '" + file.string() + "' 2>/dev/null").c_str()) == 0;
+  NAV_TOOL_MISSING("xmllint is not installed: " << file.filename().string() << " is only checked for its closing element");
   std::ifstream in(file, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();

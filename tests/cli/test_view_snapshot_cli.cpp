@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "toolcheck.h"
 #include "programrun.h"
 
 namespace nav::cli {
@@ -166,10 +167,10 @@ TEST_F(ViewSnapshot, DrawsTheViewAtTheSessionTimeAsPngOrSvg) {
 
   // The SVG: well-formed by xmllint where it is installed.
   const fs::path svg = folder.path() / "at50.svg";
-  if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
+  if (navHaveProgram("xmllint")) {
     EXPECT_EQ(std::system(("xmllint --noout '" + svg.string() + "' 2>/dev/null").c_str()), 0);
   } else {
-    std::cout << "[ skipped  ] xmllint is not installed: the SVG is only checked for its root element\n";
+    NAV_TOOL_MISSING("xmllint is not installed: the SVG is only checked for its root element");
     EXPECT_NE(folder.read("at50.svg").find("</svg>"), std::string::npos);
   }
   EXPECT_NE(folder.read("at50.svg").find("<svg"), std::string::npos);

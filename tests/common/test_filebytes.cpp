@@ -48,7 +48,7 @@ TEST_F(FileBytesTest, ThingsThatAreNotAReadableFileFailWithTheirReason) {
 }
 
 TEST_F(FileBytesTest, AFileWithoutReadRightFails) {
-  if (::geteuid() == 0) GTEST_SKIP() << "running as root: a file's permissions do not keep root from reading it";
+  if (::geteuid() == 0) GTEST_SKIP() << "skipped: running as root: a file's permissions do not keep root from reading it";
   std::ofstream(path("secret")) << "1 2 3";
   ::chmod(path("secret").c_str(), 0);
   EXPECT_EQ(readWholeFile(path("secret")).error, EACCES);

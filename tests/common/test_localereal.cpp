@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "toolcheck.h"
+
 #include "common/fpfault.h"
 
 namespace nav {
@@ -121,7 +123,8 @@ TEST_F(LocaleEnv, PointWhenNothingUsableIsSet) {
 }
 
 TEST_F(LocaleEnv, FrenchLocaleGivesComma) {
-  if (!installed("fr_FR.UTF-8")) GTEST_SKIP() << "fr_FR.UTF-8 is not installed";
+  if (!installed("fr_FR.UTF-8"))
+    NAV_SKIP_WITHOUT_TOOL("the fr_FR.UTF-8 locale is not installed (scripts/setup.sh test generates it)");
   setenv("LC_ALL", "fr_FR.UTF-8", 1);
   EXPECT_EQ(localeDecimalSeparator(), ',');
   // LC_ALL comes first, then LC_NUMERIC, then LANG; an empty one is passed over

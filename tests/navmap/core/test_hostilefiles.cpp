@@ -100,7 +100,7 @@ TEST_F(HostileMapFiles, InitWithABadRouteFileDrawsTheMapAndStopsAtTheRouteStart)
 }
 
 TEST_F(HostileMapFiles, AFileWithoutReadRightEndsTheClick) {
-  if (::geteuid() == 0) GTEST_SKIP() << "running as root: a file's permissions do not keep root from reading it";
+  if (::geteuid() == 0) GTEST_SKIP() << "skipped: running as root: a file's permissions do not keep root from reading it";
   writeFile("carte.txt", "0 0 0\n");
   ::chmod("carte.txt", 0);
   EXPECT_EQ(press(&TForm1::Button1Click), "Accès refusé : carte.txt");

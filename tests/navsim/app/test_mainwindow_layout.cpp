@@ -22,6 +22,7 @@
 #include "common/qt/qtsupport.h"
 #include "navsim/app/mainwindow.h"
 #include "navsim/core/zones.h"
+#include "toolcheck.h"
 #include "windowfixture.h"
 
 namespace navsim {
@@ -147,7 +148,7 @@ TEST(WindowPlacement, SizesAndPlacesForTheScreen) {
 TEST_F(NavsimWindow, EveryCaptionFitsItsControlInTheWindowFont) {
   const QString tahoma = nav::tahomaFamily();
   if (tahoma.isEmpty())
-    GTEST_SKIP() << "skipped: neither Tahoma nor " << nav::kWineTahoma << " (Debian's fonts-wine) is installed";
+    NAV_SKIP_WITHOUT_TOOL("neither Tahoma nor " << nav::kWineTahoma << " (Debian's fonts-wine) is installed");
   const QRect panel = window->canvasView()->rect();
   for (const Control& c : kDesign) {
     if (c.kind != Kind::Label && c.kind != Kind::Button) continue;

@@ -269,7 +269,7 @@ TEST_F(NavsimWindow, WindowAndBatchFlyTheSameFlight) {
   for (int i = 0; i < 8; ++i)
     control<QLineEdit>(("Edit" + std::to_string(i + 1)).c_str())->setText(QString::fromLatin1(values[i]));
   QCursor::setPos(window->canvasView()->mapToGlobal(QPoint(260, 110)));
-  if (window->host().cursor(0) != nav::TPoint{260, 110}) GTEST_SKIP() << "this platform does not move the cursor";
+  if (window->host().cursor(0) != nav::TPoint{260, 110}) GTEST_SKIP() << "skipped: this platform does not move the cursor";
 
   ::testing::internal::CaptureStdout();
   control<QPushButton>("Button1")->click();

@@ -39,7 +39,7 @@ TEST_F(NavsimWindow, HostWaitsOnTheRealTickAndKeepsTheRunsFlags) {
 TEST_F(NavsimWindow, CursorIsReadInCanvasPixels) {
   const QPoint target = window->canvasView()->mapToGlobal(QPoint(260, 110));
   QCursor::setPos(target);
-  if (QCursor::pos() != target) GTEST_SKIP() << "this platform does not move the cursor";
+  if (QCursor::pos() != target) GTEST_SKIP() << "skipped: this platform does not move the cursor";
   EXPECT_EQ(window->host().cursor(0.2), (nav::TPoint{260, 110}));
   // Over a button of the window: still the canvas pixel under it.
   QCursor::setPos(window->canvasView()->mapToGlobal(QPoint(515, 115)));
@@ -64,7 +64,7 @@ TEST_F(NavsimWindow, CursorOffThePanelIsNowhereAndScrollingKeepsCanvasPixels) {
   ASSERT_TRUE(area->viewport()->rect().contains(window->canvasView()->mapTo(area->viewport(), square)));
   QCursor::setPos(window->canvasView()->mapToGlobal(square));
   if (QCursor::pos() != window->canvasView()->mapToGlobal(square))
-    GTEST_SKIP() << "this platform does not move the cursor";
+    GTEST_SKIP() << "skipped: this platform does not move the cursor";
   EXPECT_EQ(window->host().cursor(0.2), (nav::TPoint{825, 825}));
 
   QCursor::setPos(window->statusLine()->mapToGlobal(QPoint(5, 5)));

@@ -15,6 +15,7 @@
 #include <functional>
 #include <sstream>
 
+#include "toolcheck.h"
 #include "fakehost.h"
 #include "navsim/core/form.h"
 #include "navsim/core/geoposition.h"
@@ -231,8 +232,8 @@ std::string run(const std::string& command) {
 }
 
 TEST(PlanFile, TheGpxRouteIsReadByXmllintAndGpsbabel) {
-  if (std::system("command -v xmllint >/dev/null && command -v gpsbabel >/dev/null") != 0)
-    GTEST_SKIP() << "skipped: xmllint or gpsbabel is not installed (scripts/setup.sh installs them)";
+  if (!navHaveProgram("xmllint") || !navHaveProgram("gpsbabel"))
+    NAV_SKIP_WITHOUT_TOOL("xmllint or gpsbabel is not installed (scripts/setup.sh test installs them)");
   ScratchDir dir;
   PlanDocument doc = read(testing::readFile(kSampleDir + "/Table1.txt"), PlanFormat::Table1);
   testing::writeFile("plan.gpx", writePlan(doc, PlanFormat::Gpx));
