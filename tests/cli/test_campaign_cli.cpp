@@ -442,7 +442,7 @@ TEST(CampaignEngines, ASummaryThatCannotBeWrittenIsAnError) {
 // flew and what did not, and the status is 128 + n; the same command then
 // flies the rest, and the summary is a whole run's.
 TEST(CampaignEngines, ASignalStopsTheCampaignWithASummaryOfWhatFlew) {
-  if (!haveProgram("parallel")) NAV_SKIP_WITHOUT_TOOL("GNU parallel is not installed");
+  if (!navHaveProgram("parallel")) NAV_SKIP_WITHOUT_TOOL("GNU parallel is not installed");
   // Long cases (a whole flight keeping every output) flown one at a time.
   const std::string campaign =
       "plans = [\"Table1.txt\"]\n"
