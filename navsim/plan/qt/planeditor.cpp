@@ -405,7 +405,10 @@ bool PlanEditor::exportTo(const QString& path) {
     status_->setText(error);
     return false;
   }
-  status_->setText(QFileInfo(path).fileName() + QStringLiteral(" écrit"));
+  // A format that cannot hold the whole plan says what it leaves out.
+  const char* lost = whatFormatLeavesOut(*format);
+  status_->setText(QFileInfo(path).fileName() + QStringLiteral(" écrit") +
+                   (lost ? QStringLiteral(" ; ") + QString::fromUtf8(lost) : QString()));
   return true;
 }
 

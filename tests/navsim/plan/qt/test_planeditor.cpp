@@ -401,6 +401,11 @@ TEST_F(PlanEditorTest, TheQuestionBoxOffersThreeAnswers) {
 TEST_F(PlanEditorTest, ExportsLikeEveryOutput) {
   ASSERT_TRUE(editor->exportTo(QStringLiteral("plan.waypoints")));
   EXPECT_EQ(readFile("plan.waypoints"), writePlan(editor->document(), PlanFormat::Waypoints));
+  EXPECT_EQ(editor->statusLine()->text(), QStringLiteral("plan.waypoints écrit"));
+  // A GPX route cannot hold the whole plan: the status line says what it leaves out.
+  ASSERT_TRUE(editor->exportTo(QStringLiteral("plan.gpx")));
+  EXPECT_TRUE(editor->statusLine()->text().startsWith(QStringLiteral("plan.gpx écrit ; une route GPX ne garde que")))
+      << editor->statusLine()->text().toStdString();
 
   ASSERT_EQ(::mkfifo("live.gpx", 0600), 0);
   const int fd = ::open("live.gpx", O_RDONLY | O_NONBLOCK);
