@@ -443,12 +443,12 @@ TEST(CampaignEngines, ASummaryThatCannotBeWrittenIsAnError) {
 // flies the rest, and the summary is a whole run's.
 TEST(CampaignEngines, ASignalStopsTheCampaignWithASummaryOfWhatFlew) {
   if (!navHaveProgram("parallel")) NAV_SKIP_WITHOUT_TOOL("GNU parallel is not installed");
-  // Long cases (a whole flight keeping every output) flown one at a time.
+  // Whole flights keeping their console, flown one at a time.
   const std::string campaign =
       "plans = [\"Table1.txt\"]\n"
       "[initial]\naltitude = 0\nnorth = 0\neast = 0\nspeed = 0\nheading = 0\nvspeed = 0\nfuel = 60\n"
-      "[grid]\noxidiser = [3000, 2990, 2980, 2970]\n"
-      "[keep]\noutputs = [\"telemetry\", \"track\", \"plot\", \"engines\", \"log\", \"console\"]\n";
+      "[grid]\noxidiser = [3000, 2990, 2980, 2970, 2960, 2950]\n"
+      "[keep]\noutputs = [\"console\"]\n";
   std::string whole;
   for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(sig);
@@ -464,7 +464,7 @@ TEST(CampaignEngines, ASignalStopsTheCampaignWithASummaryOfWhatFlew) {
                              });
     EXPECT_EQ(r.status, 128 + sig) << r.err;
     const std::string summary = f.read("out/summary.csv");
-    EXPECT_EQ(lineCount(summary), 5) << summary;
+    EXPECT_EQ(lineCount(summary), 7) << summary;
     EXPECT_EQ(summary.find("\n1,Table1.txt,,0,0,0,0,0,0,3000,60,not_flown"), std::string::npos) << summary;
     EXPECT_NE(summary.find("not flown: the campaign was interrupted"), std::string::npos) << summary;
     EXPECT_EQ(f.read("out/report.png").substr(1, 3), "PNG");
