@@ -25,7 +25,9 @@ ReplayTimeline::ReplayTimeline(const Journal& journal, TForm1& form, nav::Raster
   }
   outline_.cycles = replay_->cycle();
   outline_.duration = replay_->time();
-  seek(0);
+  // An interrupted layout is left where it stopped: going back to the start
+  // of a session laid out up to its first cycle would mean flying it whole.
+  if (!interruptSignal()) seek(0);
 }
 
 ReplayTimeline::~ReplayTimeline() = default;

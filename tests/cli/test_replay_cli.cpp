@@ -253,7 +253,7 @@ TEST(NavsimReplay, ASignalWhileTheWindowLaysOutTheSessionRemovesItsFolder) {
                              ::kill(pid, SIGTERM);
                            });
   EXPECT_TRUE(sawFolder);
-  EXPECT_EQ(r.status, 143) << r.err;
+  EXPECT_EQ(r.status, 143) << "signal " << r.signal << ": " << r.err;
   EXPECT_FALSE(scratch());
 }
 
