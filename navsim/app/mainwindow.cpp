@@ -238,7 +238,6 @@ void MainWindow::click(const std::function<void()>& handler, std::optional<RunKi
   form_.editInError = 0;
   const int notesBefore = notesSaid_;
   if (isRun) {
-    const bool kept = *run != RunKind::Start || saveConditions(form_.edit);
     running_ = true;
     stopRequested_ = false;
     host_.clock().setPaused(false);
@@ -246,12 +245,17 @@ void MainWindow::click(const std::function<void()>& handler, std::optional<RunKi
     run_ = *run;
     runEndShown_ = false;
     note_.clear();
-    if (!kept) setNote("départ non enregistré dans " + conditionsFile().toStdString());
     setStatus(QString::fromStdString(runStartText(run_)));
   }
+  // The boxes of a start are kept for F2 once its set-up has passed: a start
+  // refused on its boxes is not the last start.
+  const std::array<std::string, kEditBoxes> boxes = form_.edit;
+  const long startedBefore = host_.runsStarted();
   const std::optional<std::string> error = nav::press(handler);
   nav::FpFlagsGuard keepFlags;
   std::fflush(stdout);
+  if (isRun && *run == RunKind::Start && host_.runsStarted() != startedBefore && !saveConditions(boxes))
+    setNote("départ non enregistré dans " + conditionsFile().toStdString());
   if (isRun) {
     running_ = false;
     stopRequested_ = false;

@@ -70,12 +70,16 @@ class WindowHost final : public RunHost {
   void consoleLine(std::string_view line) override;
   // Shows the memos and the canvas; handles the window's events when more than
   // kEventGapMs went by without, so back-to-back late cycles keep it alive.
+  void runStarted() override { ++runsStarted_; }
   void cycleEnd() override;
   bool closeRequested() override;
   bool stopRequested() override;
   bool interruptRequested() override;
   void runEnded(RunEnd why, double t, std::string_view message) override;
   void status(std::string_view text) override;
+
+  // The runs whose set-up passed, since the window opened.
+  long runsStarted() const { return runsStarted_; }
 
   static constexpr int32_t kLastSleepMs = 2;
   // A point inside no zone.
@@ -104,6 +108,7 @@ class WindowHost final : public RunHost {
   std::optional<nav::TPoint> outside_;  // the pointer away from the window, at the last reading
   double sessionBase_ = 0;  // session time when the current run started, s
   long runCycles_ = 0;      // cycles of the current run
+  long runsStarted_ = 0;
   std::vector<std::pair<double, std::string>> snapshots_;
 };
 

@@ -57,6 +57,9 @@ class RunHost {
   // campaign case do not. The runs then skip the panel's drawing and what
   // only its pixels need (panel.cpp), and keep every fault check it makes.
   virtual bool wantsPanel() const { return true; }
+  // Called once a run's set-up has passed (its boxes read, its plan taken),
+  // before its first cycle: a start refused on its boxes never gets here.
+  virtual void runStarted() {}
   // Called at the end of every cycle: the window shows the memos and the
   // canvas as they now are.
   virtual void cycleEnd() {}

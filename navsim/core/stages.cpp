@@ -244,6 +244,7 @@ RunInProgress::RunInProgress(TForm1& f, const RunProgram& program) : f_(f), prog
     releaseEngineFiles(f);
     throw;
   }
+  f.host->runStarted();
   if (f.observer) f.observer->runStarted(f, program.kind);
 }
 

@@ -1,15 +1,18 @@
-// The last start's conditions in the main window: kept at each start, put
-// back on their key in a later window too, and a start that could not keep
-// them.
+// The last start's conditions in the main window: kept at each start that
+// flies, put back on their key in a later window too, and a start that could
+// not keep them.
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "navsim/app/mainwindow.h"
 #include "navsim/widgets/startconditions.h"
@@ -21,39 +24,68 @@ namespace {
 using testing::InTempDir;
 using testing::NavsimWindow;
 
-// The boxes as they were at the last "start" come back with F2, in a later
-// window too; a first window opens with the design-time texts.
+// Types the boxes and presses "start"; a start that flies is stopped at once.
+void pressStart(MainWindow& window, const std::array<const char*, 8>& boxes) {
+  for (int i = 0; i < 8; ++i) window.editBox(i + 1)->setText(QString::fromUtf8(boxes[i]));
+  QTimer::singleShot(0, &window, [&window] { window.stopRun(); });
+  ::testing::internal::CaptureStdout();
+  window.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+  ::testing::internal::GetCapturedStdout();
+}
+
+// What F2 puts back in a later window: the boxes of the last start that flew,
+// never those of a start refused on its boxes; a first window opens with the
+// design-time texts.
 TEST_F(NavsimWindow, LastStartConditionsComeBack) {
+  InTempDir dir;
   std::filesystem::remove(conditionsFile().toStdString());
   QAction* restore = window->findChild<QAction*>(QStringLiteral("dernierDepart"));
   restore->trigger();
   EXPECT_EQ(window->statusLine()->text(), QStringLiteral("aucun départ enregistré : les cases restent telles quelles"));
   EXPECT_EQ(window->editBox(1)->text(), QStringLiteral("Edit1"));
 
-  const char* typed[8] = {"120", "-35", "60", "50", "45", "2", "10 000,5", "pas un nombre"};
-  for (int i = 0; i < 8; ++i) window->editBox(i + 1)->setText(QString::fromUtf8(typed[i]));
-  control<QPushButton>("Button1")->click();  // ends on the last box, but it was pressed
-  ASSERT_EQ(errors.size(), 1u);
+  using Boxes = std::array<const char*, 8>;
+  const Boxes flown = {"0", "0", "0", "0", "0", "0", "3000", "500"};
+  struct Case {
+    const char* what;
+    Boxes pressed;
+    bool refused;
+    std::optional<Boxes> kept;  // what F2 gives back afterwards; nothing kept yet
+  } cases[] = {
+      {"refused first", {"120", "-35", "60", "50", "45", "2", "10 000,5", "pas un nombre"}, true, std::nullopt},
+      {"flown", flown, false, flown},
+      {"refused on a comma", {"1,5", "0", "0", "0", "0", "0", "3000", "500"}, true, flown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    errors.clear();
+    pressStart(*window, c.pressed);
+    EXPECT_EQ(errors.size(), c.refused ? 1u : 0u);
 
-  TForm1 later;
-  MainWindow next(later);
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(next.editBox(i + 1)->text(), QStringLiteral("Edit%1").arg(i + 1));
-  next.findChild<QAction*>(QStringLiteral("dernierDepart"))->trigger();
-  for (int i = 0; i < 8; ++i) {
-    EXPECT_EQ(next.editBox(i + 1)->text(), QString::fromUtf8(typed[i]));
-    EXPECT_EQ(later.edit[i], typed[i]);
+    TForm1 later;
+    MainWindow next(later);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(next.editBox(i + 1)->text(), QStringLiteral("Edit%1").arg(i + 1));
+    next.findChild<QAction*>(QStringLiteral("dernierDepart"))->trigger();
+    if (!c.kept) {
+      EXPECT_EQ(next.statusLine()->text(), QStringLiteral("aucun départ enregistré : les cases restent telles quelles"));
+      continue;
+    }
+    for (int i = 0; i < 8; ++i) {
+      EXPECT_EQ(next.editBox(i + 1)->text(), QString::fromUtf8((*c.kept)[i]));
+      EXPECT_EQ(later.edit[i], (*c.kept)[i]);
+    }
+    EXPECT_EQ(next.statusLine()->text(), QStringLiteral("cases remises comme au dernier départ"));
   }
-  EXPECT_EQ(next.statusLine()->text(), QStringLiteral("cases remises comme au dernier départ"));
 
-  // A configuration folder that cannot be made: the start goes on, and the
+  // A configuration folder that cannot be made: the start flies, and the
   // status line says that its boxes were not kept.
-  InTempDir dir;
   std::ofstream("un-fichier") << "x";
   const QByteArray config = qgetenv("XDG_CONFIG_HOME");
   qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((std::filesystem::current_path() / "un-fichier").string()));
-  control<QPushButton>("Button1")->click();
+  errors.clear();
+  pressStart(*window, flown);
   qputenv("XDG_CONFIG_HOME", config);
-  EXPECT_EQ(errors.size(), 2u);
+  EXPECT_TRUE(errors.empty());
   EXPECT_TRUE(window->statusLine()->text().contains(QStringLiteral(" — départ non enregistré dans ")))
       << window->statusLine()->text().toStdString();
 }
