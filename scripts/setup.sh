@@ -13,9 +13,10 @@ what="${1:-test}"
 # for the OpenGL module, whose CMake files are in libqt6opengl6-dev; Qt SVG
 # for the plot); toml++ reads the campaign file; libxml2 writes the plan
 # editor's GPX route; fonts-wine, a free Tahoma-compatible font, the one the
-# windows' captions are laid out for.
+# windows' captions are laid out for; qt6-translations-l10n, the toolkit's own
+# words (the file dialogs') in French.
 run=(cmake make g++ qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libtomlplusplus-dev libxml2-dev
-  fonts-wine)
+  fonts-wine qt6-translations-l10n)
 # The tests, benchmarks and the X check, beyond the above:
 #   GoogleTest and GoogleMock, Google Benchmark;
 #   locales: generates fr_FR.UTF-8, the decimal comma of the edit-box tests;

@@ -1,5 +1,9 @@
 #include "common/qt/display.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -47,6 +51,16 @@ void whileStarting(QtMsgType type, const QMessageLogContext& context, const QStr
 
 }  // namespace
 
+bool installToolkitFrench(QCoreApplication& app) {
+  auto* translator = new QTranslator(&app);
+  if (!translator->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return false;
+  }
+  return QCoreApplication::installTranslator(translator);
+}
+
 std::unique_ptr<QApplication> openDisplay(const char* program, int& argc, char** argv) {
   if (unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY")) {
     noDisplay(program, "neither DISPLAY nor WAYLAND_DISPLAY is set");
@@ -61,6 +75,7 @@ std::unique_ptr<QApplication> openDisplay(const char* program, int& argc, char**
     previousHandler(m.type, context, m.text);
   }
   held().clear();
+  installToolkitFrench(*app);
   return app;
 }
 

@@ -12,6 +12,13 @@ namespace nav {
 // line on standard error says so and that --batch runs without one: null is
 // returned, or the program ends at once with status 2 when the toolkit found
 // out for itself. `argc` must outlive the object.
+// The application speaks French, as the windows do: the toolkit's own words
+// (the file dialogs' "Regarder dans", "Enregistrer") come from Qt's French
+// translations when they are installed (Debian's qt6-translations-l10n).
 std::unique_ptr<QApplication> openDisplay(const char* program, int& argc, char** argv);
+
+// Loads Qt's French translations into `app`; false when they are not
+// installed (the toolkit's words then stay English).
+bool installToolkitFrench(QCoreApplication& app);
 
 }  // namespace nav

@@ -24,7 +24,7 @@ std::string runState(const RunMoment& m, char sep) {
   std::string text = "t = " + statusNumber(m.t, 1, sep) + " s";
   if (m.kind != RunKind::Manual) text += ", étape " + std::to_string(m.leg);
   text += ", altitude " + statusNumber(m.z, 0, sep) + " m";
-  if (m.z <= 0) text += " (au sol)";
+  if (m.z <= 0) text += ", au sol";
   return text;
 }
 

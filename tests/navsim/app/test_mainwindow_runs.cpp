@@ -207,10 +207,10 @@ TEST_F(NavsimWindow, StatusLineFollowsARunAndTellsHowItEnded) {
     const char* message;
     const char* expected;
   } cases[] = {
-      {RunEnd::StopZone, "", "copie manuelle : vol arrêté par la zone d'arrêt (t = 15,2 s, altitude 0 m (au sol))"},
-      {RunEnd::WindowClosed, "", "copie manuelle : vol arrêté, fenêtre fermée (t = 15,2 s, altitude 0 m (au sol))"},
+      {RunEnd::StopZone, "", "copie manuelle : vol arrêté par la zone d'arrêt (t = 15,2 s, altitude 0 m, au sol)"},
+      {RunEnd::WindowClosed, "", "copie manuelle : vol arrêté, fenêtre fermée (t = 15,2 s, altitude 0 m, au sol)"},
       {RunEnd::Interrupted, "",
-       "copie manuelle : vol interrompu, programme arrêté par un signal (t = 15,2 s, altitude 0 m (au sol))"},
+       "copie manuelle : vol interrompu, programme arrêté par un signal (t = 15,2 s, altitude 0 m, au sol)"},
       {RunEnd::Error, "Division par zéro", "copie manuelle : vol interrompu par une erreur à t = 15,2 s : Division par zéro"},
   };
   for (const Case& c : cases) {
@@ -252,7 +252,7 @@ TEST_F(NavsimWindow, StatusLineAfterRealRuns) {
   control<QPushButton>("Button1")->click();
   ::testing::internal::GetCapturedStdout();
   EXPECT_TRUE(during.startsWith(QStringLiteral("start en cours : t = "))) << during.toStdString();
-  EXPECT_TRUE(during.endsWith(QStringLiteral(" (au sol) — aucun plan chargé : le véhicule reste au sol")))
+  EXPECT_TRUE(during.endsWith(QStringLiteral(", au sol — aucun plan chargé : le véhicule reste au sol")))
       << during.toStdString();
   const QString end = window->statusLine()->text();
   EXPECT_TRUE(end.startsWith(QStringLiteral("start : vol arrêté, fenêtre fermée (t = "))) << end.toStdString();
