@@ -95,30 +95,62 @@ double percentile(std::vector<double> v, double p) {
   return v[lo] + (v[hi] - v[lo]) * (at - static_cast<double>(lo));
 }
 
-std::string summaryParagraph(const std::vector<SummaryRow>& rows, const CampaignTotals& t, const Gate& gate) {
-  char buf[256];
-  std::string s = std::to_string(t.cases) + " cases: " + std::to_string(t.passed) + " passed, " +
-                  std::to_string(t.failed) + " failed, " + std::to_string(t.invalid) + " invalid" +
-                  (t.notFlown ? ", " + std::to_string(t.notFlown) + " not flown" : std::string()) + " (";
+const SummaryWords kSummaryEnglish = {" cases: ",
+                                      {" passed", " passed"},
+                                      {" failed", " failed"},
+                                      {" invalid", " invalid"},
+                                      {" not flown", " not flown"},
+                                      ": ",
+                                      "Pass rate",
+                                      "gate",
+                                      "the campaign passes",
+                                      "the campaign fails",
+                                      "median",
+                                      {"distance from the base (m)", "oxidiser left (kg)", "fuel left (kg)"},
+                                      '.'};
+const SummaryWords kSummaryFrench = {" cas : ",
+                                     {" réussi", " réussis"},
+                                     {" échoué", " échoués"},
+                                     {" invalide", " invalides"},
+                                     {" non volé", " non volés"},
+                                     " : ",
+                                     "Taux de réussite",
+                                     "seuil",
+                                     "la campagne passe",
+                                     "la campagne échoue",
+                                     "médiane",
+                                     {"distance à la base (m)", "comburant restant (kg)", "carburant restant (kg)"},
+                                     ','};
+
+std::string summaryParagraph(const std::vector<SummaryRow>& rows, const CampaignTotals& t, const Gate& gate,
+                             const SummaryWords& w) {
+  const auto number = [&w](double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.1f", v);
+    std::string text = buf;
+    for (char& c : text)
+      if (c == '.') c = w.decimal;
+    return text;
+  };
+  const auto count = [](int n, const char* const (&word)[2]) { return std::to_string(n) + word[n > 1 ? 1 : 0]; };
+  std::string s = std::to_string(t.cases) + w.cases + count(t.passed, w.passed) + ", " + count(t.failed, w.failed) +
+                  ", " + count(t.invalid, w.invalid) +
+                  (t.notFlown ? ", " + count(t.notFlown, w.notFlown) : std::string()) + " (";
   bool first = true;
   for (const auto& [name, n] : t.outcomes) {
     s += (first ? "" : ", ") + name + " " + std::to_string(n);
     first = false;
   }
-  std::snprintf(buf, sizeof buf, "). Pass rate %.1f %%, %s %.1f %%: the campaign %s.", t.passRate * 100,
-                "gate", gate.passShare * 100, t.gatePassed ? "passes" : "fails");
-  s += buf;
-  const std::pair<const char*, const char*> measures[] = {
-      {"base_distance_m", "distance from the base (m)"}, {"oxidiser_kg", "oxidiser left (kg)"},
-      {"fuel_kg", "fuel left (kg)"}};
-  for (const auto& [column, what] : measures) {
+  s += std::string("). ") + w.passRate + " " + number(t.passRate * 100) + " %, " + w.gate + " " +
+       number(gate.passShare * 100) + " %" + w.colon + (t.gatePassed ? w.passes : w.fails) + ".";
+  const char* columns[] = {"base_distance_m", "oxidiser_kg", "fuel_kg"};
+  for (int m = 0; m < 3; ++m) {
     std::vector<double> v;
     for (const SummaryRow& r : rows)
-      if (const std::optional<double> x = r.number(column)) v.push_back(*x);
+      if (const std::optional<double> x = r.number(columns[m])) v.push_back(*x);
     if (v.empty()) continue;
-    std::snprintf(buf, sizeof buf, " %s: 5 %% %.1f, median %.1f, 95 %% %.1f.", what, percentile(v, 5),
-                  percentile(v, 50), percentile(v, 95));
-    s += buf;
+    s += std::string(" ") + w.measures[m] + w.colon + "5 % " + number(percentile(v, 5)) + ", " + w.median + " " +
+         number(percentile(v, 50)) + ", 95 % " + number(percentile(v, 95)) + ".";
   }
   return s + "\n";
 }

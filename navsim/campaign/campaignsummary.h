@@ -43,9 +43,26 @@ CampaignTotals totalsOf(const std::vector<SummaryRow>& rows, const Gate& gate);
 // NaN for no values.
 double percentile(std::vector<double> v, double p);
 
-// One paragraph for the terminal: counts per outcome, pass rate, the gate,
-// and the 5th, 50th and 95th percentiles of the end distance and of the
-// oxidiser and fuel left.
-std::string summaryParagraph(const std::vector<SummaryRow>& rows, const CampaignTotals& t, const Gate& gate);
+// The words of the summary paragraph: English on the terminal, French in
+// the report's picture, as the windows speak.
+struct SummaryWords {
+  const char* cases;  // "cases:" after the count
+  // After a count: the form for one, then for more.
+  const char *passed[2], *failed[2], *invalid[2], *notFlown[2];
+  const char* colon;
+  const char* passRate;  // before the rate, after ". "
+  const char* gate;
+  const char *passes, *fails;  // "the campaign passes" / "fails"
+  const char* median;
+  const char* measures[3];  // the end distance, the oxidiser and fuel left
+  char decimal;
+};
+extern const SummaryWords kSummaryEnglish;
+extern const SummaryWords kSummaryFrench;
+
+// One paragraph: counts per outcome, pass rate, the gate, and the 5th, 50th
+// and 95th percentiles of the end distance and of the oxidiser and fuel left.
+std::string summaryParagraph(const std::vector<SummaryRow>& rows, const CampaignTotals& t, const Gate& gate,
+                             const SummaryWords& words = kSummaryEnglish);
 
 }  // namespace navsim

@@ -43,7 +43,7 @@ QChart* histogram(const std::vector<SummaryRow>& rows, const std::string& column
   QStringList labels;
   for (int b = 0; b < kBins; ++b) {
     *set << count[b];
-    labels << QString::number(low + (b + 0.5) * width, 'f', width < 10 ? 1 : 0);
+    labels << QString::number(low + (b + 0.5) * width, 'f', width < 10 ? 1 : 0).replace(QLatin1Char('.'), QLatin1Char(','));
   }
   auto* series = new QBarSeries;
   series->setBarWidth(0.95);
@@ -53,7 +53,7 @@ QChart* histogram(const std::vector<SummaryRow>& rows, const std::string& column
   x->append(labels);
   x->setLabelsAngle(-60);
   auto* y = new QValueAxis;
-  y->setTitleText(QStringLiteral("cases"));
+  y->setTitleText(QStringLiteral("cas"));
   // Whole numbers of cases on the ticks.
   const int most = *std::max_element(count.begin(), count.end());
   const int step = std::max(1, (most + 7) / 8);
@@ -75,11 +75,16 @@ QChart* histogram(const std::vector<SummaryRow>& rows, const std::string& column
 QChart* outcomeChart(const std::vector<SummaryRow>& rows, const Campaign& c) {
   const std::string xName = kConditionNames[c.reportAxes[0]], yName = kConditionNames[c.reportAxes[1]];
   auto* chart = new QChart;
-  chart->setTitle(QStringLiteral("result by %1 and %2").arg(QString::fromStdString(xName), QString::fromStdString(yName)));
-  const std::pair<const char*, QColor> kinds[] = {{"pass", QColor(40, 160, 60)},
-                                                  {"fail", QColor(210, 40, 40)},
-                                                  {"invalid", QColor(150, 150, 150)},
-                                                  {"not_flown", QColor(120, 150, 200)}};
+  chart->setTitle(QStringLiteral("résultat selon %1 et %2").arg(QString::fromStdString(xName), QString::fromStdString(yName)));
+  // Each result of the summary, its name in the legend and its colour.
+  const struct {
+    const char* result;
+    const char* legend;
+    QColor colour;
+  } kinds[] = {{"pass", "réussi", QColor(40, 160, 60)},
+               {"fail", "échoué", QColor(210, 40, 40)},
+               {"invalid", "invalide", QColor(150, 150, 150)},
+               {"not_flown", "non volé", QColor(120, 150, 200)}};
   // The cases at each point, in case order.
   std::map<std::pair<double, double>, std::vector<const SummaryRow*>> points;
   double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY;
@@ -109,9 +114,9 @@ QChart* outcomeChart(const std::vector<SummaryRow>& rows, const Campaign& c) {
   chart->addAxis(y, Qt::AlignLeft);
   // The ring's radius: a little more than a marker, in each axis's units.
   const double rx = (x->max() - x->min()) * 0.012, ry = (y->max() - y->min()) * 0.02;
-  for (const auto& [kind, colour] : kinds) {
+  for (const auto& [kind, legend, colour] : kinds) {
     auto* s = new QScatterSeries;
-    s->setName(QString::fromLatin1(kind));
+    s->setName(QString::fromUtf8(legend));
     s->setColor(colour);
     s->setBorderColor(colour);
     s->setMarkerSize(9);
@@ -149,12 +154,12 @@ bool writeCampaignReport(const std::vector<SummaryRow>& rows, const Campaign& c,
     return v;
   };
   const CampaignTotals t = totalsOf(rows, c.gate);
-  auto* title = new QLabel(QString::fromStdString(summaryParagraph(rows, t, c.gate)).trimmed());
+  auto* title = new QLabel(QString::fromStdString(summaryParagraph(rows, t, c.gate, kSummaryFrench)).trimmed());
   title->setWordWrap(true);
   grid->addWidget(title, 0, 0, 1, 2);
-  grid->addWidget(view(histogram(rows, "base_distance_m", QStringLiteral("distance from the base at the end (m)"),
+  grid->addWidget(view(histogram(rows, "base_distance_m", QStringLiteral("distance à la base à la fin (m)"),
                                  QColor(31, 78, 156))), 1, 0);
-  grid->addWidget(view(histogram(rows, "oxidiser_kg", QStringLiteral("oxidiser left (kg)"), QColor(230, 120, 0))), 2, 0);
+  grid->addWidget(view(histogram(rows, "oxidiser_kg", QStringLiteral("comburant restant (kg)"), QColor(230, 120, 0))), 2, 0);
   grid->addWidget(view(outcomeChart(rows, c)), 1, 1, 2, 1);
   grid->setColumnStretch(0, 1);
   grid->setColumnStretch(1, 1);

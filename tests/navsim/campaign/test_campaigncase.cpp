@@ -217,6 +217,11 @@ TEST(CampaignSummary, RowsReadBackAndGiveTheFigures) {
   EXPECT_EQ(u.failed, 2);
   EXPECT_NE(summaryParagraph(more, u, c.gate).find("5 cases: 1 passed, 2 failed, 1 invalid, 1 not flown"),
             std::string::npos);
+  // The report's picture says it in French, with a decimal comma.
+  const std::string french = summaryParagraph(more, u, c.gate, kSummaryFrench);
+  for (const char* part : {"5 cas : 1 réussi, 2 échoués, 1 invalide, 1 non volé (", "). Taux de réussite 33,3 %, seuil ",
+                           " : la campagne échoue.", " distance à la base (m) : 5 % "})
+    EXPECT_NE(french.find(part), std::string::npos) << part << " in " << french;
 
   EXPECT_EQ(percentile({3, 1, 2}, 50), 2);
   EXPECT_EQ(percentile({0, 10}, 95), 9.5);
