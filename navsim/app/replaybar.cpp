@@ -102,13 +102,19 @@ ReplayBar::ReplayBar(MainWindow& window, const Journal& journal)
   timeField_ = new QLineEdit(box);
   timeField_->setObjectName(QStringLiteral("replayTime"));
   timeField_->setPlaceholderText(QStringLiteral("t (s)"));
-  timeField_->setMaximumWidth(90);
+  timeField_->setFixedWidth(90);
   timeField_->setToolTip(QStringLiteral("Aller à un temps de session, en secondes (virgule ou point décimal), "
                                         "puis Entrée"));
   row->addWidget(timeField_);
   position_ = new QLabel(box);
   position_->setObjectName(QStringLiteral("replayPosition"));
   position_->setToolTip(QStringLiteral("Temps de session et cycle affichés, sur la durée et le nombre de cycles de la session"));
+  // Wide enough for the longest position of this session whatever its digits,
+  // so that neither the slider nor its marks move while the replay plays.
+  QString widest = QString::fromStdString(positionText(o.duration, o.cycles));
+  for (QChar& c : widest)
+    if (c.isDigit()) c = QLatin1Char('8');
+  position_->setFixedWidth(position_->fontMetrics().horizontalAdvance(widest) + 8);
   row->addWidget(position_);
   addWidget(box);
 
@@ -215,6 +221,12 @@ void ReplayBar::tick() {
   if (timeline_->cycle() >= timeline_->cycles()) pause();
 }
 
+std::string ReplayBar::positionText(double t, long cycle) const {
+  const char sep = window_.form().decimalSeparator;
+  return "t = " + statusNumber(t, 1, sep) + " / " + statusNumber(timeline_->outline().duration, 1, sep) + " s, cycle " +
+         std::to_string(cycle) + " / " + std::to_string(timeline_->cycles());
+}
+
 void ReplayBar::show() {
   window_.showModel();
   window_.showEdits();
@@ -222,11 +234,7 @@ void ReplayBar::show() {
   updating_ = true;
   slider_->setValue(static_cast<int>(timeline_->cycle()));
   updating_ = false;
-  const char sep = window_.form().decimalSeparator;
-  position_->setText(QString::fromStdString("t = " + statusNumber(timeline_->time(), 1, sep) + " / " +
-                                            statusNumber(timeline_->outline().duration, 1, sep) + " s, cycle " +
-                                            std::to_string(timeline_->cycle()) + " / " +
-                                            std::to_string(timeline_->cycles())));
+  position_->setText(QString::fromStdString(positionText(timeline_->time(), timeline_->cycle())));
   emit positionChanged(timeline_->cycle());
 }
 

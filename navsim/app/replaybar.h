@@ -74,6 +74,8 @@ class ReplayBar final : public QToolBar {
  private:
   void tick();
   void show();
+  // "t = 12.4 / 980.2 s, cycle 62 / 4901": the time and cycle shown, on the session's.
+  std::string positionText(double t, long cycle) const;
 
   MainWindow& window_;
   const Journal& journal_;

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "common/raster.h"
@@ -119,6 +120,25 @@ TEST_F(ReplayWindow, KeysMoveTheBarEvenFromABoxOfTheSession) {
   EXPECT_EQ(timeField->cursorPosition(), 3);
   QTest::keyClick(timeField, Qt::Key_Return);
   EXPECT_EQ(bar->timeline().cycle(), bar->timeline().cycleAt(12.4));
+}
+
+// The slider, its marks and the time field stand still while the replay
+// moves: the position's text, whatever its digits, does not push them.
+TEST_F(ReplayWindow, TheBarDoesNotMoveAsThePositionChanges) {
+  window->resize(1300, window->height());
+  window->show();
+  auto* slider = window->findChild<QWidget*>(QStringLiteral("replaySlider"));
+  auto* timeField = window->findChild<QWidget*>(QStringLiteral("replayTime"));
+  auto* position = window->findChild<QLabel*>(QStringLiteral("replayPosition"));
+  std::optional<QRect> sliderAt, fieldAt;
+  for (long c : {0L, 1L, 9L, 55L, 100L, 301L, 0L}) {
+    bar->seekCycle(c);
+    QCoreApplication::processEvents();
+    if (!sliderAt) sliderAt = slider->geometry(), fieldAt = timeField->geometry();
+    EXPECT_EQ(slider->geometry(), *sliderAt) << "cycle " << c;
+    EXPECT_EQ(timeField->geometry(), *fieldAt) << "cycle " << c;
+    EXPECT_LE(position->fontMetrics().horizontalAdvance(position->text()), position->width()) << "cycle " << c;
+  }
 }
 
 }  // namespace
