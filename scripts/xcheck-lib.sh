@@ -218,6 +218,24 @@ x_start_run() {
     x_fail "the run did not start (console: $(x_lines "$dir/console.txt") lines)"
 }
 
+# True when window $2 covers none of the controls of navsim's main window $1:
+# its buttons, boxes and readouts (the area PX_CONTROLS from its top left)
+# and its status line and time bar (its bottom PX_BOTTOM_STRIP pixels).
+# $x_overlap then says how the two stand.
+x_covers_no_controls() {
+  local ax ay aw ah bx by bw bh
+  read -r ax ay aw ah < <(xdotool getwindowgeometry --shell "$1" |
+    awk -F= '{ v[$1] = $2 } END { print v["X"], v["Y"], v["WIDTH"], v["HEIGHT"] }')
+  read -r bx by bw bh < <(xdotool getwindowgeometry --shell "$2" |
+    awk -F= '{ v[$1] = $2 } END { print v["X"], v["Y"], v["WIDTH"], v["HEIGHT"] }')
+  x_overlap="${aw}x${ah}+${ax}+${ay} and ${bw}x${bh}+${bx}+${by}"
+  # Whether the rectangle x y w h meets window $2.
+  meets() { [ $(($1 + $3)) -gt "$bx" ] && [ $((bx + bw)) -gt "$1" ] && [ $(($2 + $4)) -gt "$by" ] && [ $((by + bh)) -gt "$2" ]; }
+  local cw ch
+  read -r cw ch <<<"$PX_CONTROLS"
+  ! meets "$ax" "$ay" "$cw" "$ch" && ! meets "$ax" $((ay + ah - PX_BOTTOM_STRIP)) "$aw" "$PX_BOTTOM_STRIP"
+}
+
 # The id of the error box "navsim" once it shows.
 x_error_box() {
   xsession_window navsim

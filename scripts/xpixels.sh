@@ -30,6 +30,12 @@ PX_VERTICAL_DOWN="425 555" # the vertical engines down, in the manual copy
 PX_REST="20 520"
 PX_REST_LOW="20 460"
 
+# The area of the main window's buttons, boxes and readouts, from its top
+# left, and the height of its status line and time bar at its bottom: what a
+# further window must not cover.
+PX_CONTROLS="860 470"
+PX_BOTTOM_STRIP=70
+
 # The error box "navsim": a place in it, to give it the keys.
 PX_ERROR_BOX="20 20"
 

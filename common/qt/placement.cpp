@@ -1,5 +1,8 @@
 #include "common/qt/placement.h"
 
+#include <QScreen>
+#include <QWidget>
+
 #include <algorithm>
 
 namespace nav {
@@ -86,6 +89,59 @@ MapPlacement navmapPlacement(QRect available, int scrollBar, int chrome) {
   for (const QPoint& c : corners)
     if (covered(c) < covered(at)) at = c;
   return {at, minimum + QSize(0, chrome), true};
+}
+
+QRect placeBeside(QRect screen, QRect main, QSize wanted, QSize least) {
+  // One candidate a side of the main window (right, left, below, above): as
+  // large as `wanted` within the free band on that side and at least `least`,
+  // against the main window, moved back onto the screen where it is too
+  // large for the band. The one over the least of the main window wins, then
+  // the largest, then the first in that order.
+  const QSize most = wanted.boundedTo(screen.size());
+  const QSize floor = least.boundedTo(screen.size());
+  const auto clampSize = [&](int free, int want, int low) { return std::max(std::min(want, free), low); };
+  const int freeRight = screen.right() - main.right(), freeLeft = main.left() - screen.left();
+  const int freeBelow = screen.bottom() - main.bottom(), freeAbove = main.top() - screen.top();
+  QRect candidates[4];
+  {
+    const int w = clampSize(freeRight, most.width(), floor.width()), h = most.height();
+    candidates[0] = QRect(std::min(main.right() + 1, screen.right() + 1 - w), screen.top(), w, h);
+  }
+  {
+    const int w = clampSize(freeLeft, most.width(), floor.width()), h = most.height();
+    candidates[1] = QRect(std::max(main.left() - w, screen.left()), screen.top(), w, h);
+  }
+  {
+    const int w = most.width(), h = clampSize(freeBelow, most.height(), floor.height());
+    candidates[2] = QRect(screen.left(), std::min(main.bottom() + 1, screen.bottom() + 1 - h), w, h);
+  }
+  {
+    const int w = most.width(), h = clampSize(freeAbove, most.height(), floor.height());
+    candidates[3] = QRect(screen.left(), std::max(main.top() - h, screen.top()), w, h);
+  }
+  const auto area = [](const QRect& r) { return r.isEmpty() ? 0L : static_cast<long>(r.width()) * r.height(); };
+  const QRect* best = &candidates[0];
+  for (const QRect& c : candidates) {
+    const long cover = area(c.intersected(main)), bestCover = area(best->intersected(main));
+    if (cover < bestCover || (cover == bestCover && area(c) > area(*best))) best = &c;
+  }
+  return *best;
+}
+
+void openBeside(const QWidget& main, QWidget& window) {
+  const QScreen* screen = main.screen();
+  if (!screen) return;
+  // The frame around the client area, as the main window has it (none
+  // before the window manager has framed it).
+  const QRect frame = main.frameGeometry(), client = main.geometry();
+  const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                         frame.bottom() - client.bottom());
+  const QSize grow(margins.left() + margins.right(), margins.top() + margins.bottom());
+  const QSize wanted = window.size().expandedTo(window.sizeHint()) + grow;
+  const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize()) + grow;
+  const QRect place = placeBeside(screen->availableGeometry(), frame, wanted, least);
+  window.resize(place.size() - grow);
+  window.move(place.topLeft());
 }
 
 }  // namespace nav

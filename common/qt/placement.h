@@ -71,4 +71,22 @@ QSize navmapMinimumPicture();
 //    engine bars are at the bottom, its buttons and marks at the top left).
 MapPlacement navmapPlacement(QRect available, int scrollBar, int chrome);
 
+// The frame of a further window (navsim's flight view, its plan editor) on
+// `screen` (the available area) beside the main window's frame `main`: on
+// the side of the main window (right, left, below, above) where it covers
+// the least of it, as large as `wanted` within the free band there and
+// never smaller than `least` (then moved back onto the screen, over the main
+// window's edge); on a tie the larger, then right, left, below, above.
+QRect placeBeside(QRect screen, QRect main, QSize wanted, QSize least);
+
+}  // namespace nav
+
+class QWidget;
+
+namespace nav {
+
+// Places the top-level `window`, not yet shown, beside `main` on its screen.
+// For its first opening: once shown, it stays where the user moves it.
+void openBeside(const QWidget& main, QWidget& window);
+
 }  // namespace nav

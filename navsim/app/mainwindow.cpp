@@ -6,6 +6,7 @@
 #include "navsim/app/mainwindow.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QLabel>
@@ -197,10 +198,17 @@ void MainWindow::showFlightView() {
       flightView_->setFollowsReplay(true);
       followReplay(replayBar_->timeline().cycle());
     }
+    nav::openBeside(*this, *flightView_);
+    shareRunKeys(*flightView_);
   }
   flightView_->show();
   flightView_->raise();
   flightView_->activateWindow();
+}
+
+void MainWindow::shareRunKeys(QWidget& other) {
+  for (QAction* a : speeds_->actions()) other.addAction(a);
+  for (QAction* a : {pause_, stop_, restore_, flightViewAction_, planEditorAction_}) other.addAction(a);
 }
 
 void MainWindow::showPlanEditor() {
@@ -212,6 +220,8 @@ void MainWindow::showPlanEditor() {
     source.origin = QStringLiteral("les cases de la fenêtre principale");
     planEditor_ = std::make_unique<PlanEditor>(std::move(source));
     planEditor_->setFont(font());
+    nav::openBeside(*this, *planEditor_);
+    shareRunKeys(*planEditor_);
     planEditor_->show();
     planEditor_->openWorkingPlan();
   }

@@ -196,6 +196,9 @@ class MainWindow : public QMainWindow {
   // whose folder is a passing one.
   void showPlanEditor();
   PlanEditor* planEditor() { return planEditor_.get(); }
+  // The run's keys (F2 to F11, Pause and Échap) act from `other`, a window of
+  // this session, as from this one.
+  void shareRunKeys(QWidget& other);
 
   // The tooltip shown at a point of the canvas: a button's own there, else
   // the zone's, else that of the control under it, else none.

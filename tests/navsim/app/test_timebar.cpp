@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTimer>
+#include <QTest>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +25,8 @@
 #include <vector>
 
 #include "navsim/app/mainwindow.h"
+#include "navsim/flightview/qt/flightviewwindow.h"
+#include "navsim/plan/qt/planeditor.h"
 #include "navsim/core/clocks.h"
 #include "navsim/session/journal.h"
 #include "navsim/session/replay.h"
@@ -114,6 +118,41 @@ TEST_F(NavsimWindow, TimeBarSpeedsPauseAndStop) {
   EXPECT_FALSE(action("arret")->isEnabled());
   EXPECT_FALSE(host.stopRequested());
   EXPECT_EQ(host.clock().scale(), 10);
+}
+
+// The run's keys act from the flight view and the plan editor as from the
+// main window: the speed, the pause and the stop, wherever the keys are.
+TEST_F(NavsimWindow, TheRunKeysActFromEveryWindow) {
+  InTempDir dir;
+  WindowHost& host = window->host();
+  std::vector<std::string> problems;
+  window->click([&] {
+    window->showFlightView();
+    window->showPlanEditor();
+    for (QWidget* other : {static_cast<QWidget*>(window->flightView()), static_cast<QWidget*>(window->planEditor())}) {
+      const std::string name = other->objectName().toStdString() + " (" + other->windowTitle().toStdString() + ")";
+      other->activateWindow();
+      if (!QTest::qWaitForWindowActive(other)) {
+        problems.push_back("skipped: this platform activates no window");
+        return;
+      }
+      QWidget* keys = QApplication::focusWidget() ? QApplication::focusWidget() : other;
+      if (keys->window() != other) keys = other;
+      QTest::keyClick(keys, Qt::Key_F6);
+      if (host.clock().scale() != 2) problems.push_back(name + ": F6 did not set ×2");
+      QTest::keyClick(keys, Qt::Key_F10);
+      if (host.clock().scale() != ScaledTick::kNoLimit) problems.push_back(name + ": F10 did not set the fastest");
+      QTest::keyClick(keys, Qt::Key_F4);
+      if (!host.clock().paused()) problems.push_back(name + ": F4 did not pause");
+      QTest::keyClick(keys, Qt::Key_F4);
+      if (host.clock().paused()) problems.push_back(name + ": F4 did not resume");
+    }
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(window->planEditor()), Qt::Key_Escape);
+    if (!host.stopRequested()) problems.push_back("Échap from the plan editor did not stop the run");
+    host.runEnded(RunEnd::UserStop, 1, {});
+  }, RunKind::Start);
+  if (!problems.empty() && problems.front().rfind("skipped", 0) == 0) GTEST_SKIP() << problems.front();
+  for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
 // Stands between the window and its journal, and keeps the status line the
