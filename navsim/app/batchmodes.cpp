@@ -25,6 +25,13 @@
 
 namespace navsim {
 
+// A session time as given: its shortest text.
+std::string timeText(double t) {
+  char buf[32];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, t);
+  return std::string(buf, ec == std::errc() ? end : buf);
+}
+
 namespace {
 
 // Flies a recorded session into the flight view's model in a folder of its
@@ -35,13 +42,6 @@ std::optional<std::string> flyAside(const Journal& journal, FlightViewModel& mod
   if (!scratch.ok()) return "cannot make a folder for the view: " + scratch.error();
   flyJournalInto(journal, model);
   return std::nullopt;
-}
-
-// A session time as given: its shortest text.
-std::string timeText(double t) {
-  char buf[32];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, t);
-  return std::string(buf, ec == std::errc() ? end : buf);
 }
 
 }  // namespace

@@ -22,6 +22,9 @@ struct Journal;
 // The program and its version, as a journal records them.
 std::string programVersion();
 
+// A session time as the user gave it: its shortest text ("412", "12.4").
+std::string timeText(double t);
+
 // `--batch --convert-plan IN OUT`, which takes two values and no other
 // option: the conversion's status, a usage error, or empty when the command
 // line does not ask for it.
@@ -42,7 +45,8 @@ int planEditorAlone(QApplication& app, const NavsimOptions& o);
 // The window in replay mode. The runs of a replay write their files as they
 // did, so the replay works in a folder of its own, removed at the end: the
 // working folder is left as it was.
-int replayWindow(QApplication& app, const Journal& journal, const std::string& path, bool flightView);
+int replayWindow(QApplication& app, const Journal& journal, const std::string& path, bool flightView,
+                 const std::vector<std::pair<double, std::string>>& snapshots);
 
 // The window over the runs, recording its journal unless told not to.
 int windowSession(QApplication& app, const NavsimOptions& o, Board& board, FlightData* data);

@@ -103,7 +103,7 @@ int navsimSession(int argc, char** argv) {
 
   std::unique_ptr<FlightData> data;
   if (o.outputs.any()) data = std::make_unique<FlightData>(o.outputs, stderr);
-  if (o.session.replay) return replayWindow(*app, replayed, *o.session.replay, o.flightView);
+  if (o.session.replay) return replayWindow(*app, replayed, *o.session.replay, o.flightView, o.session.snapshots);
   return windowSession(*app, o, *board, data.get());
 }
 

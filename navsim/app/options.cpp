@@ -205,8 +205,7 @@ std::optional<std::string> readSessionOptions(const nav::CommandLine& cl, Sessio
   const std::vector<std::string> times = snapshot || !o.viewSnapshot ? cl.values("at") : std::vector<std::string>{};
   if (!times.empty() && !snapshot) return "--at needs --snapshot or --view-snapshot";
   if (!times.empty() && cl.batch() && !o.replay) return "--at needs --replay in batch mode";
-  if (snapshot && !cl.batch() && (times.empty() || o.replay))
-    return "in the window, --snapshot needs --at, and a replay window takes none (use --batch --replay)";
+  if (snapshot && !cl.batch() && times.empty()) return "in the window, --snapshot needs --at";
   if (snapshot && !nav::hasPngExtension(*snapshot)) return "the snapshot must be a .png file: '" + *snapshot + "'";
   for (const std::string& at : times) {
     double t = 0;

@@ -13,9 +13,11 @@
 #include <QStyleOptionSlider>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "common/fpfault.h"
 #include "common/numreader.h"
+#include "common/qt/qtsupport.h"
 #include "navsim/app/mainwindow.h"
 #include "navsim/core/statusline.h"
 
@@ -183,6 +185,12 @@ void ReplayBar::seekCycle(long c) {
   show();
 }
 
+void ReplayBar::snapshotsAt(std::vector<std::pair<double, std::string>> times) {
+  snapshots_.clear();
+  for (auto& [t, file] : times) snapshots_.emplace_back(timeline_->cycleAt(t), std::move(file));
+  std::sort(snapshots_.begin(), snapshots_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
 void ReplayBar::seekTime(double t) { seekCycle(timeline_->cycleAt(t)); }
 
 void ReplayBar::play() {
@@ -215,7 +223,19 @@ void ReplayBar::tick() {
   owed_ -= static_cast<double>(due);
   if (due > 0) {
     nav::FpFlagsGuard keepFlags;
-    timeline_->seek(std::min(timeline_->cycle() + due, timeline_->cycles()));
+    const long from = timeline_->cycle(), to = std::min(from + due, timeline_->cycles());
+    // The snapshots on the way, each at its own cycle.
+    for (auto it = snapshots_.begin(); it != snapshots_.end();) {
+      if (it->first < from || it->first > to) {
+        ++it;
+        continue;
+      }
+      timeline_->seek(it->first);
+      if (!nav::savePng(window_.canvas().image(), it->second))
+        std::fprintf(stderr, "navsim: cannot write the snapshot '%s'\n", it->second.c_str());
+      it = snapshots_.erase(it);
+    }
+    timeline_->seek(to);
     show();
   }
   if (timeline_->cycle() >= timeline_->cycles()) pause();

@@ -61,6 +61,10 @@ class ReplayBar final : public QToolBar {
   int speed() const { return kSpeeds[speedIndex_]; }
   void step(int cycles);
   ReplayTimeline& timeline() { return *timeline_; }
+  // Saves the panel as a PNG file at each of these session times as the
+  // replay plays through it (or onto it): at the last cycle ending at or
+  // before the time, as batch mode's --snapshot does. Each is saved once.
+  void snapshotsAt(std::vector<std::pair<double, std::string>> times);
   const Journal& journal() const { return journal_; }
 
  signals:
@@ -88,6 +92,7 @@ class ReplayBar final : public QToolBar {
   QTimer timer_;
   QElapsedTimer clock_;
   double owed_ = 0;  // cycles due but not flown yet while playing
+  std::vector<std::pair<long, std::string>> snapshots_;  // by cycle, not yet saved
   int speedIndex_ = 0;
   bool updating_ = false;
 };

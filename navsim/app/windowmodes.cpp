@@ -63,7 +63,8 @@ int planEditorAlone(QApplication& app, const NavsimOptions& o) {
   return app.exec();
 }
 
-int replayWindow(QApplication& app, const Journal& journal, const std::string& path, bool flightView) {
+int replayWindow(QApplication& app, const Journal& journal, const std::string& path, bool flightView,
+                 const std::vector<std::pair<double, std::string>>& snapshots) {
   // A signal while the session is laid out (seconds for a long one) ends the
   // program once its folder is removed.
   installInterruptHandlers();
@@ -81,6 +82,17 @@ int replayWindow(QApplication& app, const Journal& journal, const std::string& p
       delete bar;
       return interruptStatus(sig);
     }
+    // A snapshot time after the session's end is refused before the window
+    // shows, as batch mode refuses it.
+    const double lasts = bar->timeline().outline().duration;
+    for (const auto& [t, file] : snapshots)
+      if (t > lasts) {
+        std::fprintf(stderr, "navsim: --at %s is outside the session, which lasts %.1f s\n", timeText(t).c_str(),
+                     lasts);
+        delete bar;
+        return 2;
+      }
+    bar->snapshotsAt(snapshots);
     window.setReplayMode(QString::fromStdString(std::filesystem::path(path).filename().string()), bar);
     // A signal closes the replay window as closing it by hand does.
     const std::unique_ptr<QSocketNotifier> interrupts = watchInterrupts(window);

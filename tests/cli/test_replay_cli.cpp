@@ -224,6 +224,14 @@ TEST(NavsimReplay, ATimeOutsideTheSessionIsRefused) {
     EXPECT_EQ(r.firstLine(true), c.line);
     EXPECT_TRUE(fs::is_empty(f.path())) << "nothing written";
   }
+  // The replay window refuses a snapshot time after the session's end the
+  // same way, before it shows.
+  Folder f;
+  const Ran r = runProgram(NAVSIM_PROGRAM, {"--replay", journal, "--snapshot", "s.png", "--at", "1", "--at", "20"},
+                           f.path(), {{"QT_QPA_PLATFORM", "offscreen"}});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("navsim: --at 20 is outside the session, which lasts 16.4 s\n"), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::is_empty(f.path())) << "nothing written";
 }
 
 // A signal while the replay window lays out a long session ends the program

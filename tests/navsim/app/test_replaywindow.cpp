@@ -1,6 +1,8 @@
 // The main window in replay mode: what it shows at each cycle of a recorded
 // session, the controls that do not act, and the replay bar's keys.
 
+#include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -120,6 +122,37 @@ TEST_F(ReplayWindow, KeysMoveTheBarEvenFromABoxOfTheSession) {
   EXPECT_EQ(timeField->cursorPosition(), 3);
   QTest::keyClick(timeField, Qt::Key_Return);
   EXPECT_EQ(bar->timeline().cycle(), bar->timeline().cycleAt(12.4));
+}
+
+// Playing through the snapshot times saves the panel at each, as flying
+// there shows it, whatever the playing speed skips.
+TEST_F(ReplayWindow, PlayingSavesThePanelAtEachSnapshotTime) {
+  const double times[] = {0, 12.4, 40, 60.2};
+  std::vector<std::pair<double, std::string>> snapshots;
+  for (double t : times) snapshots.emplace_back(t, "at-" + std::to_string(t) + ".png");
+  bar->snapshotsAt(snapshots);
+  bar->seekCycle(0);
+  for (int i = 0; i < 3; ++i) bar->faster();  // ×1000: several cycles a frame
+  bar->play();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !bar->playing(); }, 20000));
+  for (const auto& [t, file] : snapshots) {
+    SCOPED_TRACE(file);
+    const long cycle = bar->timeline().cycleAt(t);
+    nav::RasterCanvas canvas(MainWindow::kCanvasWidth, MainWindow::kCanvasHeight, nav::clBtnFace);
+    testing::LinearReplay linear(j, canvas);
+    linear.flyTo(cycle, cycle == bar->timeline().cycles());
+    QImage saved(QString::fromStdString(file));
+    ASSERT_FALSE(saved.isNull());
+    const nav::Image& want = canvas.image();
+    ASSERT_EQ(saved.width(), want.width);
+    ASSERT_EQ(saved.height(), want.height);
+    const QImage rgb = saved.convertToFormat(QImage::Format_RGB32);
+    long differ = 0;
+    for (int y = 0; y < want.height; ++y)
+      for (int x = 0; x < want.width; ++x)
+        differ += (rgb.pixel(x, y) & 0xffffff) != (want.pixels[size_t(y) * want.width + x] & 0xffffff);
+    EXPECT_EQ(differ, 0);
+  }
 }
 
 // The slider, its marks and the time field stand still while the replay
