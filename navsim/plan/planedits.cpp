@@ -28,6 +28,18 @@ std::optional<std::string> checkLeg(const PlanDocument& doc, int leg) {
 
 // ---- Checks ----
 
+int flownLegCount(const PlanDocument& doc) {
+  constexpr size_t kRowsLoaded = 8;
+  int legs = 0;
+  for (size_t i = 0; i < doc.legs.size() && i < kRowsLoaded; ++i) {
+    const PlanLeg& leg = doc.legs[i];
+    if (std::all_of(leg.value.begin(), leg.value.begin() + kPlanColumns, [](double v) { return v == 0; })) break;
+    ++legs;
+    if (leg.at(kPlanLegEnd) == static_cast<int>(LegEnd::Hold)) break;
+  }
+  return legs;
+}
+
 std::vector<PlanCheck> checkPlan(const PlanDocument& doc) {
   std::vector<PlanCheck> out;
   const int legs = static_cast<int>(doc.legs.size());

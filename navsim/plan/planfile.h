@@ -157,6 +157,11 @@ struct PlanCheck {
 // only that warning.
 std::vector<PlanCheck> checkPlan(const PlanDocument& doc);
 
+// The legs the simulator flies of the plan, as the main window counts them
+// when it loads it: of the first 8 rows, up to the first hold leg (counted)
+// or the last one before a row of zeros.
+int flownLegCount(const PlanDocument& doc);
+
 // Why typed text cannot go into a cell of `column` (1..10), in French, or
 // empty when it is a number (with `decimalSeparator`, the locale's).
 std::optional<std::string> refuseCell(int column, std::string_view text, char decimalSeparator);

@@ -47,8 +47,16 @@ class DocumentEdit final : public QUndoCommand {
  public:
   DocumentEdit(PlanEditor& editor, PlanDocument before, PlanDocument after, const QString& what)
       : QUndoCommand(what), editor_(editor), before_(std::move(before)), after_(std::move(after)) {}
-  void undo() override { editor_.setDocument(before_); }
-  void redo() override { editor_.setDocument(after_); }
+  // The status line says what was undone or redone (a new edit then says
+  // what it did).
+  void undo() override {
+    editor_.setDocument(before_);
+    editor_.statusLine()->setText(QStringLiteral("annulé : ") + text());
+  }
+  void redo() override {
+    editor_.setDocument(after_);
+    editor_.statusLine()->setText(QStringLiteral("rétabli : ") + text());
+  }
 
  private:
   PlanEditor& editor_;
@@ -325,7 +333,16 @@ bool PlanEditor::openFile(const QString& path) {
   setDocument(std::get<PlanDocument>(read));
   undo_->setClean();
   setTitle();
-  status_->setText(QStringLiteral("%1 lu : %2 étapes").arg(openedFrom_).arg(doc_.legs.size()));
+  // The table's rows and the legs the main window will fly of them (it counts
+  // the latter when it loads the plan).
+  const int rows = static_cast<int>(doc_.legs.size()), flown = flownLegCount(doc_);
+  status_->setText(QStringLiteral("%1 lu : %2 %3 du tableau, %4 %5 volée%6 (comme les compte la fenêtre principale)")
+                       .arg(openedFrom_)
+                       .arg(rows)
+                       .arg(rows == 1 ? QStringLiteral("ligne") : QStringLiteral("lignes"))
+                       .arg(flown)
+                       .arg(flown == 1 ? QStringLiteral("étape") : QStringLiteral("étapes"))
+                       .arg(flown == 1 ? QString() : QStringLiteral("s")));
   return true;
 }
 

@@ -111,6 +111,22 @@ void ProfileView::mouseReleaseEvent(QMouseEvent*) {
   if (dragged >= 0 && moved_) emit altitudeDragged(dragged, profile_.points[static_cast<size_t>(dragged)].altitude);
 }
 
+std::vector<WaypointLabel> waypointLabels(const std::vector<QPointF>& at, const std::vector<int>& legs) {
+  std::vector<WaypointLabel> labels;
+  for (size_t i = 0; i < at.size();) {
+    size_t j = i;
+    while (j + 1 < at.size() && std::abs(at[j + 1].x() - at[i].x()) <= kSameSpot &&
+           std::abs(at[j + 1].y() - at[i].y()) <= kSameSpot)
+      ++j;
+    QString text = QString::number(legs[i]);
+    if (j == i + 1) text += QStringLiteral(", ") + QString::number(legs[j]);
+    if (j > i + 1) text += QStringLiteral("–") + QString::number(legs[j]);
+    labels.push_back({at[i], text});
+    i = j + 1;
+  }
+  return labels;
+}
+
 void ProfileView::paintEvent(QPaintEvent*) {
   nav::FpFlagsGuard keepFlags;
   QPainter p(this);
@@ -126,15 +142,18 @@ void ProfileView::paintEvent(QPaintEvent*) {
     p.setPen(QPen(QColor(225, 225, 225), 1));
     p.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
     p.setPen(text);
-    p.drawText(QRectF(x - 40, area.bottom() + 2, 80, 14), Qt::AlignHCenter | Qt::AlignTop,
-               QString::number(d / 1000, 'g', 6));
+    // The label at the left edge starts there, clear of the altitudes' "0".
+    const bool atLeft = x - area.left() < 20;
+    p.drawText(atLeft ? QRectF(x + 2, area.bottom() + 2, 80, 14) : QRectF(x - 40, area.bottom() + 2, 80, 14),
+               (atLeft ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignTop, QString::number(d / 1000, 'g', 6));
   }
   for (double a = std::ceil(amin_ / astep) * astep; a <= amax_; a += astep) {
     const double y = toWidget(0, a).y();
     p.setPen(QPen(QColor(225, 225, 225), 1));
     p.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
     p.setPen(text);
-    p.drawText(QRectF(0, y - 7, kLeft - 4, 14), Qt::AlignRight | Qt::AlignVCenter, QString::number(a, 'g', 6));
+    // Clear of the points on the axis (the start's hollow point is 4 px wide).
+    p.drawText(QRectF(0, y - 7, kLeft - 9, 14), Qt::AlignRight | Qt::AlignVCenter, QString::number(a, 'g', 6));
   }
   p.setPen(text);
   p.drawRect(area);
@@ -160,15 +179,22 @@ void ProfileView::paintEvent(QPaintEvent*) {
     p.drawLine(toWidget(f[i - 1].distance, f[i - 1].altitude), toWidget(f[i].distance, f[i].altitude));
   }
   // The waypoints with their leg numbers; the start as a hollow point.
+  std::vector<QPointF> at;
+  std::vector<int> legs;
   for (size_t i = 0; i < pts.size(); ++i) {
-    const QPointF at = toWidget(pts[i].distance, pts[i].altitude);
+    at.push_back(toWidget(pts[i].distance, pts[i].altitude));
     p.setPen(i == 0 ? QPen(FlightColours::waypoint, 1.5) : Qt::NoPen);
     p.setBrush(i == 0 ? QBrush(Qt::NoBrush) : QBrush(FlightColours::waypoint));
-    p.drawEllipse(at, 4, 4);
-    if (i > 0) {
-      p.setPen(FlightColours::waypoint);
-      p.drawText(at + QPointF(6, -6), QString::number(pts[i].leg));
-    }
+    p.drawEllipse(at.back(), 4, 4);
+    legs.push_back(pts[i].leg);
+  }
+  p.setPen(FlightColours::waypoint);
+  // The start named as the plan view names it.
+  if (!at.empty()) p.drawText(at.front() + QPointF(6, -6), QStringLiteral("base"));
+  if (at.size() > 1) {
+    for (const WaypointLabel& l :
+         waypointLabels(std::vector<QPointF>(at.begin() + 1, at.end()), std::vector<int>(legs.begin() + 1, legs.end())))
+      p.drawText(l.at + QPointF(6, -6), l.text);
   }
 }
 

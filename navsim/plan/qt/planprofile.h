@@ -9,6 +9,8 @@
 // points are dragged, which a chart does not do, and a plain painter keeps
 // the two views of the editor alike.
 
+#include <QPointF>
+#include <QString>
 #include <QWidget>
 #include <vector>
 
@@ -28,6 +30,17 @@ struct PlanProfile {
   std::vector<Point> points;  // the start first (leg 0), then each waypoint
   std::vector<Flown> flown;
 };
+
+// The waypoints' labels: the leg number beside each point, one label for
+// points drawn on the same spot (within kSameSpot px of the first of them),
+// which would print on top of each other: "5, 6" for two, "5–7" for more.
+// `at` holds the points as drawn, `legs` their leg numbers, in plan order.
+struct WaypointLabel {
+  QPointF at;
+  QString text;
+};
+inline constexpr double kSameSpot = 3;
+std::vector<WaypointLabel> waypointLabels(const std::vector<QPointF>& at, const std::vector<int>& legs);
 
 class ProfileView final : public QWidget {
   Q_OBJECT

@@ -19,6 +19,7 @@
 #include "fakehost.h"
 #include "navsim/core/form.h"
 #include "navsim/core/geoposition.h"
+#include "navsim/core/guidance.h"
 
 namespace navsim {
 namespace {
@@ -324,6 +325,34 @@ PlanDocument docOf(std::vector<std::array<double, 10>> rows) {
     doc.legs.push_back(leg);
   }
   return doc;
+}
+
+// The legs the editor says will be flown are those the main window counts
+// when it loads the same plan.
+TEST(PlanFile, FlownLegsAreCountedAsTheMainWindowCountsThem) {
+  using Row = std::array<double, 10>;
+  const Row go = {100, 0, 300, 60, 40, 0, 400, 2, 0, 0}, hold = {0, 0, -20, 0, 40, 0, 0, 6, 0, 0}, zero{};
+  struct Case {
+    const char* what;
+    std::vector<Row> rows;
+    int flown;
+  } cases[] = {
+      {"no leg", {}, 0},
+      {"a hold ends the plan, counted", {go, go, hold, go}, 3},
+      {"a row of zeros ends it, not counted", {go, zero, go}, 1},
+      {"only the first eight rows are loaded", std::vector<Row>(12, go), 8},
+      {"a hold first", {hold, go}, 1},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PlanDocument doc = docOf(c.rows);
+    EXPECT_EQ(flownLegCount(doc), c.flown);
+    ASSERT_FALSE(savePlan(doc, ".").has_value());
+    TForm1 f;
+    f.Button4Click();  // plan de vol en txt
+    EXPECT_EQ(planLegCount(f), c.flown);
+  }
 }
 
 TEST(PlanFile, ChecksRefuseWhatCannotBeKeptAndWarnOfWhatLooksWrong) {

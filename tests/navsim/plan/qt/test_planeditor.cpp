@@ -239,11 +239,15 @@ TEST_F(PlanEditorTest, EachEditUndoesAndRedoesAndSaves) {
   for (const Edit& e : edits) {
     SCOPED_TRACE(e.what);
     ASSERT_TRUE(editor->openFile(QStringLiteral("Table1.txt")));
+    // The table's rows and the legs the main window flies of them.
+    EXPECT_EQ(editor->statusLine()->text(),
+              QStringLiteral("Table1.txt lu : 7 lignes du tableau, 5 étapes volées (comme les compte la fenêtre principale)"));
     const Values before = valuesOf(editor->document());
     e.make(*this);
     const Values after = valuesOf(editor->document());
     e.check(before, after);
     ASSERT_EQ(editor->undoStack().count(), 1);
+    const QString did = editor->statusLine()->text();
 
     // Saved, the simulator loads what the editor shows.
     const auto savedAndLoaded = [&](const Values& expected) {
@@ -259,9 +263,11 @@ TEST_F(PlanEditorTest, EachEditUndoesAndRedoesAndSaves) {
     savedAndLoaded(after);
     editor->undoStack().undo();
     EXPECT_EQ(valuesOf(editor->document()), before);
+    EXPECT_EQ(editor->statusLine()->text(), QStringLiteral("annulé : ") + did);
     savedAndLoaded(before);
     editor->undoStack().redo();
     EXPECT_EQ(valuesOf(editor->document()), after);
+    EXPECT_EQ(editor->statusLine()->text(), QStringLiteral("rétabli : ") + did);
     savedAndLoaded(after);
     testing::copySamplePlan();
   }
