@@ -156,6 +156,7 @@ void MainWindow::setRecorder(SessionRecorder* recorder) {
 
 void MainWindow::setReplayMode(const QString& journalName, QToolBar* bar) {
   replayMode_ = true;
+  sessionName_ = journalName;
   setWindowTitle(windowTitle() + QStringLiteral(" — relecture de ") + journalName);
   for (QLineEdit* e : edits_) e->setReadOnly(true);
   // No run flies in a replay: the time bar has nothing to pace.
@@ -181,6 +182,7 @@ void MainWindow::showFlightView() {
     }
     flightView_ = std::make_unique<FlightViewWindow>(flightModel_);
     flightView_->setFont(font());
+    if (!sessionName_.isEmpty()) flightView_->setSessionName(sessionName_);
     // Between runs the plan may be loaded again.
     flightView_->beforeRefresh = [this] {
       if (!running_ && !replayMode_) flightModel_.takePlan(form_);

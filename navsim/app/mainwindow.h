@@ -196,6 +196,9 @@ class MainWindow : public QMainWindow {
   // whose folder is a passing one.
   void showPlanEditor();
   PlanEditor* planEditor() { return planEditor_.get(); }
+  // The session's name as the flight view's saved pictures name it: its
+  // journal's file name.
+  void setSessionName(const QString& name) { sessionName_ = name; }
   // The run's keys (F2 to F11, Pause and Échap) act from `other`, a window of
   // this session, as from this one.
   void shareRunKeys(QWidget& other);
@@ -255,6 +258,7 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<FlightViewWindow> flightView_;
   QAction* flightViewAction_ = nullptr;
   std::unique_ptr<PlanEditor> planEditor_;
+  QString sessionName_;
   QAction* planEditorAction_ = nullptr;
   ReplayBar* replayBar_ = nullptr;
 };

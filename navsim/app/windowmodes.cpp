@@ -115,6 +115,7 @@ int windowSession(QApplication& app, const NavsimOptions& o, Board& board, Fligh
   // Every window session leaves a journal, in the user's data folder unless
   // told where or told not to.
   JournalRecorder journal;
+  std::string journalPath;
   if (!session.noJournal) {
     std::string path, error;
     if (session.journal) {
@@ -125,6 +126,7 @@ int windowSession(QApplication& app, const NavsimOptions& o, Board& board, Fligh
       std::filesystem::create_directories(folder, ec);
       path = newJournalPath(folder, std::time(nullptr));
     }
+    journalPath = path;
     if (journal.open(path, programVersion(), form.decimalSeparator, error)) {
       if (!session.journal) pruneJournals(std::filesystem::path(path).parent_path(), path);
       if (data) data->runStartMs = [&journal](double runTime) { return journal.runStartMs(runTime); };
@@ -150,7 +152,10 @@ int windowSession(QApplication& app, const NavsimOptions& o, Board& board, Fligh
     window.flightModel().setThinsOlderRuns(true);
     form.observer = &observers;
     window.host().setBoard(board);
-    if (journal.isOpen()) window.setRecorder(&journal);
+    if (journal.isOpen()) {
+      window.setRecorder(&journal);
+      window.setSessionName(QString::fromStdString(std::filesystem::path(journalPath).filename().string()));
+    }
     window.host().snapshotsAt(session.snapshots);
     const std::unique_ptr<QSocketNotifier> interrupts = watchInterrupts(window);
     window.show();

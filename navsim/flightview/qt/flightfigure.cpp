@@ -106,6 +106,9 @@ struct Graph {
   QString tip;
   std::vector<Line> lines;
   std::vector<StepLine> steps;
+  // A quantity that cannot be negative (masses, engine commands): its axis
+  // starts at 0 at the lowest, never below.
+  bool floorZero = false;
 };
 
 const std::vector<Graph>& graphs() {
@@ -133,11 +136,13 @@ const std::vector<Graph>& graphs() {
                   {QStringLiteral("comburant"), FlightColours::oxidiser,
                    [](const ViewSample& s) { return s.sample.oxidiser; }},
                   {QStringLiteral("carburant"), FlightColours::fuel, [](const ViewSample& s) { return s.sample.fuel; }}},
-                 {}});
+                 {},
+                 true});
     Graph engines{QStringLiteral("commandes des moteurs (N)"),
                   QStringLiteral("Les huit commandes des moteurs."),
                   {},
-                  {}};
+                  {},
+                  true};
     for (int i = 0; i < kEngineCount; ++i)
       engines.lines.push_back({QString::fromUtf8(nav::kTelemetryColumns[kFirstEngineColumn + i].name),
                                FlightColours::engines[i],
@@ -226,6 +231,22 @@ FlightFigure::FlightFigure(FlightViewModel& model, QWidget* parent) : QSplitter(
   // Two fifths for the plan, three for the graphs from the start too (the
   // stretch shares out only what a resize adds).
   setSizes({2000, 3000});
+}
+
+QStringList FlightFigure::graphTitles() {
+  QStringList titles;
+  for (const Graph& g : graphs()) titles << g.title;
+  return titles;
+}
+
+void FlightFigure::showGraph(size_t graph, bool shown) {
+  if (graph >= charts_.size()) return;
+  charts_[graph]->setVisible(shown);
+  QTimer::singleShot(0, this, &FlightFigure::alignPlotAreas);
+}
+
+void FlightFigure::keepGraphsReadable(int minimumHeight) {
+  for (TimeChartView* c : charts_) c->setMinimumHeight(minimumHeight);
 }
 
 FlightFigure::Changes FlightFigure::refresh() {
@@ -367,7 +388,7 @@ bool FlightFigure::rebuildSeries() {
     // lays nothing out; the graph's axis changes only when it differs (each
     // change lays out and measures every label again).
     niceAxis.setTickCount(ay->tickCount());
-    niceAxis.setRange(lo - pad, hi + pad);
+    niceAxis.setRange(g.floorZero && lo >= 0 ? std::max(0.0, lo - pad) : lo - pad, hi + pad);
     niceAxis.applyNiceNumbers();
     if (niceAxis.tickCount() != ay->tickCount() || niceAxis.min() != ay->min() || niceAxis.max() != ay->max()) {
       ay->setTickCount(niceAxis.tickCount());
@@ -514,7 +535,8 @@ void FlightFigure::showEvent(QShowEvent* event) {
 }
 
 
-std::optional<std::string> saveWidgetPicture(QWidget& widget, const std::string& path, const QString& title) {
+std::optional<std::string> saveWidgetPicture(QWidget& widget, const std::string& path, const QString& title,
+                                             const QString& caption) {
   const QString name = QString::fromStdString(path);
   const bool svg = name.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive);
   if (!svg && !name.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
@@ -527,7 +549,17 @@ std::optional<std::string> saveWidgetPicture(QWidget& widget, const std::string&
       b->hide();
       hidden.push_back(b);
     }
-  const QSize size = widget.size();
+  const int captionHeight = caption.isEmpty() ? 0 : widget.fontMetrics().height() + 8;
+  const QSize size = widget.size() + QSize(0, captionHeight);
+  const auto draw = [&](QPainter& painter) {
+    if (captionHeight > 0) {
+      painter.fillRect(QRect(0, 0, size.width(), captionHeight), Qt::white);
+      painter.setPen(Qt::black);
+      painter.setFont(widget.font());
+      painter.drawText(QRect(6, 0, size.width() - 12, captionHeight), Qt::AlignLeft | Qt::AlignVCenter, caption);
+    }
+    widget.render(&painter, QPoint(0, captionHeight));
+  };
   std::optional<std::string> problem;
   if (svg) {
     QByteArray bytes;
@@ -539,14 +571,14 @@ std::optional<std::string> saveWidgetPicture(QWidget& widget, const std::string&
     generator.setViewBox(QRect(QPoint(0, 0), size));
     generator.setTitle(title);
     QPainter painter(&generator);
-    widget.render(&painter);
+    draw(painter);
     problem = painter.end() ? nav::writeOutputFile(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))
                             : std::optional<std::string>("cannot draw the picture");
   } else {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    widget.render(&painter);
+    draw(painter);
     painter.end();
     problem = nav::writeQtPng(std::move(image), path);
   }

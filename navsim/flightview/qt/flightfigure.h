@@ -20,6 +20,7 @@
 #include <QSize>
 #include <QSplitter>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <string>
@@ -54,6 +55,15 @@ class FlightFigure final : public QSplitter {
   const std::vector<ViewSample>& overlay() const { return overlay_; }
   // Session time of this flight where the compared one starts.
   double overlayShift() const;
+
+  // The graphs, by their titles in figure order; one shown or hidden (the
+  // others take its room).
+  static QStringList graphTitles();
+  void showGraph(size_t graph, bool shown);
+  // Each graph at least `minimumHeight` pixels tall (the window, which then
+  // asks for the height of the graphs shown; the pictures drawn off-screen
+  // keep every graph in their height).
+  void keepGraphsReadable(int minimumHeight);
 
   PlanView* planView() const { return plan_; }
   const std::vector<TimeChartView*>& charts() const { return charts_; }
@@ -105,7 +115,9 @@ class FlightFigure final : public QSplitter {
 // name's extension (any case), written as an output file is
 // (common/outputfile.h), without the buttons it holds; the cause of a
 // failure. `title` names an SVG.
-std::optional<std::string> saveWidgetPicture(QWidget& widget, const std::string& path, const QString& title);
+// A `caption` goes above the widget, on a line of its own.
+std::optional<std::string> saveWidgetPicture(QWidget& widget, const std::string& path, const QString& title,
+                                             const QString& caption = {});
 
 // The figure of `model` drawn off-screen at `size`, as it stands at session
 // time `at` with its track limited to `span` when given, under `caption`

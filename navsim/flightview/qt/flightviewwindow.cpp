@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QToolButton>
+#include <QMenu>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -86,6 +88,29 @@ FlightViewWindow::FlightViewWindow(FlightViewModel& model, QWidget* parent) : QW
                                   "selon l'extension du nom donné."));
   connect(save, &QPushButton::clicked, this, &FlightViewWindow::saveImage);
   top->addWidget(save);
+  auto* shown = new QToolButton(this);
+  shown->setObjectName(QStringLiteral("courbes"));
+  shown->setText(QStringLiteral("courbes"));
+  shown->setToolTip(QStringLiteral("Les courbes montrées : décocher celles qui ne servent pas donne la place aux "
+                                   "autres (chacune garde une hauteur lisible)."));
+  shown->setPopupMode(QToolButton::InstantPopup);
+  auto* menu = new QMenu(shown);
+  const QStringList titles = FlightFigure::graphTitles();
+  for (int i = 0; i < titles.size(); ++i) {
+    QAction* a = menu->addAction(titles[i]);
+    a->setCheckable(true);
+    a->setChecked(true);
+    a->setObjectName(QStringLiteral("courbe%1").arg(i + 1));
+    connect(a, &QAction::toggled, this, [this, menu, i](bool on) {
+      figure_->showGraph(static_cast<size_t>(i), on);
+      // One graph at least stays: its box cannot be unticked.
+      int checked = 0;
+      for (QAction* b : menu->actions()) checked += b->isChecked();
+      for (QAction* b : menu->actions()) b->setEnabled(checked > 1 || !b->isChecked());
+    });
+  }
+  shown->setMenu(menu);
+  top->addWidget(shown);
   auto* editPlan = new QPushButton(QStringLiteral("éditer le plan"), this);
   editPlan->setObjectName(QStringLiteral("editerPlan"));
   editPlan->setToolTip(QStringLiteral("Ouvre l'éditeur du plan de vol (touche F11 dans la fenêtre principale)."));
@@ -103,6 +128,7 @@ FlightViewWindow::FlightViewWindow(FlightViewModel& model, QWidget* parent) : QW
   outer->addWidget(comparison_);
 
   figure_ = new FlightFigure(model_, this);
+  figure_->keepGraphsReadable(kReadableGraphHeight);
   connect(figure_, &FlightFigure::timeChosen, this, &FlightViewWindow::timeChosen);
   outer->addWidget(figure_, 1);
   resize(1300, 800);
@@ -189,8 +215,17 @@ void FlightViewWindow::showEvent(QShowEvent* event) {
   refresh();
 }
 
+QString FlightViewWindow::caption() const {
+  nav::FpFlagsGuard keepFlags;
+  const std::optional<TimeSpan>& span = model_.span();
+  return QStringLiteral("%1 — %2 — %3")
+      .arg(sessionName_, position_->text(),
+           span ? QStringLiteral("de t = %1 s à t = %2 s").arg(span->from, 0, 'f', 1).arg(span->to, 0, 'f', 1)
+                : QStringLiteral("tout le vol"));
+}
+
 std::optional<std::string> FlightViewWindow::saveView(const std::string& path) {
-  return saveWidgetPicture(*figure_, path, windowTitle());
+  return saveWidgetPicture(*figure_, path, windowTitle(), caption());
 }
 
 void FlightViewWindow::saveImage() {

@@ -55,6 +55,11 @@ class FlightViewWindow final : public QWidget {
 
   // In a replay the cursor follows the replay bar: no "suivre".
   void setFollowsReplay(bool on);
+  // The session the view shows, as the saved picture's caption names it
+  // (the journal's file name; "session en cours" until told).
+  void setSessionName(const QString& name) { sessionName_ = name; }
+  // The saved picture's caption: the session, the moment and the span.
+  QString caption() const;
 
   // Lays a second flight over this one (a session journal or a telemetry
   // table), from its start at this flight's first sample, and shows what
@@ -82,6 +87,9 @@ class FlightViewWindow final : public QWidget {
   std::function<QString()> askImageFile;
 
   static constexpr int kRefreshMs = 200;
+  // The least height of a graph in the window: a plot area of some 110
+  // pixels under its title and legend, over its time axis.
+  static constexpr int kReadableGraphHeight = 230;
 
  signals:
   // A click in a graph or on the track: the session time the user chose.
@@ -105,6 +113,7 @@ class FlightViewWindow final : public QWidget {
   QPushButton* removeOverlay_ = nullptr;
   QLabel* comparison_ = nullptr;
   QString overlayName_;
+  QString sessionName_ = QStringLiteral("session en cours");
   QString overlayProblem_;
   QTimer poll_;
 };

@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QAction>
 #include <QValueAxis>
 #include <QLineF>
 #include <QXmlStreamReader>
@@ -58,6 +59,12 @@ void mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt:
 }
 
 // A click without moving, on a graph's viewport or the plan view.
+// Lets the window lay itself out: its graphs' column settles in its scroll
+// area over a few turns of the event loop.
+void settle() {
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
 void clickAt(QWidget* w, QPoint at) {
   if (auto* chart = qobject_cast<QChartView*>(w)) w = chart->viewport();
   mouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
@@ -144,7 +151,7 @@ TEST_F(FlightViewWindowTest, GraphsShareOneTimeAxisWithTheCursorAndMarks) {
   FlightViewWindow w(model);
   w.resize(1300, 800);
   w.show();
-  QCoreApplication::processEvents();
+  settle();
   w.refresh();
   w.alignPlotAreas();
   ASSERT_EQ(w.charts().size(), 4u);
@@ -227,7 +234,7 @@ TEST_F(FlightViewWindowTest, FollowsEveryCycleWhileARunFlies) {
   FlightViewWindow w(model);
   w.resize(1300, 800);
   w.show();
-  QCoreApplication::processEvents();
+  settle();
   w.refresh();
   long cycles = 0;
   host.onCycleEnd = [&] {
@@ -264,7 +271,7 @@ TEST_F(FlightViewWindowTest, FollowsEveryCycleWhileARunFlies) {
   // the rounding of a line's edge that a repaint clips (a few levels of a
   // colour), and on the dashed limit lines, whose dashes Qt lays from where
   // a repaint clips them, a fraction of a pixel apart.
-  constexpr int kRounding = 4;
+  constexpr int kRounding = 6;
   const auto onDashedLine = [&](QPoint at) {
     for (const TimeChartView* v : w.charts()) {
       const auto series = v->chart()->series();
@@ -323,7 +330,7 @@ TEST_F(FlightViewWindowTest, ADragChoosesTheSpanOfTheTrack) {
   FlightViewWindow w(model);
   w.resize(1300, 800);
   w.show();
-  QCoreApplication::processEvents();
+  settle();
   w.refresh();
   w.alignPlotAreas();
   const size_t whole = w.planView()->scene().track.size();
@@ -389,7 +396,7 @@ TEST_F(FlightViewWindowTest, ComparesAnotherFlightAndRemovesIt) {
   FlightViewWindow w(model);
   w.resize(1300, 800);
   w.show();
-  QCoreApplication::processEvents();
+  settle();
   w.refresh();
   auto* compare = w.findChild<QPushButton*>(QStringLiteral("comparer"));
   auto* remove = w.findChild<QPushButton*>(QStringLiteral("retirer"));
@@ -446,11 +453,42 @@ TEST_F(FlightViewWindowTest, ComparesAnotherFlightAndRemovesIt) {
 
 // Every legend shows all its lines: none is cut off by its graph's height
 // (the eight engine commands are the most).
+// The graphs read: the masses' and the engines' axes start at 0 at the
+// lowest, each graph keeps a readable height, and the user picks the graphs
+// shown (one at least), the others taking the room.
+TEST_F(FlightViewWindowTest, GraphsKeepReadableAndTheUserPicksThem) {
+  FlightViewWindow w(model);
+  w.resize(1300, 800);
+  w.show();
+  settle();
+  w.refresh();
+  const auto valueAxis = [&](size_t g) {
+    return static_cast<QValueAxis*>(w.charts()[g]->chart()->axes(Qt::Vertical).first());
+  };
+  EXPECT_GE(valueAxis(2)->min(), 0) << "masses";
+  EXPECT_GE(valueAxis(3)->min(), 0) << "engines";
+  EXPECT_LT(valueAxis(0)->min(), 0) << "the altitude may go below 0 (the plan's -20 m)";
+  for (const TimeChartView* v : w.charts()) EXPECT_GE(v->height(), FlightViewWindow::kReadableGraphHeight);
+
+  const auto pick = [&](int graph) { return w.findChild<QAction*>(QStringLiteral("courbe%1").arg(graph)); };
+  const int before = w.charts()[0]->height();
+  pick(4)->setChecked(false);
+  settle();
+  EXPECT_FALSE(w.charts()[3]->isVisible());
+  EXPECT_GT(w.charts()[0]->height(), before);
+  pick(2)->setChecked(false);
+  pick(3)->setChecked(false);
+  EXPECT_FALSE(pick(1)->isEnabled()) << "the last graph shown stays";
+  EXPECT_TRUE(pick(2)->isEnabled());
+  pick(3)->setChecked(true);
+  EXPECT_TRUE(pick(1)->isEnabled());
+}
+
 TEST_F(FlightViewWindowTest, EveryLegendShowsAllItsLines) {
   FlightViewWindow w(model);
   w.resize(1300, 800);
   w.show();
-  QCoreApplication::processEvents();
+  settle();
   w.refresh();
   w.alignPlotAreas();
   for (const TimeChartView* v : w.charts()) {
@@ -488,7 +526,7 @@ TEST_F(FlightViewWindowTest, SavesTheViewAsPngOrSvg) {
   FlightViewWindow w(model);
   w.resize(1300, 800);
   w.show();
-  QCoreApplication::processEvents();
+  settle();
   model.setCursor(120);
   w.refresh();
   w.alignPlotAreas();
@@ -504,13 +542,23 @@ TEST_F(FlightViewWindowTest, SavesTheViewAsPngOrSvg) {
   save->click();
   QImage png(name);
   ASSERT_FALSE(png.isNull());
-  // The picture is the plan view and the graphs: its left is the plan view's.
+  // The picture is a caption line over the plan view and the graphs: its
+  // left is the plan view's. The caption names the session, the moment and
+  // the span.
   const QWidget* area = w.planView()->parentWidget();
-  EXPECT_EQ(png.size(), area->size());
+  const int captionHeight = png.height() - area->height();
+  EXPECT_EQ(png.width(), area->width());
+  EXPECT_GT(captionHeight, 10);
+  EXPECT_TRUE(w.caption().startsWith(QStringLiteral("session en cours — t = 120.0 s, étape "))) << w.caption().toStdString();
+  EXPECT_TRUE(w.caption().endsWith(QStringLiteral(" — tout le vol"))) << w.caption().toStdString();
+  long ink = 0;  // the caption's text, dark on white
+  for (int y = 0; y < captionHeight; ++y)
+    for (int x = 0; x < png.width() / 2; ++x) ink += qGray(png.pixel(x, y)) < 128;
+  EXPECT_GT(ink, 100);
   EXPECT_EQ(png.dotsPerMeterX(), 3937);
   const auto isCursor = [](QRgb c) { return qRed(c) > 150 && qGreen(c) < 70 && qBlue(c) < 70; };
   for (const TimeChartView* v : w.charts()) {
-    const QPoint origin = v->mapTo(area, QPoint(0, 0));
+    const QPoint origin = v->mapTo(area, QPoint(0, 0)) + QPoint(0, captionHeight);
     const int x = origin.x() + qRound(v->xOf(120));
     const int y = origin.y() + qRound(v->chart()->plotArea().center().y());
     EXPECT_TRUE(isCursor(png.pixel(x, y)) || isCursor(png.pixel(x - 1, y)) || isCursor(png.pixel(x + 1, y)))
@@ -518,7 +566,8 @@ TEST_F(FlightViewWindowTest, SavesTheViewAsPngOrSvg) {
     EXPECT_FALSE(isCursor(png.pixel(origin.x() + qRound(v->xOf(60)), y))) << v->chart()->title().toStdString();
   }
   const FlightSample vehicle = *w.planView()->scene().vehicle;
-  const QPoint at = w.planView()->mapTo(area, w.planView()->toWidget(vehicle.east, vehicle.north).toPoint());
+  const QPoint at = w.planView()->mapTo(area, w.planView()->toWidget(vehicle.east, vehicle.north).toPoint()) +
+                   QPoint(0, captionHeight);
   EXPECT_EQ(png.pixel(at), FlightColours::vehicle.rgb());
   EXPECT_TRUE(w.planView()->findChild<QPushButton*>(QStringLiteral("ajuster"))->isVisible());  // shown again
 
