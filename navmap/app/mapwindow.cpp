@@ -18,6 +18,7 @@
 #include "common/qt/placement.h"
 #include "navmap/app/mapview.h"
 #include "navmap/core/buttons.h"
+#include "common/localereal.h"
 #include "navmap/core/follow.h"
 #include "navmap/core/telemetrytrack.h"
 
@@ -167,7 +168,7 @@ void MapWindow::autoViewTick() {
     showError(error);
     return;
   }
-  status_->setText(QString::fromStdString(followStatus(step, form_)));
+  status_->setText(QString::fromStdString(followStatus(step, form_, nav::localeDecimalSeparator())));
 }
 
 std::string MapWindow::run(const std::function<void()>& handler) {

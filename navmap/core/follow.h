@@ -23,7 +23,8 @@ FollowStep followStep(TForm1& form);
 
 // The status line after a step: "en attente de carte.txt" while waiting;
 // after a drawn segment, the position it ends at, e.g.
-// "suivi auto : 47,3300° N, 121,8900° O, 500 km/h".
-std::string followStatus(FollowStep step, const TForm1& form);
+// "suivi auto : 47,3300° N, 121,8900° O, 500 km/h", with the decimal
+// separator `sep` (the window's: the user's locale's).
+std::string followStatus(FollowStep step, const TForm1& form, char sep = ',');
 
 }  // namespace navmap

@@ -183,6 +183,7 @@ void MainWindow::showFlightView() {
     flightView_ = std::make_unique<FlightViewWindow>(flightModel_);
     flightView_->setFont(font());
     if (!sessionName_.isEmpty()) flightView_->setSessionName(sessionName_);
+    flightView_->setDecimalSeparator(form_.decimalSeparator);
     // Between runs the plan may be loaded again.
     flightView_->beforeRefresh = [this] {
       if (!running_ && !replayMode_) flightModel_.takePlan(form_);

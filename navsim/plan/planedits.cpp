@@ -15,8 +15,8 @@ namespace navsim {
 
 namespace {
 
-// A number in a message, with a decimal comma.
-std::string frenchNumber(double v) { return withSeparator(shortest(v), '.', ','); }
+// A number in a message, with the decimal separator `sep`.
+std::string messageNumber(double v, char sep) { return withSeparator(shortest(v), '.', sep); }
 
 std::optional<std::string> checkLeg(const PlanDocument& doc, int leg) {
   if (leg < 0 || leg >= static_cast<int>(doc.legs.size()))
@@ -40,7 +40,7 @@ int flownLegCount(const PlanDocument& doc) {
   return legs;
 }
 
-std::vector<PlanCheck> checkPlan(const PlanDocument& doc) {
+std::vector<PlanCheck> checkPlan(const PlanDocument& doc, char sep) {
   std::vector<PlanCheck> out;
   const int legs = static_cast<int>(doc.legs.size());
   if (legs == 0) out.push_back({-1, 0, false, "aucune étape : le véhicule reste au sol"});
@@ -81,15 +81,15 @@ std::vector<PlanCheck> checkPlan(const PlanDocument& doc) {
     const double code = leg.at(kPlanLegEnd);
     if (!legEndOf(code))
       out.push_back({i, kPlanLegEnd, false,
-                     name + " : code de fin " + frenchNumber(code) + " hors de " + std::to_string(kFirstLegEnd) + " à " +
+                     name + " : code de fin " + messageNumber(code, sep) + " hors de " + std::to_string(kFirstLegEnd) + " à " +
                          std::to_string(kLastLegEnd) + " : l'étape ne finit jamais"});
     if (legEndOf(code) && usesCaptureDistance(static_cast<int>(code)) && leg.at(kPlanCapture) <= 0)
       out.push_back({i, kPlanCapture, false,
-                     name + " : distance de capture de " + frenchNumber(leg.at(kPlanCapture)) +
+                     name + " : distance de capture de " + messageNumber(leg.at(kPlanCapture), sep) +
                          " m sur une étape qui finit à une distance : elle ne finit sans doute jamais"});
     if (leg.at(kPlanAltitude) < 0)
       out.push_back({i, kPlanAltitude, false,
-                     name + " vise sous le sol (altitude " + frenchNumber(leg.at(kPlanAltitude)) + " m)"});
+                     name + " vise sous le sol (altitude " + messageNumber(leg.at(kPlanAltitude), sep) + " m)"});
     if (code == static_cast<int>(LegEnd::Hold)) firstHold = i;
   }
   return out;

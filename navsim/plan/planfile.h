@@ -155,7 +155,9 @@ struct PlanCheck {
 // simulator loads only the first eight lines), after a hold leg, or from an
 // all-zero leg on (where the simulator's plan ends); a leg never flown gets
 // only that warning.
-std::vector<PlanCheck> checkPlan(const PlanDocument& doc);
+// Its numbers are written with the decimal separator `sep` (the editor's
+// the window's, the command line's a comma).
+std::vector<PlanCheck> checkPlan(const PlanDocument& doc, char sep = ',');
 
 // The legs the simulator flies of the plan, as the main window counts them
 // when it loads it: of the first 8 rows, up to the first hold leg (counted)

@@ -105,12 +105,12 @@ class PreviewHost final : public RunHost {
   NullBoard board_;
 };
 
-std::string number(double v, int decimals) {
+std::string number(double v, int decimals, char sep) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
   std::string s = buf;
   for (char& c : s)
-    if (c == '.') c = ',';
+    if (c == '.') c = sep;
   return s == "-0" ? "0" : s;
 }
 
@@ -122,6 +122,8 @@ PlanPreview flyPreview(const PreviewRequest& request, const std::atomic<bool>& c
 
 PlanPreview flyPreview(const PreviewRequest& request, const std::function<bool(double)>& cancel) {
   PlanPreview out;
+  const char sep = request.decimalSeparator;
+  out.decimalSeparator = sep;
   CaseSummary summary;
   TrackRecorder track(out);
   FlightObservers observers;
@@ -166,18 +168,19 @@ PlanPreview flyPreview(const PreviewRequest& request, const std::function<bool(d
       for (const auto& [l, t] : v.legTimes) reached = reached || l >= leg;
       if (!reached) out.warnings.push_back("étape " + std::to_string(leg) + " jamais atteinte");
     }
-    if (track.oxidiserOut_) out.warnings.push_back("comburant épuisé à " + number(*track.oxidiserOut_, 1) + " s");
-    if (track.fuelOut_) out.warnings.push_back("carburant épuisé à " + number(*track.fuelOut_, 1) + " s");
+    if (track.oxidiserOut_) out.warnings.push_back("comburant épuisé à " + number(*track.oxidiserOut_, 1, sep) + " s");
+    if (track.fuelOut_) out.warnings.push_back("carburant épuisé à " + number(*track.fuelOut_, 1, sep) + " s");
   }
   // Those of the plan's legs that are flown: a leg that aims below the
   // ground, a code outside 1–6, a capture distance of 0.
-  for (const PlanCheck& c : checkPlan(request.plan))
+  for (const PlanCheck& c : checkPlan(request.plan, sep))
     if (!c.refused && c.column != 0 && c.leg < legs) out.warnings.push_back(c.message);
   return out;
 }
 
 std::string verdictText(const PlanPreview& p) {
   const CaseResult& v = p.verdict;
+  const char sep = p.decimalSeparator;
   std::string s;
   if (!v.started) {
     if (p.cancelled) {
@@ -189,24 +192,24 @@ std::string verdictText(const PlanPreview& p) {
     }
   } else {
     s += "étapes atteintes :";
-    for (const auto& [leg, t] : v.legTimes) s += " " + std::to_string(leg) + " à " + number(t, 1) + " s,";
+    for (const auto& [leg, t] : v.legTimes) s += " " + std::to_string(leg) + " à " + number(t, 1, sep) + " s,";
     s.back() = '\n';
-    s += "altitude de " + number(v.altMin, 1) + " à " + number(v.altMax, 1) + " m\n";
-    s += "reste " + number(v.oxidiser, 1) + " kg de comburant et " + number(v.fuel, 1) + " kg de carburant\n";
+    s += "altitude de " + number(v.altMin, 1, sep) + " à " + number(v.altMax, 1, sep) + " m\n";
+    s += "reste " + number(v.oxidiser, 1, sep) + " kg de comburant et " + number(v.fuel, 1, sep) + " kg de carburant\n";
     // The first touchdown, from the track.
     std::optional<double> down;
     for (size_t i = 1; i < p.track.size() && !down; ++i)
       if (p.track[i].altitude <= 0 && p.track[i - 1].altitude > 0) down = p.track[i].t;
     if (p.cancelled)
-      s += "aperçu interrompu à " + number(v.tEnd, 1) + " s\n";
+      s += "aperçu interrompu à " + number(v.tEnd, 1, sep) + " s\n";
     else if (v.outcome == Outcome::Fault)
-      s += "défaut à " + number(v.tEnd, 1) + " s : " + v.message + "\n";
+      s += "défaut à " + number(v.tEnd, 1, sep) + " s : " + v.message + "\n";
     else if (v.state == EndState::Ground)
-      s += down ? "posé à " + number(*down, 1) + " s\n" : "au sol\n";
+      s += down ? "posé à " + number(*down, 1, sep) + " s\n" : "au sol\n";
     else if (v.state == EndState::Water)
-      s += down ? "amerri à " + number(*down, 1) + " s\n" : "dans l'eau\n";
+      s += down ? "amerri à " + number(*down, 1, sep) + " s\n" : "dans l'eau\n";
     else
-      s += "temps limite : encore en vol à " + number(v.tEnd, 1) + " s\n";
+      s += "temps limite : encore en vol à " + number(v.tEnd, 1, sep) + " s\n";
   }
   for (const std::string& w : p.warnings) s += "attention : " + w + "\n";
   return s;

@@ -29,6 +29,8 @@ struct PreviewRequest {
 };
 
 struct PlanPreview {
+  // The decimal separator of its texts: the request's, the window's.
+  char decimalSeparator = '.';
   // The flown track: the state before the first cycle (cycle 0, without the
   // air's quantities), then each cycle's sample (sampleOf).
   std::vector<FlightSample> track;

@@ -182,7 +182,7 @@ void FlightViewWindow::showComparison() {
     if (!text.isEmpty()) text += QStringLiteral("\n");
     text += QStringLiteral("vol comparé (tirets) : %1").arg(overlayName_);
     if (const auto c = compareFlights(model_.samples(), overlay())) {
-      const auto m = [](double v) { return QString::number(v, 'f', 1); };
+      const auto m = [this](double v) { return number(v); };
       QString propellant = m(c->propellantDifference);
       if (!propellant.startsWith(QLatin1Char('-'))) propellant.prepend(QLatin1Char('+'));
       text += QStringLiteral(" — sur %1 s communes : altitude écart moyen quadratique %2 m, max %3 m ; position "
@@ -201,7 +201,7 @@ void FlightViewWindow::showPosition() {
   nav::FpFlagsGuard keepFlags;
   const ViewSample* s = model_.atCursor();
   position_->setText(s ? QStringLiteral("t = %1 s, étape %2, vol %3")
-                             .arg(s->time, 0, 'f', 1)
+                             .arg(number(s->time))
                              .arg(s->sample.leg)
                              .arg(s->run + 1)
                        : QStringLiteral("aucun vol"));
@@ -215,12 +215,16 @@ void FlightViewWindow::showEvent(QShowEvent* event) {
   refresh();
 }
 
+QString FlightViewWindow::number(double v) const {
+  return QString::number(v, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(decimalSeparator_));
+}
+
 QString FlightViewWindow::caption() const {
   nav::FpFlagsGuard keepFlags;
   const std::optional<TimeSpan>& span = model_.span();
   return QStringLiteral("%1 — %2 — %3")
       .arg(sessionName_, position_->text(),
-           span ? QStringLiteral("de t = %1 s à t = %2 s").arg(span->from, 0, 'f', 1).arg(span->to, 0, 'f', 1)
+           span ? QStringLiteral("de t = %1 s à t = %2 s").arg(number(span->from), number(span->to))
                 : QStringLiteral("tout le vol"));
 }
 

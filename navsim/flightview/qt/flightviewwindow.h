@@ -60,6 +60,9 @@ class FlightViewWindow final : public QWidget {
   void setSessionName(const QString& name) { sessionName_ = name; }
   // The saved picture's caption: the session, the moment and the span.
   QString caption() const;
+  // The decimal separator of the window's texts (the main window's: the
+  // user's locale's).
+  void setDecimalSeparator(char sep) { decimalSeparator_ = sep; }
 
   // Lays a second flight over this one (a session journal or a telemetry
   // table), from its start at this flight's first sample, and shows what
@@ -102,6 +105,8 @@ class FlightViewWindow final : public QWidget {
 
  private:
   void showPosition();
+  // A number of the window's texts: one decimal, the window's separator.
+  QString number(double v) const;
   void showComparison();
   void saveImage();
 
@@ -114,6 +119,7 @@ class FlightViewWindow final : public QWidget {
   QLabel* comparison_ = nullptr;
   QString overlayName_;
   QString sessionName_ = QStringLiteral("session en cours");
+  char decimalSeparator_ = '.';
   QString overlayProblem_;
   QTimer poll_;
 };

@@ -142,6 +142,7 @@ PlanEditor::PlanEditor(PreviewSource source, QWidget* parent) : QMainWindow(pare
   auto* rightRows = new QVBoxLayout(right);
   rightRows->setContentsMargins(0, 0, 0, 0);
   profile_ = new ProfileView(right);
+  profile_->setDecimalSeparator(source_.separator);
   profile_->setObjectName(QStringLiteral("profil"));
   connect(profile_, &ProfileView::altitudeDragged, this,
           [this](int index, double altitude) { setAltitude(index - 1, std::round(altitude)); });
@@ -532,7 +533,7 @@ void PlanEditor::setDocument(const PlanDocument& doc) {
 
 void PlanEditor::showDocument() {
   nav::FpFlagsGuard keepFlags;
-  checks_ = checkPlan(doc_);
+  checks_ = checkPlan(doc_, source_.separator);
   showChecks();
   const QModelIndex current = table_->currentIndex();
   model_->reset();

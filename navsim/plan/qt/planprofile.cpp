@@ -145,7 +145,7 @@ void ProfileView::paintEvent(QPaintEvent*) {
     // The label at the left edge starts there, clear of the altitudes' "0".
     const bool atLeft = x - area.left() < 20;
     p.drawText(atLeft ? QRectF(x + 2, area.bottom() + 2, 80, 14) : QRectF(x - 40, area.bottom() + 2, 80, 14),
-               (atLeft ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignTop, QString::number(d / 1000, 'g', 6));
+               (atLeft ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignTop, QString::number(d / 1000, 'g', 6).replace(QLatin1Char('.'), QLatin1Char(separator_)));
   }
   for (double a = std::ceil(amin_ / astep) * astep; a <= amax_; a += astep) {
     const double y = toWidget(0, a).y();
@@ -153,7 +153,7 @@ void ProfileView::paintEvent(QPaintEvent*) {
     p.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
     p.setPen(text);
     // Clear of the points on the axis (the start's hollow point is 4 px wide).
-    p.drawText(QRectF(0, y - 7, kLeft - 9, 14), Qt::AlignRight | Qt::AlignVCenter, QString::number(a, 'g', 6));
+    p.drawText(QRectF(0, y - 7, kLeft - 9, 14), Qt::AlignRight | Qt::AlignVCenter, QString::number(a, 'g', 6).replace(QLatin1Char('.'), QLatin1Char(separator_)));
   }
   p.setPen(text);
   p.drawRect(area);

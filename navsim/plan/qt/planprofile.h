@@ -46,6 +46,8 @@ class ProfileView final : public QWidget {
   Q_OBJECT
  public:
   explicit ProfileView(QWidget* parent = nullptr);
+  // The decimal separator of the axes' numbers (the window's).
+  void setDecimalSeparator(char sep) { separator_ = sep; }
 
   void setProfile(PlanProfile profile);
   const PlanProfile& profile() const { return profile_; }
@@ -79,6 +81,7 @@ class ProfileView final : public QWidget {
   double amin_ = 0, amax_ = 100;   // altitude shown, m
   int dragged_ = -1;
   bool moved_ = false;
+  char separator_ = '.';
 };
 
 }  // namespace navsim

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "common/localereal.h"
 #include "common/qt/placement.h"
 #include "common/qt/qtsupport.h"
 #include "navmap/app/mapview.h"
@@ -336,7 +337,10 @@ TEST_F(NavmapWindowTest, SuiviAutoWaitsForThePositionFileAndStopsOnOtherErrors) 
   writeFile("carte.txt", "0 0 500");
   runUntil([&] { return window->canvas().penPos() == nav::TPoint{708, 395}; });
   EXPECT_EQ(window->canvas().penPos(), (nav::TPoint{708, 395}));
-  EXPECT_EQ(status->text(), QStringLiteral("suivi auto : 0,0000° N, 0,0000° E, 500 km/h"));
+  // In the user's decimal separator, as navsim's windows write numbers.
+  const QChar sep = QLatin1Char(nav::localeDecimalSeparator());
+  EXPECT_EQ(status->text(), QStringLiteral("suivi auto : 0") + sep + QStringLiteral("0000° N, 0") + sep +
+                                QStringLiteral("0000° E, 500 km/h"));
   EXPECT_TRUE(errors.empty());
 
   // A file that is there but cannot be used ends the following.

@@ -92,6 +92,11 @@ TEST_F(FollowTest, StatusSaysWhatTheMapShows) {
     form.coord[2] = c.longitude;
     form.coord[3] = c.speed;
     EXPECT_EQ(followStatus(FollowStep::Drawn, form), c.status);
+    // With a decimal point, as under a locale that writes one.
+    std::string pointed = c.status;
+    for (char& ch : pointed)
+      if (ch == ',' && &ch != pointed.data() && std::isdigit(static_cast<unsigned char>((&ch)[1]))) ch = '.';
+    EXPECT_EQ(followStatus(FollowStep::Drawn, form, '.'), pointed);
   }
 }
 

@@ -102,7 +102,11 @@ TEST(PlanPreview, FliesWhatBatchModeFliesWithThePlanSavedAndWritesNoFile) {
   // never flown.
   EXPECT_THAT(preview.warnings, ::testing::ElementsAre(HasSubstr("étape 5 vise sous le sol")));
   const std::string text = verdictText(preview);
-  EXPECT_THAT(text, HasSubstr("étapes atteintes : 1 à 0,0 s, 2 à"));
+  EXPECT_THAT(text, HasSubstr("étapes atteintes : 1 à 0.0 s, 2 à"));
+  // Written with the window's separator, as the status line is.
+  PlanPreview comma = preview;
+  comma.decimalSeparator = ',';
+  EXPECT_THAT(verdictText(comma), HasSubstr("étapes atteintes : 1 à 0,0 s, 2 à"));
   EXPECT_THAT(text, HasSubstr("posé à"));
   EXPECT_THAT(text, HasSubstr("kg de comburant"));
   EXPECT_THAT(text, ::testing::Not(HasSubstr("jamais atteinte")));
