@@ -61,6 +61,31 @@ void MapView::paintEvent(QPaintEvent* event) {
   // Around the picture, the window's face colour.
   const QColor face = QColor::fromRgb(nav::toArgb(nav::clBtnFace));
   for (const QRect& r : dirty.subtracted(where)) painter.fillRect(r, face);
+  if (const std::optional<QPointF> v = vehicleAt()) {
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::white, 4));
+    painter.drawEllipse(*v, 9, 9);
+    painter.setPen(QPen(Qt::black, 2));
+    painter.drawEllipse(*v, 9, 9);
+  }
+}
+
+void MapView::setVehicle(std::optional<QPoint> canvasPixel) {
+  const auto around = [this](const std::optional<QPointF>& at) {
+    return at ? QRectF(*at - QPointF(13, 13), QSizeF(26, 26)).toAlignedRect() : QRect();
+  };
+  const QRect before = around(vehicleAt());
+  vehicle_ = canvasPixel;
+  update(before.united(around(vehicleAt())));
+}
+
+std::optional<QPointF> MapView::vehicleAt() const {
+  if (!vehicle_) return std::nullopt;
+  const QRect where = pictureRect();
+  if (where.isEmpty() || picture_.isEmpty()) return std::nullopt;
+  return QPointF(where.left() + (vehicle_->x() + 0.5) * where.width() / picture_.width(),
+                 where.top() + (vehicle_->y() + 0.5) * where.height() / picture_.height());
 }
 
 }  // namespace navmap

@@ -6,6 +6,8 @@
 // snapshots and batch pictures, are never touched.
 
 #include <QImage>
+#include <QPointF>
+#include <optional>
 #include <QSize>
 #include <QWidget>
 
@@ -35,6 +37,13 @@ class MapView : public QWidget {
   // Schedules a repaint of what was drawn (coalesced by Qt).
   void imageChanged();
 
+  // The vehicle's mark, a ring drawn over the picture at this canvas pixel
+  // (the following's latest position), so that it shows where the track
+  // hides under the route; none without one. Never drawn on the canvas.
+  void setVehicle(std::optional<QPoint> canvasPixel);
+  // Where the mark shows in the widget, when there is one.
+  std::optional<QPointF> vehicleAt() const;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 
@@ -46,6 +55,7 @@ class MapView : public QWidget {
   QSize picture_;
   bool fit_ = false;
   QImage scaled_;  // the picture at the fit size, remade when stale
+  std::optional<QPoint> vehicle_;
   bool stale_ = true;
 };
 

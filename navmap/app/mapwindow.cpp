@@ -19,6 +19,7 @@
 #include "navmap/app/mapview.h"
 #include "navmap/core/buttons.h"
 #include "common/localereal.h"
+#include "navmap/app/followinset.h"
 #include "navmap/core/follow.h"
 #include "navmap/core/telemetrytrack.h"
 
@@ -82,7 +83,15 @@ MapWindow::MapWindow(BitmapLoader loadBitmap, QWidget* parent)
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   column->addWidget(controls);
-  column->addWidget(area_, 1);
+  // The map, and beside it while following the close-up of the track.
+  auto* maps = new QHBoxLayout;
+  maps->setContentsMargins(0, 0, 0, 0);
+  maps->addWidget(area_, 1);
+  inset_ = new FollowInset;
+  inset_->setObjectName(QStringLiteral("suiviDePres"));
+  inset_->hide();
+  maps->addWidget(inset_, 0, Qt::AlignTop);
+  column->addLayout(maps, 1);
   setCentralWidget(central);
 
   autoTimer_ = new QTimer(this);
@@ -151,9 +160,11 @@ void MapWindow::Button2Click() {
 void MapWindow::autoViewToggled(bool on) {
   if (on) {
     autoTimer_->start();
+    inset_->show();
   } else {
     autoTimer_->stop();
     status_->clear();
+    inset_->hide();
   }
 }
 
@@ -169,6 +180,13 @@ void MapWindow::autoViewTick() {
     return;
   }
   status_->setText(QString::fromStdString(followStatus(step, form_, nav::localeDecimalSeparator())));
+  if (step == FollowStep::Drawn) {
+    // The vehicle marked over the map, and the close-up goes on.
+    nav::FpFlagsGuard keepFlags;
+    const nav::TPoint at = trackPixel(form_.coord[1], form_.coord[2]);
+    view_->setVehicle(QPoint(at.x, at.y));
+    inset_->add({form_.coord[1], form_.coord[2], form_.coord[3]});
+  }
 }
 
 std::string MapWindow::run(const std::function<void()>& handler) {

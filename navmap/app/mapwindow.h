@@ -23,6 +23,7 @@ class QTimer;
 namespace navmap {
 
 class MapView;
+class FollowInset;
 
 class MapWindow : public QMainWindow {
   Q_OBJECT
@@ -37,6 +38,7 @@ class MapWindow : public QMainWindow {
   void setTelemetryFile(std::string path) { telemetry_ = std::move(path); }
   const nav::RasterCanvas& canvas() const { return canvas_; }
   MapView* mapView() { return view_; }
+  FollowInset* followInset() { return inset_; }
   QScrollArea* drawingArea() { return area_; }
 
   // The picture scaled to the window, aspect kept ("ajuster"), or pixel for
@@ -60,6 +62,7 @@ class MapWindow : public QMainWindow {
   nav::RasterCanvas canvas_;
   TForm1 form_;
   MapView* view_ = nullptr;
+  FollowInset* inset_ = nullptr;
   QScrollArea* area_ = nullptr;
   QPushButton* button1_ = nullptr;
   QPushButton* button2_ = nullptr;

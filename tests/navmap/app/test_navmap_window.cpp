@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "common/localereal.h"
+#include "navmap/app/followinset.h"
 #include "common/qt/placement.h"
 #include "common/qt/qtsupport.h"
 #include "navmap/app/mapview.h"
@@ -342,6 +343,24 @@ TEST_F(NavmapWindowTest, SuiviAutoWaitsForThePositionFileAndStopsOnOtherErrors) 
   EXPECT_EQ(status->text(), QStringLiteral("suivi auto : 0") + sep + QStringLiteral("0000° N, 0") + sep +
                                 QStringLiteral("0000° E, 500 km/h"));
   EXPECT_TRUE(errors.empty());
+
+  // The vehicle is seen moving: marked over the map where its track hides,
+  // and in the close-up, where 300 m north is tens of pixels up. The mark
+  // is the view's: the canvas, the batch pictures' pixels, has none.
+  FollowInset* inset = window->followInset();
+  ASSERT_TRUE(inset->isVisible());
+  ASSERT_TRUE(window->mapView()->vehicleAt().has_value());
+  const QPointF before = inset->vehicleAt();
+  const std::vector<uint32_t> canvasBefore = window->canvas().image().pixels;
+  writeFile("carte.txt", "0.0027 0 500");  // some 300 m north
+  runUntil([&] { return inset->positions().size() >= 2 && inset->positions().back().latitude > 0; });
+  const QPointF after = inset->vehicleAt();
+  EXPECT_LT(after.y(), before.y() - 30) << "the vehicle moves up in the close-up";
+  EXPECT_NEAR(after.x(), before.x(), 1);
+  EXPECT_EQ(window->canvas().image().pixels.size(), canvasBefore.size());
+  EXPECT_EQ(scaleBarMetres(1000), 200);
+  EXPECT_EQ(scaleBarMetres(40), 10);
+  EXPECT_EQ(scaleBarMetres(30000), 5000);
 
   // A file that is there but cannot be used ends the following.
   writeFile("carte.txt", "0 zéro 500");
