@@ -29,6 +29,7 @@
 #include "navsim/core/statusline.h"
 #include "navsim/core/zones.h"
 #include "navsim/widgets/startconditions.h"
+#include "navsim/widgets/windowplaces.h"
 
 namespace navsim {
 
@@ -201,7 +202,8 @@ void MainWindow::showFlightView() {
       flightView_->setFollowsReplay(true);
       followReplay(replayBar_->timeline().cycle());
     }
-    nav::openBeside(*this, *flightView_);
+    if (!restorePlace(*flightView_, QStringLiteral("vueDeVol"))) nav::openBeside(*this, *flightView_);
+    rememberPlace(*flightView_, QStringLiteral("vueDeVol"));
     shareRunKeys(*flightView_);
   }
   flightView_->show();
@@ -223,7 +225,8 @@ void MainWindow::showPlanEditor() {
     source.origin = QStringLiteral("les cases de la fenêtre principale");
     planEditor_ = std::make_unique<PlanEditor>(std::move(source));
     planEditor_->setFont(font());
-    nav::openBeside(*this, *planEditor_);
+    if (!restorePlace(*planEditor_, QStringLiteral("editeurDePlan"))) nav::openBeside(*this, *planEditor_);
+    rememberPlace(*planEditor_, QStringLiteral("editeurDePlan"));
     shareRunKeys(*planEditor_);
     planEditor_->show();
     planEditor_->openWorkingPlan();

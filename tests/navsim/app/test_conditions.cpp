@@ -3,6 +3,7 @@
 // not keep them.
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,7 +16,10 @@
 #include <optional>
 
 #include "navsim/app/mainwindow.h"
+#include "navsim/flightview/qt/flightviewwindow.h"
+#include "navsim/plan/qt/planeditor.h"
 #include "navsim/widgets/startconditions.h"
+#include "navsim/widgets/windowplaces.h"
 #include "windowfixture.h"
 
 namespace navsim {
@@ -88,6 +92,36 @@ TEST_F(NavsimWindow, LastStartConditionsComeBack) {
   EXPECT_TRUE(errors.empty());
   EXPECT_TRUE(window->statusLine()->text().contains(QStringLiteral(" — départ non enregistré dans ")))
       << window->statusLine()->text().toStdString();
+}
+
+// The flight view and the plan editor open again where the user left them,
+// in a later window too; a place on no screen is not given back.
+TEST_F(NavsimWindow, FurtherWindowsOpenWhereTheUserLeftThem) {
+  InTempDir dir;
+  std::filesystem::remove(windowPlacesFile().toStdString());
+  window->showFlightView();
+  window->showPlanEditor();
+  const QPoint viewAt(310, 205), editorAt(140, 90);
+  window->flightView()->move(viewAt);
+  window->planEditor()->move(editorAt);
+  QCoreApplication::processEvents();
+  window->flightView()->close();
+  window->planEditor()->hide();
+
+  TForm1 later;
+  MainWindow next(later);
+  next.showFlightView();
+  next.showPlanEditor();
+  EXPECT_EQ(next.flightView()->pos(), viewAt);
+  EXPECT_EQ(next.planEditor()->pos(), editorAt);
+
+  // Kept off every screen (a display since unplugged): placed anew.
+  next.flightView()->move(20000, 20000);
+  next.flightView()->close();
+  TForm1 third;
+  MainWindow last(third);
+  last.showFlightView();
+  EXPECT_LT(last.flightView()->pos().x(), 20000);
 }
 
 }  // namespace
