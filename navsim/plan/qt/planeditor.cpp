@@ -91,10 +91,40 @@ PlanEditor::PlanEditor(PreviewSource source, QWidget* parent) : QMainWindow(pare
   auto* central = new QWidget(this);
   auto* outer = new QVBoxLayout(central);
   outer->setContentsMargins(4, 4, 4, 4);
-
+  // The table over the plan view and the flown preview.
   auto* split = new QSplitter(Qt::Vertical, central);
   split->setChildrenCollapsible(false);
-  // The table of the legs.
+  QWidget* upper = buildTable(split);
+  auto* lower = new QSplitter(Qt::Horizontal, split);
+  lower->setChildrenCollapsible(false);
+  buildPlanView(lower);
+  QWidget* right = buildPreview(lower);
+  lower->addWidget(plan_);
+  lower->addWidget(right);
+  lower->setStretchFactor(0, 3);
+  lower->setStretchFactor(1, 2);
+  split->addWidget(upper);
+  split->addWidget(lower);
+  split->setStretchFactor(0, 2);
+  split->setStretchFactor(1, 5);
+  split->setSizes({330, 520});
+  outer->addWidget(split, 1);
+  setCentralWidget(central);
+
+  status_ = new QLabel(this);
+  status_->setObjectName(QStringLiteral("status"));
+  status_->setToolTip(QStringLiteral("Ce qu'a fait la dernière commande de l'éditeur, ou pourquoi elle est refusée"));
+  statusBar()->addWidget(status_, 1);
+  statusBar()->setSizeGripEnabled(false);
+
+  createActions();
+  resize(1200, 850);
+  setTitle();
+  showDocument();
+}
+
+// The table of the legs, with the plan's checks under it.
+QWidget* PlanEditor::buildTable(QWidget* parent) {
   model_ = new PlanTableModel(*this);
   table_ = new QTableView;
   table_->setObjectName(QStringLiteral("etapes"));
@@ -112,7 +142,7 @@ PlanEditor::PlanEditor(PreviewSource source, QWidget* parent) : QMainWindow(pare
                                     "en jaune (l'infobulle de la case dit pourquoi).")
                          .arg(QLatin1Char(source_.separator)));
 
-  auto* upper = new QWidget(split);
+  auto* upper = new QWidget(parent);
   auto* upperRows = new QVBoxLayout(upper);
   upperRows->setContentsMargins(0, 0, 0, 0);
   upperRows->addWidget(table_, 1);
@@ -123,9 +153,12 @@ PlanEditor::PlanEditor(PreviewSource source, QWidget* parent) : QMainWindow(pare
                                          "refusé ; les cases en cause sont en jaune ou en rouge"));
   upperRows->addWidget(planChecks_);
 
-  auto* lower = new QSplitter(Qt::Horizontal, split);
-  lower->setChildrenCollapsible(false);
-  plan_ = new PlanView(lower);
+  return upper;
+}
+
+// The plan seen from above, its waypoints dragged and its legs clicked.
+void PlanEditor::buildPlanView(QWidget* parent) {
+  plan_ = new PlanView(parent);
   plan_->setObjectName(QStringLiteral("vueEnPlan"));
   plan_->setEditable(true);
   plan_->setToolTip(QStringLiteral("Le plan vu de dessus, nord en haut, et le vol prévu aux couleurs des vitesses. "
@@ -138,7 +171,12 @@ PlanEditor::PlanEditor(PreviewSource source, QWidget* parent) : QMainWindow(pare
   connect(plan_, &PlanView::legClicked, this, [this](int index, double north, double east) {
     insertLegAt(index, std::round(north), std::round(east));
   });
-  auto* right = new QWidget(lower);
+}
+
+// The flown preview: the altitude profile, the preview's length, the
+// conditions it starts from and its verdict.
+QWidget* PlanEditor::buildPreview(QWidget* parent) {
+  auto* right = new QWidget(parent);
   auto* rightRows = new QVBoxLayout(right);
   rightRows->setContentsMargins(0, 0, 0, 0);
   profile_ = new ProfileView(right);
@@ -174,28 +212,7 @@ PlanEditor::PlanEditor(PreviewSource source, QWidget* parent) : QMainWindow(pare
   verdict_->setToolTip(QStringLiteral("Ce que donne le vol prévu : les étapes atteintes et quand, les altitudes, "
                                       "les ergols restants, la fin du vol et les avertissements"));
   rightRows->addWidget(verdict_, 2);
-  lower->addWidget(plan_);
-  lower->addWidget(right);
-  lower->setStretchFactor(0, 3);
-  lower->setStretchFactor(1, 2);
-  split->addWidget(upper);
-  split->addWidget(lower);
-  split->setStretchFactor(0, 2);
-  split->setStretchFactor(1, 5);
-  split->setSizes({330, 520});
-  outer->addWidget(split, 1);
-  setCentralWidget(central);
-
-  status_ = new QLabel(this);
-  status_->setObjectName(QStringLiteral("status"));
-  status_->setToolTip(QStringLiteral("Ce qu'a fait la dernière commande de l'éditeur, ou pourquoi elle est refusée"));
-  statusBar()->addWidget(status_, 1);
-  statusBar()->setSizeGripEnabled(false);
-
-  createActions();
-  resize(1200, 850);
-  setTitle();
-  showDocument();
+  return right;
 }
 
 PlanEditor::~PlanEditor() {

@@ -163,6 +163,10 @@ class PlanEditor final : public QMainWindow {
   void previewShown();
 
  private:
+  // The window's parts, each under `parent`.
+  QWidget* buildTable(QWidget* parent);
+  void buildPlanView(QWidget* parent);
+  QWidget* buildPreview(QWidget* parent);
   void createActions();
   template <class Edit>
   bool edit(Edit&& change, const QString& what, int row = -1, int column = -1);
