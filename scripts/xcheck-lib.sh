@@ -220,7 +220,8 @@ x_start_run() {
 
 # True when window $2 covers none of the controls of navsim's main window $1:
 # its buttons, boxes and readouts (the area PX_CONTROLS from its top left)
-# and its status line and time bar (its bottom PX_BOTTOM_STRIP pixels).
+# and its status line and time bar (the left PX_CONTROLS width of its
+# bottom PX_BOTTOM_STRIP pixels, where their buttons and text are).
 # $x_overlap then says how the two stand.
 x_covers_no_controls() {
   local ax ay aw ah bx by bw bh
@@ -233,7 +234,7 @@ x_covers_no_controls() {
   meets() { [ $(($1 + $3)) -gt "$bx" ] && [ $((bx + bw)) -gt "$1" ] && [ $(($2 + $4)) -gt "$by" ] && [ $((by + bh)) -gt "$2" ]; }
   local cw ch
   read -r cw ch <<<"$PX_CONTROLS"
-  ! meets "$ax" "$ay" "$cw" "$ch" && ! meets "$ax" $((ay + ah - PX_BOTTOM_STRIP)) "$aw" "$PX_BOTTOM_STRIP"
+  ! meets "$ax" "$ay" "$cw" "$ch" && ! meets "$ax" $((ay + ah - PX_BOTTOM_STRIP)) "$cw" "$PX_BOTTOM_STRIP"
 }
 
 # The id of the error box "navsim" once it shows.

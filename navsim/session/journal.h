@@ -184,6 +184,7 @@ class JournalRecorder final : public RunHost, public FileSource, public SessionR
   nav::Canvas& canvas() override { return inner_->canvas(); }
   Board& board() override { return inner_->board(); }
   void consoleLine(std::string_view line) override { inner_->consoleLine(line); }
+  void runStarted() override { inner_->runStarted(); }
   void cycleEnd() override;
   bool closeRequested() override;
   bool stopRequested() override { return inner_->stopRequested(); }

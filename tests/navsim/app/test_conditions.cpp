@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "navsim/app/mainwindow.h"
+#include "navsim/session/journal.h"
 #include "navsim/flightview/qt/flightviewwindow.h"
 #include "navsim/plan/qt/planeditor.h"
 #include "navsim/widgets/startconditions.h"
@@ -50,20 +51,30 @@ TEST_F(NavsimWindow, LastStartConditionsComeBack) {
 
   using Boxes = std::array<const char*, 8>;
   const Boxes flown = {"0", "0", "0", "0", "0", "0", "3000", "500"};
+  const Boxes other = {"0", "0", "0", "0", "0", "0", "2500", "400"};
   struct Case {
     const char* what;
     Boxes pressed;
     bool refused;
     std::optional<Boxes> kept;  // what F2 gives back afterwards; nothing kept yet
+    bool recorded;              // the session recording its journal, as a window session does
   } cases[] = {
-      {"refused first", {"120", "-35", "60", "50", "45", "2", "10 000,5", "pas un nombre"}, true, std::nullopt},
-      {"flown", flown, false, flown},
-      {"refused on a comma", {"1,5", "0", "0", "0", "0", "0", "3000", "500"}, true, flown},
+      {"refused first", {"120", "-35", "60", "50", "45", "2", "10 000,5", "pas un nombre"}, true, std::nullopt, false},
+      {"flown", flown, false, flown, false},
+      {"refused on a comma", {"1,5", "0", "0", "0", "0", "0", "3000", "500"}, true, flown, false},
+      {"flown while recording its journal", other, false, other, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     errors.clear();
+    JournalRecorder journal;
+    std::string error;
+    if (c.recorded) {
+      ASSERT_TRUE(journal.open("j.navjournal", "navsim-test", '.', error)) << error;
+      window->setRecorder(&journal);
+    }
     pressStart(*window, c.pressed);
+    window->setRecorder(nullptr);
     EXPECT_EQ(errors.size(), c.refused ? 1u : 0u);
 
     TForm1 later;

@@ -183,6 +183,7 @@ class StatusWatch final : public SessionRecorder, public RunHost {
   bool closeRequested() override { return inner_->closeRequested(); }
   bool stopRequested() override { return inner_->stopRequested(); }
   bool interruptRequested() override { return inner_->interruptRequested(); }
+  void runStarted() override { inner_->runStarted(); }
   void runEnded(RunEnd why, double t, std::string_view message) override { inner_->runEnded(why, t, message); }
   void status(std::string_view text) override { inner_->status(text); }
 
