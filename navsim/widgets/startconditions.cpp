@@ -17,8 +17,15 @@ QString conditionsFile() {
          QStringLiteral("/navsim/conditions.ini");
 }
 
+bool settingsFileUsable(const QString& file) {
+  const QFileInfo info(file);
+  if (!info.exists() && !info.isSymLink()) return true;
+  return info.isFile() && info.size() <= kSettingsLimit;
+}
+
 bool saveConditions(const std::array<std::string, kEditBoxes>& texts) {
   const QString file = conditionsFile();
+  if (!settingsFileUsable(file)) return false;
   QDir().mkpath(QFileInfo(file).absolutePath());
   QSettings settings(file, QSettings::IniFormat);
   settings.beginGroup(QStringLiteral("depart"));
@@ -29,6 +36,7 @@ bool saveConditions(const std::array<std::string, kEditBoxes>& texts) {
 }
 
 std::optional<std::array<QString, kEditBoxes>> savedConditions() {
+  if (!settingsFileUsable(conditionsFile())) return std::nullopt;
   QSettings settings(conditionsFile(), QSettings::IniFormat);
   settings.beginGroup(QStringLiteral("depart"));
   std::array<QString, kEditBoxes> texts;

@@ -16,6 +16,13 @@ namespace navsim {
 // The file of the store (an INI file under the configuration folder).
 QString conditionsFile();
 
+// Whether a settings file of ours may be read and written: missing, or a
+// regular file of at most kSettingsLimit bytes. Anything else (a FIFO that
+// would hang the window, a folder, a huge file) is left alone: nothing is
+// read from it and nothing written over it.
+inline constexpr qint64 kSettingsLimit = 64 * 1024;
+bool settingsFileUsable(const QString& file);
+
 // Keeps the texts as typed, whatever they are; false when the file cannot be written.
 bool saveConditions(const std::array<std::string, kEditBoxes>& texts);
 

@@ -9,12 +9,15 @@
 #include <QStandardPaths>
 #include <QWidget>
 
+#include "navsim/widgets/startconditions.h"
+
 namespace navsim {
 
 namespace {
 
 void keepPlace(const QWidget& window, const QString& name) {
   const QString file = windowPlacesFile();
+  if (!settingsFileUsable(file)) return;
   QDir().mkpath(QFileInfo(file).absolutePath());
   QSettings settings(file, QSettings::IniFormat);
   settings.setValue(name + QStringLiteral("/geometrie"), window.saveGeometry());
@@ -44,6 +47,7 @@ QString windowPlacesFile() {
 void rememberPlace(QWidget& window, const QString& name) { window.installEventFilter(new PlaceKeeper(window, name)); }
 
 bool restorePlace(QWidget& window, const QString& name) {
+  if (!settingsFileUsable(windowPlacesFile())) return false;
   const QSettings settings(windowPlacesFile(), QSettings::IniFormat);
   const QByteArray kept = settings.value(name + QStringLiteral("/geometrie")).toByteArray();
   if (kept.isEmpty()) return false;

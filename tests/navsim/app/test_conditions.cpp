@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -133,6 +135,51 @@ TEST_F(NavsimWindow, FurtherWindowsOpenWhereTheUserLeftThem) {
   MainWindow last(third);
   last.showFlightView();
   EXPECT_LT(last.flightView()->pos().x(), 20000);
+}
+
+// The settings files as a careless or hostile user leaves them: what cannot
+// be read as a small regular file is neither read (a FIFO would hang the
+// window) nor written over; garbage reads as nothing kept.
+TEST_F(NavsimWindow, SettingsFilesThatAreNotSmallFilesAreLeftAlone) {
+  InTempDir dir;
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    bool stays;  // the thing is left as it was (not replaced by a file)
+  } cases[] = {
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, true},
+      {"a folder", [](const fs::path& p) { fs::create_directories(p / "x"); }, true},
+      {"a huge file", [](const fs::path& p) { std::ofstream(p) << std::string(kSettingsLimit + 1, '#'); }, true},
+      {"garbage", [](const fs::path& p) { std::ofstream(p) << "\x01\xff[[[\n=\n"; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const QString& file : {conditionsFile(), windowPlacesFile()}) {
+      const fs::path p = file.toStdString();
+      fs::remove_all(p);
+      fs::create_directories(p.parent_path());
+      c.make(p);
+    }
+    const auto kind = [](const fs::path& p) { return fs::symlink_status(p).type(); };
+    const fs::file_type conditionsKind = kind(conditionsFile().toStdString());
+
+    window->findChild<QAction*>(QStringLiteral("dernierDepart"))->trigger();
+    EXPECT_TRUE(window->statusLine()->text().startsWith(
+        QStringLiteral("aucun départ enregistré : les cases restent telles quelles")))
+        << window->statusLine()->text().toStdString();
+    TForm1 other;
+    MainWindow next(other);
+    next.showFlightView();  // placed anew, whatever the file
+    next.flightView()->close();
+    if (c.stays) {
+      pressStart(*window, {"0", "0", "0", "0", "0", "0", "3000", "500"});
+      EXPECT_TRUE(window->statusLine()->text().contains(QStringLiteral(" — départ non enregistré dans ")))
+          << window->statusLine()->text().toStdString();
+      EXPECT_EQ(kind(conditionsFile().toStdString()), conditionsKind);
+    }
+  }
+  for (const QString& file : {conditionsFile(), windowPlacesFile()}) std::filesystem::remove_all(file.toStdString());
 }
 
 }  // namespace
