@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTableView>
 #include <QTimer>
 #include <QTest>
 #include <QApplication>
@@ -124,6 +125,7 @@ TEST_F(NavsimWindow, TimeBarSpeedsPauseAndStop) {
 // main window: the speed, the pause and the stop, wherever the keys are.
 TEST_F(NavsimWindow, TheRunKeysActFromEveryWindow) {
   InTempDir dir;
+  std::filesystem::copy_file(std::string(NAV_SOURCE_DIR) + "/sample/Table1.txt", "Table1.txt");
   WindowHost& host = window->host();
   std::vector<std::string> problems;
   window->click([&] {
@@ -146,6 +148,21 @@ TEST_F(NavsimWindow, TheRunKeysActFromEveryWindow) {
       if (!host.clock().paused()) problems.push_back(name + ": F4 did not pause");
       QTest::keyClick(keys, Qt::Key_F4);
       if (host.clock().paused()) problems.push_back(name + ": F4 did not resume");
+    }
+    // Échap while a cell is being typed in cancels the typing, not the run.
+    QTableView* table = window->planEditor()->table();
+    table->setCurrentIndex(table->model()->index(0, 0));
+    table->edit(table->currentIndex());
+    const auto typing = [table] {
+      QWidget* f = QApplication::focusWidget();
+      return f && table->viewport()->isAncestorOf(f);
+    };
+    if (typing()) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      if (host.stopRequested()) problems.push_back("Échap in a cell being typed in stopped the run");
+      if (typing()) problems.push_back("Échap did not cancel the typing");
+    } else {
+      problems.push_back("no cell of the plan editor could be typed in");
     }
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(window->planEditor()), Qt::Key_Escape);
     if (!host.stopRequested()) problems.push_back("Échap from the plan editor did not stop the run");
