@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <QScatterSeries>
+#include <QLocale>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
@@ -24,13 +25,30 @@ namespace {
 
 constexpr int kBins = 12;
 
+// A chart whose axes write their numbers as the report's words do, in
+// French, with a decimal comma.
+QChart* frenchChart() {
+  auto* chart = new QChart;
+  chart->setLocale(QLocale(QLocale::French, QLocale::France));
+  chart->setLocalizeNumbers(true);
+  return chart;
+}
+
+// A condition of the campaign file in the report's words, with its unit.
+QString conditionWords(int condition) {
+  static const char* const kWords[] = {"altitude (m)",         "nord (m)", "est (m)",        "vitesse (km/h)",
+                                       "cap (°)", "vitesse verticale (km/h)", "comburant (kg)", "carburant (kg)"};
+  static_assert(std::size(kWords) == kConditionNames.size());
+  return QString::fromUtf8(kWords[condition]);
+}
+
 // A histogram of one summary column over the cases that have a value.
 QChart* histogram(const std::vector<SummaryRow>& rows, const std::string& column, const QString& title,
                   const QColor& colour) {
   std::vector<double> v;
   for (const SummaryRow& r : rows)
     if (const std::optional<double> x = r.number(column)) v.push_back(*x);
-  auto* chart = new QChart;
+  auto* chart = new QChart;  // whole numbers of cases: nothing to localise
   chart->setTitle(title);
   chart->legend()->hide();
   if (v.empty()) return chart;
@@ -74,8 +92,10 @@ QChart* histogram(const std::vector<SummaryRow>& rows, const std::string& column
 // on a small ring, each its own marker, so that none hides another.
 QChart* outcomeChart(const std::vector<SummaryRow>& rows, const Campaign& c) {
   const std::string xName = kConditionNames[c.reportAxes[0]], yName = kConditionNames[c.reportAxes[1]];
-  auto* chart = new QChart;
-  chart->setTitle(QStringLiteral("résultat selon %1 et %2").arg(QString::fromStdString(xName), QString::fromStdString(yName)));
+  const QString xWords = conditionWords(c.reportAxes[0]), yWords = conditionWords(c.reportAxes[1]);
+  auto* chart = frenchChart();
+  chart->setTitle(QStringLiteral("résultat selon %1 et %2").arg(xWords.section(QLatin1Char(' '), 0, 0),
+                                                                yWords.section(QLatin1Char(' '), 0, 0)));
   // Each result of the summary, its name in the legend and its colour.
   const struct {
     const char* result;
@@ -108,8 +128,8 @@ QChart* outcomeChart(const std::vector<SummaryRow>& rows, const Campaign& c) {
   // Ticks at round values.
   x->applyNiceNumbers();
   y->applyNiceNumbers();
-  x->setTitleText(QString::fromStdString(xName));
-  y->setTitleText(QString::fromStdString(yName));
+  x->setTitleText(xWords);
+  y->setTitleText(yWords);
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
   // The ring's radius: a little more than a marker, in each axis's units.
