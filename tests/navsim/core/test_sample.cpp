@@ -158,7 +158,9 @@ TEST_F(SampleFlight, DoesWhatTheDocumentationSays) {
   for (const Claim& c : claims) {
     SCOPED_TRACE(c.text);
     EXPECT_NE(page.find(c.text), std::string::npos) << "docs/user/window.md no longer says this";
-    if (c.inManual) EXPECT_NE(manual.find(c.text), std::string::npos) << "the manual page no longer says this";
+    if (c.inManual) {
+      EXPECT_NE(manual.find(c.text), std::string::npos) << "the manual page no longer says this";
+    }
     EXPECT_TRUE(c.holds()) << "the sample flight does not do this";
   }
   // Never on the ground between the take-off and the landing.
