@@ -32,6 +32,12 @@ std::string timeText(double t) {
   return std::string(buf, ec == std::errc() ? end : buf);
 }
 
+std::string outsideTheSession(double duration) {
+  char end[32];
+  std::snprintf(end, sizeof end, "%.1f", duration);
+  return " is outside the session, which lasts " + std::string(end) + " s";
+}
+
 namespace {
 
 // Flies a recorded session into the flight view's model in a folder of its
@@ -73,9 +79,7 @@ int batchReplay(const nav::CommandLine& cl, const NavsimOptions& o, const Journa
   FlightViewModel view;
   if (session.viewSnapshot || !session.snapshots.empty()) {
     if (std::optional<std::string> error = flyAside(replayed, view)) return cl.cannotStart(*error);
-    char end[32];
-    std::snprintf(end, sizeof end, "%.1f", view.duration());
-    const std::string lasts = " is outside the session, which lasts " + std::string(end) + " s";
+    const std::string lasts = outsideTheSession(view.duration());
     if (session.viewSnapshot && session.viewAt > view.duration())
       return cl.usageError("--at " + session.viewAtText + lasts);
     if (session.viewSnapshot && session.viewSpan && !(session.viewSpan->to <= view.duration()))

@@ -202,13 +202,17 @@ void MainWindow::showFlightView() {
       flightView_->setFollowsReplay(true);
       followReplay(replayBar_->timeline().cycle());
     }
-    if (!restorePlace(*flightView_, QStringLiteral("vueDeVol"))) nav::openBeside(*this, *flightView_);
-    rememberPlace(*flightView_, QStringLiteral("vueDeVol"));
-    shareRunKeys(*flightView_);
+    placeFurtherWindow(*flightView_, QStringLiteral("vueDeVol"));
   }
   flightView_->show();
   flightView_->raise();
   flightView_->activateWindow();
+}
+
+void MainWindow::placeFurtherWindow(QWidget& window, const QString& name) {
+  if (!restorePlace(window, name)) nav::openBeside(*this, window);
+  rememberPlace(window, name);
+  shareRunKeys(window);
 }
 
 void MainWindow::shareRunKeys(QWidget& other) {
@@ -225,9 +229,7 @@ void MainWindow::showPlanEditor() {
     source.origin = QStringLiteral("les cases de la fenêtre principale");
     planEditor_ = std::make_unique<PlanEditor>(std::move(source));
     planEditor_->setFont(font());
-    if (!restorePlace(*planEditor_, QStringLiteral("editeurDePlan"))) nav::openBeside(*this, *planEditor_);
-    rememberPlace(*planEditor_, QStringLiteral("editeurDePlan"));
-    shareRunKeys(*planEditor_);
+    placeFurtherWindow(*planEditor_, QStringLiteral("editeurDePlan"));
     planEditor_->show();
     planEditor_->openWorkingPlan();
   }

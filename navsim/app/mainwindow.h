@@ -202,6 +202,10 @@ class MainWindow : public QMainWindow {
   // The run's keys (F2 to F11, Pause and Échap) act from `other`, a window of
   // this session, as from this one.
   void shareRunKeys(QWidget& other);
+  // A further window of this session (`name` keeps its place) before its
+  // first showing: where the user left it, else beside this one; it stays
+  // where moved, and the run's keys act from it.
+  void placeFurtherWindow(QWidget& window, const QString& name);
 
   // The tooltip shown at a point of the canvas: a button's own there, else
   // the zone's, else that of the control under it, else none.

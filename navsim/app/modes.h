@@ -24,6 +24,9 @@ std::string programVersion();
 
 // A session time as the user gave it: its shortest text ("412", "12.4").
 std::string timeText(double t);
+// What refuses a time or span outside a session of `duration` seconds:
+// " is outside the session, which lasts 16.4 s", after the option named.
+std::string outsideTheSession(double duration);
 
 // `--batch --convert-plan IN OUT`, which takes two values and no other
 // option: the conversion's status, a usage error, or empty when the command

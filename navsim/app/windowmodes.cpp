@@ -87,8 +87,7 @@ int replayWindow(QApplication& app, const Journal& journal, const std::string& p
     const double lasts = bar->timeline().outline().duration;
     for (const auto& [t, file] : snapshots)
       if (t > lasts) {
-        std::fprintf(stderr, "navsim: --at %s is outside the session, which lasts %.1f s\n", timeText(t).c_str(),
-                     lasts);
+        std::fprintf(stderr, "navsim: --at %s%s\n", timeText(t).c_str(), outsideTheSession(lasts).c_str());
         delete bar;
         return 2;
       }
